@@ -1,0 +1,22 @@
+# The version record of a program: the text a version resource held on the old
+# platform, embedded at build time in its own ELF section (.tavo_version) and
+# read back from the file by TIFileInfo.
+#   tavo_version_record(<target> DESCRIPTION <text> ORIGINAL <file name> [COMMENTS <text>])
+set(TAVO_COMPANY "QTV Velkora")
+set(TAVO_PRODUCT "TAVO")
+function(tavo_version_record target)
+  cmake_parse_arguments(V "" "DESCRIPTION;ORIGINAL;COMMENTS" "" ${ARGN})
+  set(TAVO_VR_TRANSLATION "000004B0")
+  set(TAVO_VR_COMPANY "${TAVO_COMPANY}")
+  set(TAVO_VR_DESCRIPTION "${V_DESCRIPTION}")
+  set(TAVO_VR_FILEVERSION "${PROJECT_VERSION}")
+  set(TAVO_VR_INTERNAL "${target}")
+  set(TAVO_VR_COPYRIGHT "Copyright (C) ${TAVO_COMPANY}")
+  set(TAVO_VR_ORIGINAL "${V_ORIGINAL}")
+  set(TAVO_VR_PRODUCT "${TAVO_PRODUCT}")
+  set(TAVO_VR_PRODUCTVERSION "${PROJECT_VERSION}")
+  set(TAVO_VR_COMMENTS "${V_COMMENTS}")
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.c")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/version_record.c.in" "${out}" @ONLY)
+  target_sources(${target} PRIVATE "${out}")
+endfunction()

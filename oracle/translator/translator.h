@@ -1,0 +1,57 @@
+#pragma once
+// Translation of Oracle SQL and PL/SQL text into PostgreSQL's forms for the stand-in
+// server. One library: the stand-in driver links it, and the server-side extension
+// exposes it for dynamic SQL, so both translate alike. Pure text work: no Qt GUI, no
+// libpq; what needs the catalog is asked through the context's callbacks.
+#include <QString>
+#include <QStringList>
+#include <QList>
+#include <functional>
+
+namespace tavo::ora::tr {
+
+enum class StatementKind {
+    Query,          // SELECT / WITH: returns rows
+    Dml,            // INSERT, UPDATE, DELETE, MERGE, LOCK TABLE, SELECT ... FOR UPDATE is Query with locks
+    Ddl,            // translated DDL run as PostgreSQL DDL (commits before and after)
+    EmulatedDdl,    // DDL the server's emulation runs: sql is "SELECT sys.ora_ddl($1)"-like text
+    Block,          // PL/SQL anonymous block
+    SessionControl, // ALTER SESSION ...
+    Commit,
+    Rollback,       // ROLLBACK [TO SAVEPOINT x]
+    Savepoint,
+    Other,
+};
+
+struct TranslationContext {
+    // The session's own schema (lower case); used to resolve PKG.PROC without owner.
+    QString currentSchema;
+    // True when owner.name (both lower case) is a package; owner empty = search path.
+    std::function<bool(const QString &owner, const QString &name)> isPackage;
+};
+
+struct Translation {
+    bool ok = true;
+    StatementKind kind = StatementKind::Other;
+    QString sql;            // PostgreSQL text; binds are $1..$n
+    QStringList binds;      // bind names in $n order (upper case, no colon); a name used twice is one $n
+    bool locks = false;     // FOR UPDATE, LOCK TABLE: starts a transaction even though it changes nothing
+    // When !ok: the ORA error the translator raises itself (e.g. ORA-06550 for a block
+    // construct outside what it translates), with its offset in the original text.
+    int oraCode = 0;
+    QString oraMessage;
+    int errorOffset = -1;
+
+    // Offset in the original Oracle text of a 0-based character offset into sql.
+    int originalOffset(int pgOffset) const;
+    // Segments of sql that come from the original text: (pgStart, origStart, length).
+    struct Segment { int pgStart; int origStart; int length; };
+    QList<Segment> segments;
+};
+
+Translation translate(const QString &oracleText, const TranslationContext &ctx = {});
+
+// Line and column (1-based) of a 0-based offset in text.
+void lineAndColumn(const QString &text, int offset, int *line, int *column);
+
+} // namespace tavo::ora::tr

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the stand-in server and the tests need.
+set -euo pipefail
+PACKAGES=(
+  cmake ninja-build g++ pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6charts6-dev libqscintilla2-qt6-dev libgl-dev
+  libpq-dev nettle-dev libgtest-dev libgmock-dev libbenchmark-dev
+  postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-server-dev-15
+  postgresql-15-plpgsql-check
+  clang libclang-rt-14-dev
+  locales tzdata
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
