@@ -6,5 +6,6 @@ build=${TAVO_BUILD_DIR:-$top/build}
 bash "$top/scripts/setup.sh"
 bash "$top/scripts/build.sh"
 inst=${TAVO_DEMO_DIR:-/tmp/tavo-demo}
+export TNS_ADMIN=${TNS_ADMIN:-$inst}
 "$top/standin/tavo-standin" demo "$inst"
 exec "$build/workbench/tavo_sql"
