@@ -1,0 +1,575 @@
+#include "oracle/translator/rewriter.h"
+
+#include <algorithm>
+
+namespace tavo::ora::tr {
+
+namespace {
+
+bool asciiLowerEq(QStringView s, const char *kw)
+{
+    qsizetype i = 0;
+    for (; kw[i]; ++i) {
+        if (i >= s.size())
+            return false;
+        char16_t c = s[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
+        if (c != char16_t(kw[i]))
+            return false;
+    }
+    return i == s.size();
+}
+
+// PostgreSQL's reserved key words (also those reserved except as function or type names):
+// a folded name equal to one of these must stay quoted.
+const char *const kPgReserved[] = {
+    "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization",
+    "binary", "both", "case", "cast", "check", "collate", "collation", "column", "concurrently",
+    "constraint", "create", "cross", "current_catalog", "current_date", "current_role",
+    "current_schema", "current_time", "current_timestamp", "current_user", "default", "deferrable",
+    "desc", "distinct", "do", "else", "end", "except", "false", "fetch", "for", "foreign", "freeze",
+    "from", "full", "grant", "group", "having", "ilike", "in", "initially", "inner", "intersect",
+    "into", "is", "isnull", "join", "lateral", "leading", "left", "like", "limit", "localtime",
+    "localtimestamp", "natural", "not", "notnull", "null", "offset", "on", "only", "or", "order",
+    "outer", "overlaps", "placing", "primary", "references", "returning", "right", "select",
+    "session_user", "similar", "some", "symmetric", "table", "tablesample", "then", "to",
+    "trailing", "true", "union", "unique", "user", "using", "variadic", "verbose", "when", "where",
+    "window", "with",
+};
+
+const QString kUidExpr = QStringLiteral("(SELECT oid::integer FROM pg_catalog.pg_roles WHERE rolname = session_user)");
+
+} // namespace
+
+bool isPgReserved(QStringView w)
+{
+    for (const char *kw : kPgReserved) {
+        if (asciiLowerEq(w, kw))
+            return true;
+    }
+    return false;
+}
+
+QString pgIdent(const QString &stored)
+{
+    bool bare = !stored.isEmpty();
+    for (qsizetype i = 0; bare && i < stored.size(); ++i) {
+        const QChar c = stored[i];
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || u == u'_')
+            continue;
+        if (i > 0 && ((u >= u'0' && u <= u'9') || u == u'$'))
+            continue;
+        if (u > 127 && c.isLetter() && !c.isUpper())
+            continue;
+        bare = false;
+    }
+    if (bare && !isPgReserved(stored))
+        return stored;
+    QString q;
+    q.reserve(stored.size() + 2);
+    q += u'"';
+    for (QChar c : stored) {
+        if (c == u'"')
+            q += u'"';
+        q += c;
+    }
+    q += u'"';
+    return q;
+}
+
+Rewriter::Rewriter(const QString &text, const TranslationContext &ctx)
+    : src_(text), ctx_(ctx), toks_(tokenize(text))
+{
+    sig_.reserve(toks_.size());
+    edits_.reserve(toks_.size() / 8 + 8);
+    for (int i = 0; i < int(toks_.size()); ++i) {
+        switch (toks_[i].kind) {
+        case Tok::Space:
+        case Tok::Comment:
+        case Tok::Hint:
+            break;
+        case Tok::Bad:
+            bad_ = true;
+            break;
+        default:
+            sig_.push_back(i);
+        }
+    }
+}
+
+bool Rewriter::isKw(int si, const char *kw) const
+{
+    return isWord(si) && asciiLowerEq(str(si), kw);
+}
+
+QString Rewriter::nameOf(int si) const
+{
+    const QStringView s = str(si);
+    if (tok(si).kind == Tok::QuotedIdent) {
+        const QStringView inner = s.mid(1, s.size() - 2);
+        for (QChar c : inner) {
+            if (c.isLower())
+                return inner.toString();
+        }
+        return inner.toString().toLower();
+    }
+    return s.toString().toLower();
+}
+
+int Rewriter::closeParen(int si) const
+{
+    int depth = 0;
+    for (int i = si; i < count(); ++i) {
+        if (isOp(i, "("))
+            ++depth;
+        else if (isOp(i, ")") && --depth == 0)
+            return i;
+    }
+    return count();
+}
+
+void Rewriter::replace(int fromSi, int toSi, const QString &text)
+{
+    edits_.push_back(Edit{tok(fromSi).start, tok(toSi).end(), text});
+}
+
+void Rewriter::clearEdits(int fromSi, int toSi)
+{
+    const int a = tok(fromSi).start;
+    const int b = tok(toSi).end();
+    std::erase_if(edits_, [&](const Edit &e) { return e.start >= a && e.end <= b; });
+}
+
+QString Rewriter::rendered(int fromSi, int toSi)
+{
+    sortEdits();
+    QString out;
+    render(tok(fromSi).start, tok(toSi).end(), out, nullptr);
+    return out;
+}
+
+void Rewriter::insertAfter(int si, const QString &text)
+{
+    const int at = tok(si).end();
+    edits_.push_back(Edit{at, at, text});
+}
+
+void Rewriter::insertBefore(int si, const QString &text)
+{
+    const int at = tok(si).start;
+    edits_.push_back(Edit{at, at, text});
+}
+
+int Rewriter::bindIndex(const QString &upperName)
+{
+    qsizetype i = binds.indexOf(upperName);
+    if (i < 0) {
+        binds.append(upperName);
+        i = binds.size() - 1;
+    }
+    return int(i) + 1;
+}
+
+bool Rewriter::isPackageAt(int ownerSi, int nameSi)
+{
+    if (!ctx_.isPackage || (ownerSi < 0 && ctx_.currentSchema.isEmpty()))
+        return false;
+    // Asked once per name as written: a statement names the same few again and again.
+    const QStringView owner = ownerSi < 0 ? QStringView() : str(ownerSi);
+    const QStringView name = str(nameSi);
+    for (const PackageAnswer &a : packageCache_) {
+        if (a.name == name && a.owner == owner && a.owner.isNull() == owner.isNull())
+            return a.yes;
+    }
+    const bool yes = ctx_.isPackage(ownerSi < 0 ? ctx_.currentSchema.toLower() : nameOf(ownerSi), nameOf(nameSi));
+    packageCache_.push_back(PackageAnswer{owner, name, yes});
+    return yes;
+}
+
+void Rewriter::rewriteComments(int fromChar, int toChar)
+{
+    for (const Token &t : toks_) {
+        if (t.start < fromChar || t.end() > toChar)
+            continue;
+        if (t.kind == Tok::Hint) {
+            edits_.push_back(Edit{t.start, t.end(), QStringLiteral(" ")});
+        } else if (t.kind == Tok::Comment && src_[t.start + 1] == u'*') {
+            // PostgreSQL nests block comments, Oracle does not: "/* a /* b */" ends here.
+            const QStringView body = QStringView(src_).mid(t.start + 2, t.len - 4);
+            if (body.contains(u"/*"))
+                edits_.push_back(Edit{t.start, t.end(), QStringLiteral(" ")});
+        }
+    }
+}
+
+void Rewriter::sortEdits()
+{
+    std::stable_sort(edits_.begin(), edits_.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
+}
+
+void Rewriter::render(int from, int to, QString &out, QList<Translation::Segment> *segs) const
+{
+    auto copy = [&](int a, int b) {
+        if (b <= a)
+            return;
+        if (segs)
+            segs->append(Translation::Segment{int(out.size()), a, b - a});
+        out += QStringView(src_).mid(a, b - a);
+    };
+    int pos = from;
+    auto it = std::lower_bound(edits_.begin(), edits_.end(), from,
+                               [](const Edit &e, int v) { return e.start < v; });
+    for (; it != edits_.end() && (it->start < to || (it->start == to && it->end == to)); ++it) {
+        if (it->start < pos || it->end > to)
+            continue; // overlapping edits: the first one wins
+        copy(pos, it->start);
+        out += it->text;
+        pos = it->end;
+    }
+    copy(pos, to);
+}
+
+bool Rewriter::isSoleSelectItem(int first, int last) const
+{
+    if (clause_.empty() || clause_.back() != 's')
+        return false;
+    const int p = first - 1;
+    if (!(isOp(p, ",") || is(p, "select") || is(p, "distinct") || is(p, "unique") || is(p, "all")))
+        return false;
+    const int n = last + 1;
+    return n >= count() || isOp(n, ",") || isOp(n, ";") || is(n, "from") || is(n, "into");
+}
+
+QString Rewriter::userenvExpr(const QString &p) const
+{
+    if (p == u"SESSIONID")
+        return QStringLiteral("pg_backend_pid()");
+    if (p == u"SCHEMAID" || p == u"CURRENT_SCHEMAID" || p == u"CURRENT_USERID" || p == u"SESSION_USERID")
+        return kUidExpr;
+    if (p == u"CURRENT_USER" || p == u"SESSION_USER")
+        return QStringLiteral("upper(session_user)");
+    if (p == u"CURRENT_SCHEMA")
+        return QStringLiteral("upper(current_schema())");
+    if (p == u"ISDBA")
+        return QStringLiteral("(CASE WHEN current_user = 'ora_sysdba' THEN 'TRUE' ELSE 'FALSE' END)");
+    if (p == u"INSTANCE")
+        return QStringLiteral("1");
+    // What the client told the server at log-on (terminal, language, ...).
+    QString lit = p;
+    lit.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("sys.userenv('") + lit + QStringLiteral("')");
+}
+
+int Rewriter::rewriteType(int si)
+{
+    if (!isWord(si))
+        return -1;
+    const QStringView w = str(si);
+    auto number = [&](int i) { return i < count() && tok(i).kind == Tok::Number; };
+    if (asciiLowerEq(w, "varchar2") || asciiLowerEq(w, "nvarchar2") || asciiLowerEq(w, "varchar")
+        || asciiLowerEq(w, "char") || asciiLowerEq(w, "nchar")) {
+        const bool v2 = asciiLowerEq(w, "varchar2") || asciiLowerEq(w, "nvarchar2");
+        const QString base = v2 ? QStringLiteral("varchar") : asciiLowerEq(w, "nchar") ? QStringLiteral("char") : w.toString();
+        if (isOp(si + 1, "(") && number(si + 2)) {
+            int close = si + 3;
+            if (is(close, "byte") || is(close, "char"))
+                ++close;
+            if (isOp(close, ")")) {
+                replace(si, close, base + u'(' + str(si + 2).toString() + u')');
+                return close;
+            }
+        }
+        if (v2 || asciiLowerEq(w, "nchar"))
+            replace(si, si, base);
+        return si;
+    }
+    if (asciiLowerEq(w, "number")) {
+        if (isOp(si + 1, "(")) {
+            const int close = closeParen(si + 1);
+            if (close < count()) {
+                QString args;
+                for (int i = si + 2; i < close; ++i) {
+                    if (isOp(i, "*"))
+                        args += QStringLiteral("38");
+                    else
+                        args += str(i);
+                }
+                replace(si, close, QStringLiteral("numeric(") + args + u')');
+                return close;
+            }
+        }
+        replace(si, si, QStringLiteral("numeric"));
+        return si;
+    }
+    if (asciiLowerEq(w, "date")) {
+        if (si + 1 < count() && tok(si + 1).kind == Tok::String)
+            return -1; // DATE '2000-01-01' is a literal
+        replace(si, si, QStringLiteral("timestamp(0)"));
+        return si;
+    }
+    if (asciiLowerEq(w, "long")) {
+        if (is(si + 1, "raw")) {
+            replace(si, si + 1, QStringLiteral("bytea"));
+            return si + 1;
+        }
+        replace(si, si, QStringLiteral("text"));
+        return si;
+    }
+    if (asciiLowerEq(w, "clob") || asciiLowerEq(w, "nclob")) {
+        replace(si, si, QStringLiteral("text"));
+        return si;
+    }
+    if (asciiLowerEq(w, "blob") || asciiLowerEq(w, "bfile")) {
+        replace(si, si, QStringLiteral("bytea"));
+        return si;
+    }
+    const bool raw = asciiLowerEq(w, "raw");
+    if (raw || asciiLowerEq(w, "rowid") || asciiLowerEq(w, "urowid")) {
+        int last = si;
+        if (isOp(si + 1, "(") && number(si + 2) && isOp(si + 3, ")"))
+            last = si + 3;
+        replace(si, last, raw ? QStringLiteral("bytea") : QStringLiteral("text"));
+        return last;
+    }
+    if (asciiLowerEq(w, "binary_integer") || asciiLowerEq(w, "pls_integer") || asciiLowerEq(w, "simple_integer")
+        || asciiLowerEq(w, "natural") || asciiLowerEq(w, "naturaln") || asciiLowerEq(w, "positive")
+        || asciiLowerEq(w, "positiven") || asciiLowerEq(w, "signtype")) {
+        replace(si, si, QStringLiteral("integer"));
+        return si;
+    }
+    if (asciiLowerEq(w, "binary_float")) {
+        replace(si, si, QStringLiteral("real"));
+        return si;
+    }
+    if (asciiLowerEq(w, "binary_double")) {
+        replace(si, si, QStringLiteral("double precision"));
+        return si;
+    }
+    if (asciiLowerEq(w, "float")) {
+        if (isOp(si + 1, "(") && number(si + 2) && isOp(si + 3, ")")) {
+            if (str(si + 2).toInt() > 53)
+                replace(si, si + 3, QStringLiteral("double precision"));
+            return si + 3;
+        }
+        return si;
+    }
+    if (asciiLowerEq(w, "timestamp")) {
+        int j = si + 1;
+        if (isOp(j, "("))
+            j = closeParen(j) + 1;
+        if (is(j, "with") && is(j + 1, "local") && is(j + 2, "time") && is(j + 3, "zone")) {
+            drop(j + 1, j + 1);
+            return j + 3;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+void Rewriter::rewriteSql(int from, int to, const Options &opt)
+{
+    clause_.assign(1, 0);
+    std::vector<int> castDepth;
+    int depth = 0;
+    for (int i = from; i < to; ++i) {
+        const Token &t = tok(i);
+        switch (t.kind) {
+        case Tok::Op:
+            if (isOp(i, "(")) {
+                ++depth;
+                clause_.push_back(0);
+            } else if (isOp(i, ")")) {
+                if (depth > 0) {
+                    --depth;
+                    clause_.pop_back();
+                }
+                if (!castDepth.empty() && castDepth.back() > depth)
+                    castDepth.pop_back();
+            } else if (isOp(i, "^=") || isOp(i, "~=")) {
+                replace(i, i, QStringLiteral("<>"));
+            }
+            break;
+        case Tok::Bind: {
+            QStringView name = str(i).mid(1);
+            if (name.startsWith(u'"'))
+                name = name.mid(1, name.size() - 2);
+            replace(i, i, u'$' + QString::number(bindIndex(name.toString().toUpper())));
+            break;
+        }
+        case Tok::String:
+            if (t.len == 2)
+                replace(i, i, QStringLiteral("NULL"));
+            break;
+        case Tok::QString: {
+            const QStringView s = str(i);
+            const int q = (s[0] == u'n' || s[0] == u'N') ? 1 : 0;
+            QString lit;
+            lit.reserve(s.size());
+            if (q)
+                lit += u'N';
+            lit += u'\'';
+            for (QChar c : s.mid(q + 3, s.size() - q - 5)) {
+                if (c == u'\'')
+                    lit += u'\'';
+                lit += c;
+            }
+            lit += u'\'';
+            replace(i, i, lit);
+            break;
+        }
+        case Tok::Word:
+            if (is(i, "select")) {
+                clause_.back() = 's';
+            } else if (is(i, "from") || is(i, "into")) {
+                clause_.back() = 0;
+            } else if (is(i, "cast") && isOp(i + 1, "(")) {
+                castDepth.push_back(depth + 1);
+            } else if (is(i, "as") && !castDepth.empty() && castDepth.back() == depth) {
+                const int e = rewriteType(i + 1);
+                if (e >= 0) {
+                    i = e;
+                    break;
+                }
+            } else if (opt.ddlTypes && !isOp(i - 1, ".")) {
+                const int e = rewriteType(i);
+                if (e >= 0) {
+                    i = e;
+                    break;
+                }
+            }
+            i = rewriteName(i, to, depth);
+            break;
+        case Tok::QuotedIdent:
+            i = rewriteName(i, to, depth);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int Rewriter::rewriteName(int si, int to, int)
+{
+    if (isOp(si - 1, "."))
+        return si; // a member: its chain was handled at its head
+    int parts[8];
+    int n = 0;
+    parts[n++] = si;
+    while (n < 8 && parts[n - 1] + 2 < to && isOp(parts[n - 1] + 1, ".") && isName(parts[n - 1] + 2)) {
+        parts[n] = parts[n - 1] + 2;
+        ++n;
+    }
+    const int last = parts[n - 1];
+    const bool lastWord = tok(last).kind == Tok::Word;
+
+    // seq.NEXTVAL, owner.seq.CURRVAL
+    if (n >= 2 && lastWord && (is(last, "nextval") || is(last, "currval"))) {
+        QString seq;
+        for (int k = 0; k < n - 1; ++k) {
+            if (k)
+                seq += u'.';
+            seq += pgIdent(nameOf(parts[k]));
+        }
+        seq.replace(u'\'', QStringLiteral("''"));
+        const QString fn = is(last, "nextval") ? QStringLiteral("nextval") : QStringLiteral("currval");
+        QString text = fn + QStringLiteral("('") + seq + QStringLiteral("')");
+        if (isSoleSelectItem(si, last))
+            text += QStringLiteral(" AS ") + fn;
+        replace(si, last, text);
+        return last;
+    }
+    // Package members: OWNER.PKG.F(...), PKG.F(...) of the session's schema, and
+    // functions called without parentheses.
+    int pkgOwner = -1;
+    if (n == 3 && isPackageAt(parts[0], parts[1]))
+        pkgOwner = 0;
+    else if (n == 2 && isPackageAt(-1, parts[0]))
+        pkgOwner = -2;
+    if (pkgOwner != -1) {
+        const QString owner = pkgOwner == 0 ? nameOf(parts[0]) : ctx_.currentSchema.toLower();
+        const QString pkg = nameOf(parts[n - 2]);
+        QString text = pgIdent(owner + u'$' + pkg) + u'.' + pgIdent(nameOf(last));
+        if (!isOp(last + 1, "("))
+            text += QStringLiteral("()");
+        replace(si, last, text);
+        return last;
+    }
+    if (n == 2 && lastWord && is(last, "rowid")) {
+        QString text = pgIdent(nameOf(si)) + QStringLiteral(".ctid::text");
+        if (isSoleSelectItem(si, last))
+            text += QStringLiteral(" AS rowid");
+        replace(si, last, text);
+        return last;
+    }
+    if (n == 1 && lastWord) {
+        QString text;
+        QString alias;
+        int end = si;
+        if (is(si, "sysdate")) {
+            text = QStringLiteral("statement_timestamp()::timestamp(0)");
+            alias = QStringLiteral("sysdate");
+        } else if (is(si, "systimestamp")) {
+            text = QStringLiteral("statement_timestamp()");
+            alias = QStringLiteral("systimestamp");
+        } else if (is(si, "user")) {
+            text = QStringLiteral("upper(session_user)");
+            alias = QStringLiteral("\"user\"");
+        } else if (is(si, "uid")) {
+            text = kUidExpr;
+            alias = QStringLiteral("uid");
+        } else if (is(si, "rowid")) {
+            if (isOp(si + 1, "=") && si + 2 < to && tok(si + 2).kind == Tok::Bind) {
+                // keeps the lookup by row address a direct one
+                replace(si, si, QStringLiteral("ctid"));
+                QStringView name = str(si + 2).mid(1);
+                replace(si + 2, si + 2,
+                        u'$' + QString::number(bindIndex(name.toString().toUpper())) + QStringLiteral("::tid"));
+                return si + 2;
+            }
+            text = QStringLiteral("ctid::text");
+            alias = QStringLiteral("rowid");
+        } else if (is(si, "minus")) {
+            text = QStringLiteral("EXCEPT");
+        } else if (is(si, "userenv") && isOp(si + 1, "(") && si + 3 < to && tok(si + 2).kind == Tok::String
+                   && isOp(si + 3, ")")) {
+            text = userenvExpr(str(si + 2).mid(1, tok(si + 2).len - 2).toString().toUpper());
+            end = si + 3;
+        } else if (is(si, "sys_context") && isOp(si + 1, "(") && si + 5 < to && tok(si + 2).kind == Tok::String
+                   && asciiLowerEq(str(si + 2), "'userenv'") && isOp(si + 3, ",")
+                   && tok(si + 4).kind == Tok::String && isOp(si + 5, ")")) {
+            text = userenvExpr(str(si + 4).mid(1, tok(si + 4).len - 2).toString().toUpper());
+            end = si + 5;
+        }
+        if (!text.isNull()) {
+            if (!alias.isEmpty() && isSoleSelectItem(si, end))
+                text += QStringLiteral(" AS ") + alias;
+            replace(si, end, text);
+            return end;
+        }
+    }
+    // Plain names: fold what PostgreSQL would read otherwise.
+    for (int k = 0; k < n; ++k) {
+        const int p = parts[k];
+        const QStringView s = str(p);
+        if (tok(p).kind == Tok::QuotedIdent) {
+            const QString stored = nameOf(p);
+            if (stored != s.mid(1, s.size() - 2))
+                replace(p, p, pgIdent(stored));
+        } else {
+            bool odd = false;
+            for (QChar c : s) {
+                if (c == u'#' || c.unicode() > 127) {
+                    odd = true;
+                    break;
+                }
+            }
+            if (odd)
+                replace(p, p, pgIdent(nameOf(p)));
+        }
+    }
+    return last;
+}
+
+} // namespace tavo::ora::tr

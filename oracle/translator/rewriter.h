@@ -1,0 +1,129 @@
+#pragma once
+// The rewriter: walks the significant tokens of an Oracle text and records edits
+// (replace an original span by new text). Rendering copies the untouched spans
+// verbatim and notes where each came from, so PostgreSQL's error positions map back.
+#include "oracle/translator/lexer.h"
+#include "oracle/translator/translator.h"
+
+#include <vector>
+
+namespace tavo::ora::tr {
+
+struct Edit {
+    int start;   // original span [start, end) replaced by text; start == end inserts
+    int end;
+    QString text;
+};
+
+// Text of a name fit for PostgreSQL: bare when it can be, quoted otherwise.
+QString pgIdent(const QString &stored);
+bool isPgReserved(QStringView lowerWord);
+
+class Rewriter {
+public:
+    Rewriter(const QString &text, const TranslationContext &ctx);
+
+    const QString &text() const { return src_; }
+    const TranslationContext &ctx() const { return ctx_; }
+    bool bad() const { return bad_; }
+
+    // Significant tokens (no spaces, comments, hints).
+    int count() const { return int(sig_.size()); }
+    const Token &tok(int si) const { return toks_[sig_[si]]; }
+    QStringView str(int si) const { return QStringView(src_).mid(tok(si).start, tok(si).len); }
+    bool isWord(int si) const { return si >= 0 && si < count() && tok(si).kind == Tok::Word; }
+    bool isName(int si) const
+    {
+        return si >= 0 && si < count() && (tok(si).kind == Tok::Word || tok(si).kind == Tok::QuotedIdent);
+    }
+    // Case-insensitive keyword test; kw is lower case ASCII.
+    template<size_t N>
+    bool is(int si, const char (&kw)[N]) const
+    {
+        if (si < 0 || si >= count())
+            return false;
+        const Token &t = tok(si);
+        if (t.kind != Tok::Word || t.len != int(N - 1))
+            return false;
+        const QChar *p = src_.constData() + t.start;
+        for (size_t i = 0; i < N - 1; ++i) {
+            char16_t c = p[i].unicode();
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + 32);
+            if (c != char16_t(kw[i]))
+                return false;
+        }
+        return true;
+    }
+    bool isKw(int si, const char *kw) const;
+    template<size_t N>
+    bool isOp(int si, const char (&op)[N]) const
+    {
+        if (si < 0 || si >= count())
+            return false;
+        const Token &t = tok(si);
+        if (t.kind != Tok::Op || t.len != int(N - 1))
+            return false;
+        const QChar *p = src_.constData() + t.start;
+        for (size_t i = 0; i < N - 1; ++i) {
+            if (p[i].unicode() != char16_t(op[i]))
+                return false;
+        }
+        return true;
+    }
+    // The stored form of a name token (upper-case words and all-upper quoted names fold).
+    QString nameOf(int si) const;
+    // Index of the matching ")" of the "(" at si, or count() when unbalanced.
+    int closeParen(int si) const;
+
+    // Edits.
+    void replace(int fromSi, int toSi, const QString &text); // tokens fromSi..toSi inclusive
+    void insertAfter(int si, const QString &text);
+    void insertBefore(int si, const QString &text);
+    void drop(int fromSi, int toSi) { replace(fromSi, toSi, QString()); }
+    // Forgets the edits inside tokens fromSi..toSi (before the span is replaced whole).
+    void clearEdits(int fromSi, int toSi);
+    // Text of tokens fromSi..toSi with their edits.
+    QString rendered(int fromSi, int toSi);
+
+    // The rewrites of SQL text (queries, DML, DDL bodies) over tokens [from, to).
+    struct Options {
+        bool ddlTypes = false;   // Oracle type names are types here (DDL)
+    };
+    void rewriteSql(int from, int to, const Options &opt);
+    // Oracle type at si (VARCHAR2(n BYTE), NUMBER(p,s), DATE, ...): rewritten; returns
+    // the last token of the type, or -1 when si does not start an Oracle type.
+    int rewriteType(int si);
+
+    // Drop hints; replace comments PostgreSQL would read differently.
+    void rewriteComments(int fromChar, int toChar);
+
+    // Renders original [from, to) with the edits inside it; appends to out and segs.
+    void render(int from, int to, QString &out, QList<Translation::Segment> *segs) const;
+    void sortEdits();
+
+    QStringList binds;
+    int bindIndex(const QString &upperName);
+
+private:
+    int rewriteName(int si, int to, int depth);
+    bool isSoleSelectItem(int first, int last) const;
+    // Is the name of tokens ownerSi (-1: the session's schema) and nameSi a package?
+    bool isPackageAt(int ownerSi, int nameSi);
+    QString userenvExpr(const QString &param) const;
+
+    const QString &src_;
+    const TranslationContext &ctx_;
+    std::vector<Token> toks_;
+    std::vector<int> sig_;
+    std::vector<Edit> edits_;
+    bool bad_ = false;
+    struct PackageAnswer {
+        QStringView owner, name; // as written
+        bool yes;
+    };
+    std::vector<PackageAnswer> packageCache_;
+    std::vector<char> clause_; // per paren depth: 's' inside a select list, 0 elsewhere
+};
+
+} // namespace tavo::ora::tr

@@ -1,0 +1,272 @@
+#include "oracle/translator/translator.h"
+
+#include "oracle/translator/ddl.h"
+#include "oracle/translator/rewriter.h"
+
+#include <algorithm>
+
+namespace tavo::ora::tr {
+
+namespace {
+
+// First word of the statement decides its kind; DDL also needs the object type.
+struct Shape {
+    StatementKind kind = StatementKind::Other;
+    DdlForm ddl = DdlForm::None;
+};
+
+// The object word of CREATE/ALTER/DROP, after OR REPLACE, PUBLIC, UNIQUE, ...
+int objectWord(const Rewriter &rw, int si)
+{
+    if (rw.is(si, "or") && rw.is(si + 1, "replace"))
+        si += 2;
+    while (rw.is(si, "public") || rw.is(si, "unique") || rw.is(si, "bitmap") || rw.is(si, "force")
+           || rw.is(si, "noforce") || rw.is(si, "global") || rw.is(si, "temporary") || rw.is(si, "editionable")
+           || rw.is(si, "noneditionable"))
+        ++si;
+    return si;
+}
+
+bool hasWordAtTop(const Rewriter &rw, int from, std::initializer_list<const char *> words)
+{
+    int depth = 0;
+    for (int i = from; i < rw.count(); ++i) {
+        if (rw.isOp(i, "("))
+            ++depth;
+        else if (rw.isOp(i, ")"))
+            --depth;
+        else if (depth == 0) {
+            for (const char *w : words) {
+                if (rw.isKw(i, w))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+Shape classify(const Rewriter &rw)
+{
+    Shape s;
+    int i = 0;
+    while (rw.isOp(i, "("))
+        ++i;
+    if (rw.is(i, "select") || rw.is(i, "with")) {
+        s.kind = StatementKind::Query;
+    } else if (rw.is(i, "insert") || rw.is(i, "update") || rw.is(i, "delete") || rw.is(i, "merge")
+               || rw.is(i, "lock") || rw.is(i, "call")) {
+        s.kind = StatementKind::Dml;
+    } else if (rw.is(i, "commit")) {
+        s.kind = StatementKind::Commit;
+    } else if (rw.is(i, "rollback")) {
+        s.kind = StatementKind::Rollback;
+    } else if (rw.is(i, "savepoint")) {
+        s.kind = StatementKind::Savepoint;
+    } else if (rw.is(i, "begin") || rw.is(i, "declare") || rw.isOp(i, "<<")) {
+        s.kind = StatementKind::Block;
+    } else if ((rw.is(i, "alter") && rw.is(i + 1, "session")) || (rw.is(i, "set") && (rw.is(i + 1, "transaction") || rw.is(i + 1, "role")))) {
+        s.kind = StatementKind::SessionControl;
+    } else if (rw.is(i, "grant") || rw.is(i, "revoke") || rw.is(i, "analyze") || rw.is(i, "audit")
+               || rw.is(i, "noaudit") || rw.is(i, "purge") || rw.is(i, "flashback") || rw.is(i, "associate")
+               || rw.is(i, "disassociate")) {
+        s.kind = StatementKind::EmulatedDdl;
+    } else if (rw.is(i, "truncate")) {
+        s.kind = StatementKind::Ddl;
+        s.ddl = DdlForm::Truncate;
+    } else if (rw.is(i, "rename")) {
+        s.kind = StatementKind::Ddl;
+        s.ddl = DdlForm::Rename;
+    } else if (rw.is(i, "comment") && rw.is(i + 1, "on")) {
+        s.kind = StatementKind::Ddl;
+        s.ddl = DdlForm::Comment;
+    } else if (rw.is(i, "create") || rw.is(i, "alter") || rw.is(i, "drop")) {
+        const int o = objectWord(rw, i + 1);
+        const bool create = rw.is(i, "create"), alter = rw.is(i, "alter");
+        s.kind = StatementKind::Ddl;
+        if (rw.is(o, "table")) {
+            if (create) {
+                s.ddl = DdlForm::CreateTable;
+            } else if (alter) {
+                // Switching constraints and triggers, moving segments: the server's emulation.
+                if (hasWordAtTop(rw, o + 1, {"enable", "disable", "move", "allocate", "deallocate", "shrink", "compile"}))
+                    s.kind = StatementKind::EmulatedDdl;
+                else
+                    s.ddl = DdlForm::AlterTable;
+            } else {
+                s.ddl = DdlForm::DropTable;
+            }
+        } else if (rw.is(o, "index")) {
+            if (create)
+                s.ddl = DdlForm::CreateIndex;
+            else if (alter && !(rw.is(o + 2, "rename") || (rw.isOp(o + 2, ".") && rw.is(o + 4, "rename"))))
+                s.kind = StatementKind::EmulatedDdl; // REBUILD, storage, ...
+            else
+                s.ddl = DdlForm::Plain;
+        } else if (rw.is(o, "view")) {
+            if (alter)
+                s.kind = StatementKind::EmulatedDdl; // ALTER VIEW ... COMPILE
+            else
+                s.ddl = create ? DdlForm::CreateView : DdlForm::Plain;
+        } else if (rw.is(o, "sequence")) {
+            s.ddl = (create || alter) ? DdlForm::Sequence : DdlForm::Plain;
+        } else {
+            // Users, roles, tablespaces, rollback segments, synonyms, links, stored PL/SQL, ...
+            s.kind = StatementKind::EmulatedDdl;
+        }
+    }
+    return s;
+}
+
+QString trimmedStatement(const QString &text, int *start)
+{
+    int a = 0, b = int(text.size());
+    while (a < b && text[a].isSpace())
+        ++a;
+    while (b > a && (text[b - 1].isSpace() || text[b - 1] == u';'))
+        --b;
+    *start = a;
+    return text.mid(a, b - a);
+}
+
+QString sqlLiteral(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() + 8);
+    out += u'\'';
+    for (QChar c : s) {
+        if (c == u'\'')
+            out += u'\'';
+        out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+void identity(Translation &r, const QString &text)
+{
+    r.sql = text;
+    r.segments = {Translation::Segment{0, 0, int(text.size())}};
+}
+
+} // namespace
+
+int Translation::originalOffset(int pgOffset) const
+{
+    if (segments.isEmpty())
+        return pgOffset;
+    auto it = std::upper_bound(segments.begin(), segments.end(), pgOffset,
+                               [](int v, const Segment &s) { return v < s.pgStart; });
+    if (it == segments.begin())
+        return segments.front().origStart;
+    --it;
+    if (pgOffset < it->pgStart + it->length)
+        return it->origStart + (pgOffset - it->pgStart);
+    // Inside text the translator wrote: the original token it stands for.
+    return it->origStart + it->length;
+}
+
+void lineAndColumn(const QString &text, int offset, int *line, int *column)
+{
+    int l = 1, lineStart = 0;
+    const int end = std::min(offset, int(text.size()));
+    for (int i = 0; i < end; ++i) {
+        if (text[i] == u'\n') {
+            ++l;
+            lineStart = i + 1;
+        }
+    }
+    if (line)
+        *line = l;
+    if (column)
+        *column = std::max(offset, 0) - lineStart + 1;
+}
+
+Translation translate(const QString &oracleText, const TranslationContext &ctx)
+{
+    Translation r;
+    Rewriter rw(oracleText, ctx);
+    const Shape shape = classify(rw);
+    r.kind = shape.kind;
+
+    if (r.kind == StatementKind::Block) {
+        r.ok = false;
+        r.oraCode = 6550;
+        r.errorOffset = rw.tok(0).start;
+        int line = 0, col = 0;
+        lineAndColumn(oracleText, r.errorOffset, &line, &col);
+        r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00999: implementation restriction "
+                                      "(may be temporary) anonymous PL/SQL blocks")
+                           .arg(line)
+                           .arg(col);
+        return r;
+    }
+    // What the tokenizer cannot read goes to the server as it stands: its error comes back.
+    if (rw.bad() || rw.count() == 0) {
+        identity(r, oracleText);
+        return r;
+    }
+
+    switch (r.kind) {
+    case StatementKind::EmulatedDdl: {
+        int start = 0;
+        const QString stmt = trimmedStatement(oracleText, &start);
+        r.sql = QStringLiteral("SELECT sys.ora_ddl(");
+        if (!stmt.contains(u'\''))
+            r.segments.append(Translation::Segment{int(r.sql.size()) + 1, start, int(stmt.size())});
+        r.sql += sqlLiteral(stmt) + u')';
+        return r;
+    }
+    case StatementKind::SessionControl: {
+        int start = 0;
+        r.sql = trimmedStatement(oracleText, &start);
+        r.segments = {Translation::Segment{0, start, int(r.sql.size())}};
+        return r;
+    }
+    case StatementKind::Commit:
+        r.sql = QStringLiteral("COMMIT");
+        return r;
+    case StatementKind::Rollback:
+    case StatementKind::Savepoint: {
+        // ROLLBACK [WORK] [TO [SAVEPOINT] name]; SAVEPOINT name
+        int i = 1;
+        if (rw.is(i, "work"))
+            ++i;
+        if (r.kind == StatementKind::Rollback && !rw.is(i, "to")) {
+            r.sql = QStringLiteral("ROLLBACK");
+            return r;
+        }
+        if (rw.is(i, "to"))
+            ++i;
+        if (rw.is(i, "savepoint"))
+            ++i;
+        if (!rw.isName(i)) {
+            identity(r, oracleText);
+            return r;
+        }
+        r.sql = (r.kind == StatementKind::Rollback ? QStringLiteral("ROLLBACK TO SAVEPOINT ") : QStringLiteral("SAVEPOINT "))
+                + pgIdent(rw.nameOf(i));
+        return r;
+    }
+    default:
+        break;
+    }
+
+    rw.rewriteComments(0, int(oracleText.size()));
+    Rewriter::Options opt;
+    opt.ddlTypes = r.kind == StatementKind::Ddl && shape.ddl != DdlForm::CreateView;
+    rw.rewriteSql(0, rw.count(), opt);
+    if (r.kind == StatementKind::Ddl)
+        rewriteDdl(rw, shape.ddl);
+    if (r.kind == StatementKind::Query)
+        r.locks = rewriteForUpdate(rw);
+    if (r.kind == StatementKind::Dml && rw.is(0, "lock"))
+        r.locks = true;
+
+    rw.sortEdits();
+    r.sql.reserve(oracleText.size() + oracleText.size() / 4);
+    rw.render(0, int(oracleText.size()), r.sql, &r.segments);
+    r.binds = rw.binds;
+    return r;
+}
+
+} // namespace tavo::ora::tr

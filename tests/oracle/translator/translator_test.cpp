@@ -1,0 +1,228 @@
+// Oracle text -> PostgreSQL text, one rewrite per row, plus the error-position map.
+#include "oracle/translator/translator.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavo::ora::tr;
+
+namespace {
+
+TranslationContext darvContext()
+{
+    TranslationContext c;
+    c.currentSchema = QStringLiteral("darv");
+    c.isPackage = [](const QString &owner, const QString &name) {
+        return (owner == u"darv" && name == u"pcklogparam") || (owner == u"tavo_util" && name == u"pck_util");
+    };
+    return c;
+}
+
+struct Case {
+    const char *name;
+    const char *oracle;
+    const char *pg;
+    StatementKind kind;
+    const char *binds; // comma separated
+};
+
+class Rewrite : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Rewrite, TranslatesAsExpected)
+{
+    const Case &c = GetParam();
+    const Translation t = translate(QString::fromUtf8(c.oracle), darvContext());
+    ASSERT_TRUE(t.ok) << t.oraMessage.toStdString();
+    EXPECT_EQ(t.sql.toStdString(), c.pg);
+    EXPECT_EQ(int(t.kind), int(c.kind));
+    EXPECT_EQ(t.binds.join(u',').toStdString(), c.binds);
+}
+
+const Case kCases[] = {
+    // tokens and binds
+    {"binds", "select a from t where b = :b1 and c = :C2", "select a from t where b = $1 and c = $2", StatementKind::Query, "B1,C2"},
+    {"bindTwice", "select :x, :y from t where a = :X", "select $1, $2 from t where a = $1", StatementKind::Query, "X,Y"},
+    {"numericBind", "select * from t where a = :1", "select * from t where a = $1", StatementKind::Query, "1"},
+    {"notBindInString", "select ':a', q'[:b]' from t -- :c\n where d = :d /* :e */",
+     "select ':a', ':b' from t -- :c\n where d = $1 /* :e */", StatementKind::Query, "D"},
+    {"castIsNotBind", "select a::text from t where b = :b", "select a::text from t where b = $1", StatementKind::Query, "B"},
+    {"qQuotes", "select q'{it's}', Q'<a>b>', nq'!x!' from dual", "select 'it''s', 'a>b', N'x' from dual", StatementKind::Query, ""},
+    {"emptyStringIsNull", "update t set a = '', b = 'x''' where c = ''", "update t set a = NULL, b = 'x''' where c = NULL",
+     StatementKind::Dml, ""},
+    {"hintsDropped", "select /*+ RULE */ a from t", "select   a from t", StatementKind::Query, ""},
+    {"lineHintDropped", "select --+ first_rows\n a from t", "select  \n a from t", StatementKind::Query, ""},
+    {"nestedLookingComment", "select a /* x /* y */ from t", "select a   from t", StatementKind::Query, ""},
+    {"notEqualCaret", "select 1 from t where a ^= 2", "select 1 from t where a <> 2", StatementKind::Query, ""},
+    // names
+    {"hashName", "select s.sid, s.serial#, SERIAL# from v$session s", "select s.sid, s.\"serial#\", \"serial#\" from v$session s",
+     StatementKind::Query, ""},
+    {"quotedUpperFolds", "select \"DARV\".\"T1\".\"ID\", \"Mixed\", \"USER\" from \"DARV\".\"T1\"",
+     "select darv.t1.id, \"Mixed\", \"user\" from darv.t1", StatementKind::Query, ""},
+    {"nonAsciiFolds", "select ŠIFRA from t", "select šifra from t", StatementKind::Query, ""},
+    // pseudo columns and functions
+    {"sysdateAlone", "select sysdate from dual", "select statement_timestamp()::timestamp(0) AS sysdate from dual", StatementKind::Query, ""},
+    {"sysdateInExpr", "select a from t where d < sysdate - 1", "select a from t where d < statement_timestamp()::timestamp(0) - 1",
+     StatementKind::Query, ""},
+    {"systimestamp", "select systimestamp x from dual", "select statement_timestamp() x from dual", StatementKind::Query, ""},
+    {"userAndUid", "select user, uid from dual where user = 'X'",
+     "select upper(session_user) AS \"user\", (SELECT oid::integer FROM pg_catalog.pg_roles WHERE rolname = session_user) AS uid "
+     "from dual where upper(session_user) = 'X'",
+     StatementKind::Query, ""},
+    {"userenv", "select userenv('SESSIONID'), userenv('schemaid') s from dual",
+     "select pg_backend_pid(), (SELECT oid::integer FROM pg_catalog.pg_roles WHERE rolname = session_user) s from dual",
+     StatementKind::Query, ""},
+    {"rowidSelected", "select rowid, t.rowid r, a from t", "select ctid::text AS rowid, t.ctid::text r, a from t", StatementKind::Query, ""},
+    {"rowidLookup", "update t set a = :a where rowid = :rid", "update t set a = $1 where ctid = $2::tid", StatementKind::Dml, "A,RID"},
+    {"sequences", "insert into t values (seq_a.NEXTVAL, darv.seq_b.currval)",
+     "insert into t values (nextval('seq_a'), currval('darv.seq_b'))", StatementKind::Dml, ""},
+    {"sequenceSelected", "select s.nextval from dual", "select nextval('s') AS nextval from dual", StatementKind::Query, ""},
+    {"minus", "select a from t minus select a from u", "select a from t EXCEPT select a from u", StatementKind::Query, ""},
+    {"castToOracleType", "select cast(a as number(5)), cast(b as date), cast(c as varchar2(10)) from t",
+     "select cast(a as numeric(5)), cast(b as timestamp(0)), cast(c as varchar(10)) from t", StatementKind::Query, ""},
+    // packages
+    {"packageFunctionNoParens", "select DARV.PCKLogParam.CanUseLargeRB largeRB from dual",
+     "select darv$pcklogparam.canuselargerb() largeRB from dual", StatementKind::Query, ""},
+    {"packageWithoutOwner", "update x set USER_IPL = pckLogParam.getUser where a = pckLogParam.f(:a)",
+     "update x set USER_IPL = darv$pcklogparam.getuser() where a = darv$pcklogparam.f($1)", StatementKind::Dml, "A"},
+    {"otherOwnersPackage", "select tavo_util.pck_util.f(1, 2), t.col from t",
+     "select tavo_util$pck_util.f(1, 2), t.col from t", StatementKind::Query, ""},
+    {"notAPackage", "select x.y.z, a.b from x", "select x.y.z, a.b from x", StatementKind::Query, ""},
+    // locking
+    {"forUpdateOfColumns", "select * from t a, u b where a.x = b.x for update of a.c, a.d, b.e nowait",
+     "select * from t a, u b where a.x = b.x for update OF a, b nowait", StatementKind::Query, ""},
+    {"forUpdateOfBareColumn", "select * from t for update of c wait 5", "select * from t for update  ", StatementKind::Query, ""},
+    {"lockTable", "lock table t in exclusive mode nowait", "lock table t in exclusive mode nowait", StatementKind::Dml, ""},
+    // DDL
+    {"createTableTypes",
+     "create table x (a varchar2(30 byte), b number(10,2), c date default sysdate, d long, e clob, f raw(16), g rowid, "
+     "h number, i number(*,0), j blob, k long raw, l char(2 char), m float(126))",
+     "create table x (a varchar(30), b numeric(10,2), c timestamp(0) default statement_timestamp()::timestamp(0), d text, "
+     "e text, f bytea, g text, h numeric, i numeric(38,0), j bytea, k bytea, l char(2), m double precision)",
+     StatementKind::Ddl, ""},
+    {"createTableStorage",
+     "create table x (a number, constraint x_pk primary key (a) using index tablespace idx pctfree 10) "
+     "tablespace users pctfree 5 storage (initial 1m next 1m) nologging",
+     "create table x (a numeric, constraint x_pk primary key (a) )    ", StatementKind::Ddl, ""},
+    {"createTableAs", "create table x tablespace users as select a, sysdate d from t",
+     "create table x  as select a, statement_timestamp()::timestamp(0) d from t", StatementKind::Ddl, ""},
+    {"dateLiteralInDdl", "create table x (d date default date '2000-01-01')",
+     "create table x (d timestamp(0) default date '2000-01-01')", StatementKind::Ddl, ""},
+    {"createIndex", "create bitmap index i on t (a, b) tablespace idx compute statistics",
+     "create  index i on t (a, b)  ", StatementKind::Ddl, ""},
+    {"createView", "create or replace force view v as select a from t with read only",
+     "create or replace  view v as select a from t ", StatementKind::Ddl, ""},
+    {"dropTable", "drop table x cascade constraints purge", "drop table x cascade  ", StatementKind::Ddl, ""},
+    {"truncate", "truncate table x reuse storage", "truncate table x ", StatementKind::Ddl, ""},
+    {"rename", "rename a to b", "ALTER TABLE a RENAME to b", StatementKind::Ddl, ""},
+    {"alterAdd", "alter table x add (a number(5), b date)", "alter table x add a numeric(5), ADD  b timestamp(0)", StatementKind::Ddl, ""},
+    {"alterModify", "alter table x modify (a varchar2(40) not null, b default 0)",
+     "alter table x  ALTER COLUMN a TYPE varchar(40), ALTER COLUMN a SET NOT NULL, ALTER COLUMN b SET DEFAULT 0", StatementKind::Ddl, ""},
+    {"alterModifyOne", "alter table x modify a null", "alter table x  ALTER COLUMN a DROP NOT NULL", StatementKind::Ddl, ""},
+    {"alterDropList", "alter table x drop (a, b)", "alter table x drop a, DROP  b", StatementKind::Ddl, ""},
+    {"alterAddConstraint", "alter table x add constraint fk foreign key (a) references y (a)",
+     "alter table x add constraint fk foreign key (a) references y (a)", StatementKind::Ddl, ""},
+    {"sequenceOptions", "create sequence s start with 1 maxvalue 9999999999999999999999999999 nocache nocycle noorder",
+     "create sequence s start with 1 maxvalue 9223372036854775807 CACHE 1 NO CYCLE ", StatementKind::Ddl, ""},
+    {"commentOn", "comment on table x is 'it''s'", "comment on table x is 'it''s'", StatementKind::Ddl, ""},
+    // routed to the server's emulation
+    {"grant", "GRANT select ON t TO x", "SELECT sys.ora_ddl('GRANT select ON t TO x')", StatementKind::EmulatedDdl, ""},
+    {"createUser", "  create user x identified by \"a'b\";  ", "SELECT sys.ora_ddl('create user x identified by \"a''b\"')",
+     StatementKind::EmulatedDdl, ""},
+    {"disableConstraint", "alter table darv.t disable constraint fk1",
+     "SELECT sys.ora_ddl('alter table darv.t disable constraint fk1')", StatementKind::EmulatedDdl, ""},
+    {"alterTrigger", "alter trigger t enable", "SELECT sys.ora_ddl('alter trigger t enable')", StatementKind::EmulatedDdl, ""},
+    {"alterSystem", "alter system kill session '12,3'", "SELECT sys.ora_ddl('alter system kill session ''12,3''')",
+     StatementKind::EmulatedDdl, ""},
+    {"analyze", "analyze table t compute statistics", "SELECT sys.ora_ddl('analyze table t compute statistics')",
+     StatementKind::EmulatedDdl, ""},
+    {"tablespace", "create tablespace ts datafile '/x.dbf' size 10m",
+     "SELECT sys.ora_ddl('create tablespace ts datafile ''/x.dbf'' size 10m')", StatementKind::EmulatedDdl, ""},
+    {"storedProcedure", "create or replace procedure p is begin null; end;",
+     "SELECT sys.ora_ddl('create or replace procedure p is begin null; end')", StatementKind::EmulatedDdl, ""},
+    // transaction and session control
+    {"commit", "commit work", "COMMIT", StatementKind::Commit, ""},
+    {"rollback", "ROLLBACK", "ROLLBACK", StatementKind::Rollback, ""},
+    {"rollbackTo", "rollback to savepoint SP1", "ROLLBACK TO SAVEPOINT sp1", StatementKind::Rollback, ""},
+    {"savepoint", "savepoint a", "SAVEPOINT a", StatementKind::Savepoint, ""},
+    {"alterSession", "alter session set nls_date_format = 'DD.MM.YYYY';", "alter session set nls_date_format = 'DD.MM.YYYY'",
+     StatementKind::SessionControl, ""},
+    // what the tokenizer cannot read is passed on unchanged
+    {"unterminatedString", "select 'abc from t where a = :a", "select 'abc from t where a = :a", StatementKind::Query, ""},
+    {"unterminatedComment", "select a /* from t", "select a /* from t", StatementKind::Query, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Rewrite, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+TEST(Translator, BlocksAreRefusedWithTheirPosition)
+{
+    const Translation t = translate(QStringLiteral("\n  begin\n  delete from t;\nend;"));
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.kind, StatementKind::Block);
+    EXPECT_EQ(t.oraCode, 6550);
+    EXPECT_EQ(t.errorOffset, 3);
+    EXPECT_TRUE(t.oraMessage.startsWith(QStringLiteral("ORA-06550: line 2, column 3:"))) << t.oraMessage.toStdString();
+    EXPECT_TRUE(t.sql.isEmpty());
+    EXPECT_FALSE(translate(QStringLiteral("DECLARE x number; BEGIN null; END;")).ok);
+}
+
+TEST(Translator, PackagesNeedTheCatalog)
+{
+    // Without the catalog callback dotted names stay as they are.
+    const Translation t = translate(QStringLiteral("select darv.pckLogParam.getUser from dual"));
+    EXPECT_EQ(t.sql, QStringLiteral("select darv.pckLogParam.getUser from dual"));
+}
+
+TEST(Translator, ForUpdateLocks)
+{
+    EXPECT_TRUE(translate(QStringLiteral("select a from t for update")).locks);
+    EXPECT_FALSE(translate(QStringLiteral("select a from t")).locks);
+    EXPECT_TRUE(translate(QStringLiteral("lock table t in share mode")).locks);
+}
+
+// The server reports a position in the translated text; it must land on the same
+// token of the original, at the right line and column.
+TEST(Translator, ErrorPositionsMapBack)
+{
+    const QString oracle = QStringLiteral("select /*+ RULE */ a,\n  :x, sysdate,\n  SERIAL#, nvl(b, '') \n  from t\n where bogus = 1");
+    const Translation t = translate(oracle);
+    const struct {
+        const char *pgNeedle;
+        const char *origNeedle;
+    } probes[] = {
+        {"bogus", "bogus"},
+        {"from t", "from t"},
+        {"$1", ":x"},
+        {"statement_timestamp", "sysdate"},
+        {"\"serial#\"", "SERIAL#"},
+        {"NULL", "''"},
+    };
+    for (const auto &p : probes) {
+        const int pg = int(t.sql.indexOf(QLatin1String(p.pgNeedle)));
+        ASSERT_GE(pg, 0) << p.pgNeedle;
+        EXPECT_EQ(t.originalOffset(pg), int(oracle.indexOf(QLatin1String(p.origNeedle)))) << p.pgNeedle;
+    }
+    int line = 0, col = 0;
+    lineAndColumn(oracle, t.originalOffset(int(t.sql.indexOf(QLatin1String("bogus")))), &line, &col);
+    EXPECT_EQ(line, 5);
+    EXPECT_EQ(col, 8);
+}
+
+TEST(Translator, EmulatedDdlKeepsTheOriginalPosition)
+{
+    const QString oracle = QStringLiteral("  grant dba to x");
+    const Translation t = translate(oracle);
+    EXPECT_EQ(t.originalOffset(int(t.sql.indexOf(QLatin1String("dba")))), int(oracle.indexOf(QLatin1String("dba"))));
+}
+
+TEST(Translator, LineAndColumn)
+{
+    int line = 0, col = 0;
+    lineAndColumn(QStringLiteral("ab\ncd\r\nef"), 7, &line, &col);
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(col, 1);
+    lineAndColumn(QStringLiteral("abc"), 0, &line, &col);
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(col, 1);
+}
+
+} // namespace
