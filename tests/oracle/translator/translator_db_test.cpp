@@ -1,0 +1,225 @@
+// Translated statements run for real on the stand-in: each rewrite must give what Oracle
+// would give, on a database cloned from the template, through plain libpq.
+#include "oracle/translator/translator.h"
+#include "standin_database.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace tavo::ora::tr;
+using tavo::test::StandinDatabase;
+
+namespace {
+
+using Conn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// Rows as "a|b;c|d" (NULL as "~"), "#n" for a command's row count, "!SQLSTATE" for an error.
+std::string outcome(PGresult *r)
+{
+    switch (PQresultStatus(r)) {
+    case PGRES_TUPLES_OK: {
+        std::string s;
+        for (int i = 0; i < PQntuples(r); ++i) {
+            if (i)
+                s += ';';
+            for (int j = 0; j < PQnfields(r); ++j) {
+                if (j)
+                    s += '|';
+                s += PQgetisnull(r, i, j) ? "~" : PQgetvalue(r, i, j);
+            }
+        }
+        return s;
+    }
+    case PGRES_COMMAND_OK:
+        return "#" + std::string(PQcmdTuples(r));
+    default: {
+        const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        return "!" + std::string(state ? state : "?") + " " + PQresultErrorMessage(r);
+    }
+    }
+}
+
+class TranslatorDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok());
+        conn.reset(PQconnectdb(db.conninfo(QStringLiteral("DARV"), StandinDatabase::password(QStringLiteral("DARV"))).c_str()));
+        ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
+        Conn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+        ASSERT_EQ(PQstatus(super.get()), CONNECTION_OK);
+        // A package of DARV as the server keeps it: schema owner$pkg holding its functions.
+        Result r(PQexec(super.get(),
+                        "CREATE SCHEMA darv$pckt AUTHORIZATION darv;"
+                        "CREATE FUNCTION darv$pckt.canuse() RETURNS integer LANGUAGE sql AS 'SELECT 1';"
+                        "CREATE FUNCTION darv$pckt.twice(x numeric) RETURNS numeric LANGUAGE sql AS 'SELECT x * 2';"
+                        "GRANT USAGE ON SCHEMA darv$pckt TO PUBLIC;"),
+                 &PQclear);
+        ASSERT_EQ(PQresultStatus(r.get()), PGRES_COMMAND_OK) << PQresultErrorMessage(r.get());
+        ctx.currentSchema = QStringLiteral("darv");
+        ctx.isPackage = [this](const QString &owner, const QString &name) {
+            const std::string ns = (owner + u'$' + name).toStdString();
+            const char *params[] = {ns.c_str()};
+            Result q(PQexecParams(conn.get(), "SELECT 1 FROM pg_namespace WHERE nspname = $1", 1, nullptr, params,
+                                  nullptr, nullptr, 0),
+                     &PQclear);
+            return PQntuples(q.get()) == 1;
+        };
+    }
+
+    // Translates and runs one statement with text binds by name (nullopt = NULL).
+    std::string run(const char *oracle, std::vector<std::pair<const char *, std::optional<std::string>>> binds = {})
+    {
+        const Translation t = translate(QString::fromUtf8(oracle), ctx);
+        if (!t.ok)
+            return "ORA-" + std::to_string(t.oraCode);
+        std::vector<const char *> values;
+        for (const QString &name : t.binds) {
+            const char *v = nullptr;
+            for (const auto &b : binds) {
+                if (name == QLatin1String(b.first))
+                    v = b.second ? b.second->c_str() : nullptr;
+            }
+            values.push_back(v);
+        }
+        const std::string sql = t.sql.toStdString();
+        Result r(PQexecParams(conn.get(), sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
+                 &PQclear);
+        last = t;
+        lastResult = outcome(r.get());
+        if (const char *pos = PQresultErrorField(r.get(), PG_DIAG_STATEMENT_POSITION))
+            lastPosition = std::stoi(pos) - 1;
+        else
+            lastPosition = -1;
+        return lastResult;
+    }
+
+    std::string value(const char *sql)
+    {
+        Result r(PQexec(conn.get(), sql), &PQclear);
+        return outcome(r.get());
+    }
+
+    StandinDatabase db;
+    Conn conn{nullptr, &PQfinish};
+    TranslationContext ctx;
+    Translation last;
+    std::string lastResult;
+    int lastPosition = -1;
+};
+
+TEST_F(TranslatorDb, OracleDdlMakesPostgresTypes)
+{
+    ASSERT_EQ(run("create table t_emp (id number(10) not null, name varchar2(30 byte), salary number(10,2), "
+                  "hired date default sysdate, note clob, pic blob, raw_id raw(16), rid rowid, big long, "
+                  "serial# number, constraint t_emp_pk primary key (id) using index tablespace users pctfree 10) "
+                  "tablespace users pctfree 10 storage (initial 64k) nologging"),
+              "#");
+    EXPECT_EQ(value("SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ',' ORDER BY attnum) "
+                    "FROM pg_attribute WHERE attrelid = 'darv.t_emp'::regclass AND attnum > 0"),
+              "id numeric(10,0),name character varying(30),salary numeric(10,2),"
+              "hired timestamp(0) without time zone,note text,pic bytea,raw_id bytea,rid text,big text,serial# numeric");
+    EXPECT_EQ(run("alter table t_emp add (extra varchar2(10), extra2 date)"), "#");
+    EXPECT_EQ(run("alter table t_emp modify (extra varchar2(20) default 'x', name not null)"), "#");
+    EXPECT_EQ(value("SELECT format_type(atttypid, atttypmod) || ' ' || attnotnull FROM pg_attribute "
+                    "WHERE attrelid = 'darv.t_emp'::regclass AND attname IN ('extra', 'name') ORDER BY attname"),
+              "character varying(20) false;character varying(30) true");
+    EXPECT_EQ(run("create sequence t_emp_seq start with 100 maxvalue 9999999999999999999999999999 nocache nocycle noorder"), "#");
+    EXPECT_EQ(run("create or replace force view v_emp as select id, name from t_emp with read only"), "#");
+    EXPECT_EQ(run("create bitmap index t_emp_i on t_emp (name) tablespace users compute statistics"), "#");
+    EXPECT_EQ(run("rename v_emp to v_emp2"), "#");
+    EXPECT_EQ(run("truncate table t_emp reuse storage"), "#");
+    EXPECT_EQ(run("drop table t_emp cascade constraints purge"), "#");
+    EXPECT_EQ(value("SELECT count(*) FROM pg_class WHERE relname IN ('t_emp', 'v_emp2')"), "0");
+}
+
+TEST_F(TranslatorDb, RewritesRunForReal)
+{
+    ASSERT_EQ(run("create table t_emp (id number(10) primary key, name varchar2(30), salary number(10,2), "
+                  "hired date, serial# number)"),
+              "#");
+    ASSERT_EQ(run("create sequence t_emp_seq start with 100 nocache"), "#");
+    const std::string uid = value("SELECT oid FROM pg_roles WHERE rolname = 'darv'");
+    const std::string pid = value("SELECT pg_backend_pid()");
+
+    struct Step {
+        const char *name;
+        const char *oracle;
+        std::vector<std::pair<const char *, std::optional<std::string>>> binds;
+        std::string expect;
+    };
+    const std::vector<Step> steps = {
+        {"insertWithBinds", "insert into t_emp (id, name, salary, hired, serial#) "
+                            "values (t_emp_seq.nextval, :name, :sal, to_date(:d, 'yyyy-mm-dd'), :s)",
+         {{"NAME", "Ana"}, {"SAL", "1000.5"}, {"D", "2001-02-03"}, {"S", "7"}}, "#1"},
+        {"insertNullBind", "insert into t_emp (id, name, salary) values (t_emp_seq.nextval, :name, :sal)",
+         {{"NAME", "Bor"}, {"SAL", std::nullopt}}, "#1"},
+        {"emptyStringIsNull", "insert into t_emp (id, name) values (t_emp_seq.nextval, '')", {}, "#1"},
+        {"currval", "select t_emp_seq.currval from dual", {}, "102"},
+        {"nextvalColumn", "select t_emp_seq.nextval from dual", {}, "103"},
+        {"bindUsedTwice", "select id from t_emp where id >= :lo and salary > :lo - 1000 order by id", {{"LO", "100"}}, "100"},
+        {"whereEmptyStringFindsNothing", "select count(*) from t_emp where name = ''", {}, "0"},
+        {"nullName", "select count(*) from t_emp where name is null", {}, "1"},
+        {"hashColumn", "select serial#, SERIAL# from t_emp where id = 100", {}, "7|7"},
+        {"quotedUpperNames", "select \"NAME\" from \"DARV\".\"T_EMP\" where \"ID\" = 100", {}, "Ana"},
+        {"hintsDropped", "select /*+ INDEX(t_emp) */ count(*) --+ ordered\n from t_emp", {}, "3"},
+        {"qQuote", "select q'[it's]' || :x from dual", {{"X", "!"}}, "it's!"},
+        {"bindInsideStringIsText", "select ':x' from dual where :y = 1", {{"Y", "1"}}, ":x"},
+        {"sysdate", "select count(*) from t_emp where hired < sysdate - 365", {}, "1"},
+        {"sysdateIsADate", "select to_char(trunc(sysdate), 'HH24:MI:SS') from dual", {}, "00:00:00"},
+        {"systimestamp", "select count(*) from dual where systimestamp > to_date('2000-01-01', 'yyyy-mm-dd')", {}, "1"},
+        {"user", "select user from dual", {}, "DARV"},
+        {"uid", "select uid from dual", {}, uid},
+        {"userenvSession", "select userenv('SESSIONID') from dual", {}, pid},
+        {"userenvSchema", "select count(*) from dual where userenv('SCHEMAID') = uid", {}, "1"},
+        {"minus", "select id from t_emp minus select id from t_emp where id > 100", {}, "100"},
+        {"castOracleTypes", "select cast('12.5' as number(5,1)), cast('2001-02-03' as date) from dual", {},
+         "12.5|2001-02-03 00:00:00"},
+        {"packageWithOwner", "select DARV.PCKT.CanUse largeRB from dual", {}, "1"},
+        {"packageOfOwnSchema", "select pckt.twice(:x) from dual", {{"X", "21"}}, "42"},
+        {"packageInWhere", "select count(*) from t_emp where salary > pckt.CanUse", {}, "1"},
+        {"forUpdateOfColumn", "select e.name from t_emp e where e.id = :id for update of e.name nowait", {{"ID", "100"}}, "Ana"},
+    };
+    for (const Step &s : steps)
+        EXPECT_EQ(run(s.oracle, s.binds), s.expect) << s.name << ": " << last.sql.toStdString();
+
+    // ROWID read back and used to find the row again.
+    const std::string rid = run("select rowid from t_emp where id = 101");
+    ASSERT_EQ(rid.substr(0, 1), "(") << value("SELECT id FROM t_emp");
+    EXPECT_EQ(run("update t_emp set salary = :s where rowid = :rid", {{"S", "5"}, {"RID", rid}}), "#1");
+    EXPECT_EQ(run("select salary from t_emp where id = 101"), "5.00");
+    EXPECT_EQ(run("select name from t_emp where rowid = :rid", {{"RID", run("select rowid from t_emp where id = 100")}}), "Ana");
+
+    // LOCK TABLE takes its lock inside the transaction the driver keeps.
+    EXPECT_EQ(value("BEGIN"), "#");
+    EXPECT_EQ(run("lock table t_emp in exclusive mode nowait"), "#");
+    EXPECT_TRUE(last.locks);
+    EXPECT_EQ(value("COMMIT"), "#");
+}
+
+TEST_F(TranslatorDb, ServerErrorPositionsPointIntoTheOriginal)
+{
+    ASSERT_EQ(run("create table t_pos (id number, name varchar2(10))"), "#");
+    const char *oracle = "select /*+ RULE */ id,\n       sysdate, :b,\n       nmae\n  from t_pos";
+    const std::string r = run(oracle, {{"B", "x"}});
+    ASSERT_EQ(r.substr(0, 6), "!42703") << r;
+    ASSERT_GE(lastPosition, 0);
+    int line = 0, col = 0;
+    lineAndColumn(QString::fromUtf8(oracle), last.originalOffset(lastPosition), &line, &col);
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(col, 8);
+}
+
+TEST_F(TranslatorDb, UnreadableTextGetsTheServersError)
+{
+    EXPECT_EQ(run("select 'abc from dual").substr(0, 6), "!42601");
+    EXPECT_EQ(value("SELECT 1"), "1"); // the session goes on
+}
+
+} // namespace
