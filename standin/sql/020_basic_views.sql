@@ -1,6 +1,15 @@
 -- DUAL, the version and the users and roles of the instance.
 SET search_path = sys, oracle, public, pg_catalog;
 
+-- RAW values are kept and shown as upper-case hex text (bytea where a column
+-- holds binary data); RAWTOHEX and HEXTORAW take both.
+CREATE FUNCTION sys.rawtohex(p_raw text) RETURNS varchar
+LANGUAGE sql IMMUTABLE STRICT RETURN upper(p_raw);
+CREATE FUNCTION sys.rawtohex(p_raw bytea) RETURNS varchar
+LANGUAGE sql IMMUTABLE STRICT RETURN upper(encode(p_raw, 'hex'));
+CREATE FUNCTION sys.hextoraw(p_hex text) RETURNS bytea
+LANGUAGE sql IMMUTABLE STRICT RETURN decode(p_hex, 'hex');
+
 CREATE VIEW sys.dual AS SELECT 'X'::varchar(1) AS dummy;
 
 CREATE VIEW sys."v$version" AS
