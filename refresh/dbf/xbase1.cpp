@@ -1074,8 +1074,15 @@ void TXBase::UpdateMemoData(int FieldNo, const QString &Text)
         XBaseError(11, FieldNo);
         return;
     }
-    // Block 0 is the memo header; a file that says otherwise starts at 1.
-    const quint32 block = std::max<quint32>(DBTHeader.NextBlock, 1);
+    // Block 0 is the memo header, and a first free block beyond the end of the
+    // file (a damaged header) would write a huge sparse file: both start at the
+    // first block after what the file holds.
+    struct stat st {};
+    if (::fstat(MemoFile, &st) != 0)
+        throw EStreamError(QStringLiteral("Stream read error \"%1\". %2").arg(FMemoName, systemError()));
+    const qint64 endBlock = (static_cast<qint64>(st.st_size) + kMemoBlock - 1) / kMemoBlock;
+    const quint32 block = static_cast<quint32>(
+        std::clamp<qint64>(DBTHeader.NextBlock, 1, std::clamp<qint64>(endBlock, 1, UINT32_MAX - 1)));
     PutFieldByNumber(FieldNo, QString::number(block));
     const QByteArray bytes = ansi(Text) + QByteArray("\x1A\x1A", 2);
     if (!pwriteFull(MemoFile, bytes.constData(), bytes.size(), static_cast<qint64>(block) * kMemoBlock))

@@ -644,6 +644,17 @@ TEST_F(XBaseTest, MemoTexts)
     db.GotoNext();
     EXPECT_EQ(db.GetMemoData(db.GetFieldInt("TXT")), QStringLiteral("short\rline"));
     EXPECT_EQ(db.GetMemoData(400), QString());
+    db.Close();
+
+    // A damaged memo header that points far beyond the file writes at its end.
+    QByteArray damaged = readBytes(path("memo.dbt"));
+    damaged.replace(0, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
+    writeBytes(path("memo.dbt"), damaged);
+    db.Open();
+    db.UpdateMemoData(2, "tail");
+    EXPECT_EQ(db.GetFieldInt("TXT"), 4);
+    db.Close();
+    EXPECT_EQ(QFileInfo(path("memo.dbt")).size(), 4 * 512 + 6);
 }
 
 // ------------------------------------------------------------ damaged files
