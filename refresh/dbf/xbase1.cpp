@@ -1,6 +1,7 @@
 #include "refresh/dbf/xbase1.h"
 
 #include "platform/codepage.h"
+#include "platform/formats.h"
 
 #include <QApplication>
 #include <QDir>
@@ -297,6 +298,7 @@ EStreamError::EStreamError(const QString &message)
 
 TXBase::TXBase()
     : RecordBuffer(MaxRecordLen, ' ')
+    , FDateFormat{platform::formats::shortDateFormat(), platform::formats::kDateSeparator}
 {
 }
 

@@ -47,11 +47,12 @@ using TXBChangeEvent = std::function<void(TXBase &Sender, bool &Allowed)>;
 using TXBDeleteEvent = std::function<void(TXBase &Sender, bool &Allowed)>;
 using TNotifyEvent = std::function<void(TXBase &Sender)>;
 
-// "dd.MM.yyyy" order letters and the date separator used by UpdFieldDat/GetFieldDat.
+// The short date format (its first letter names the order of the parts) and
+// the date separator that UpdFieldDat and GetFieldDat use; the system's by default.
 struct TXBaseDateFormat
 {
-    QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
-    QChar DateSeparator = QLatin1Char('.');
+    QString ShortDateFormat;
+    QChar DateSeparator;
 };
 
 class TXBase
@@ -155,7 +156,6 @@ public:
     // Shows a message when DebugErr is on; by default a message box, or the
     // warning log when the process has no widgets.
     std::function<void(const QString &)> ShowMessage;
-    // The system's short date order and separator.
     void setDateFormat(const TXBaseDateFormat &format) { FDateFormat = format; }
     TXBaseDateFormat DateFormat() const { return FDateFormat; }
 

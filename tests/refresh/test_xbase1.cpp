@@ -330,6 +330,11 @@ TEST_F(XBaseTest, NumbersAndDates)
     db.PutFieldByName("X", "1,5");
     EXPECT_DOUBLE_EQ(db.GetFieldNum("X"), 0);
 
+    // The system's formats: day first, "." between the parts.
+    db.UpdFieldDat("D", "5.3.2024");
+    EXPECT_EQ(db.GetFieldByName("D"), QStringLiteral("20240305"));
+    EXPECT_EQ(db.GetFieldDat("D"), QStringLiteral("05.03.2024"));
+
     struct DateCase
     {
         const char *format;
