@@ -1,0 +1,1323 @@
+#include "oracle/standindriver.h"
+
+#include "oracle/dateformat.h"
+#include "oracle/oracleerror.h"
+#include "oracle/tnsnames.h"
+#include "oracle/translator/translator.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <libpq-fe.h>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tavo::ora {
+namespace {
+
+// PostgreSQL type oids the driver reads.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700,
+              kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114,
+              kTimestampTz = 1184, kNumeric = 1700, kRefcursor = 1790;
+
+struct ResultDeleter {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+using ResultPtr = std::shared_ptr<PGresult>;
+
+// One statement of a pipeline.
+struct Step {
+    QByteArray sql;
+    const std::vector<const BindValue *> *binds = nullptr;
+    bool typed = false;   // send declared types instead of letting the server infer them
+};
+
+QString oraName(const char *pgName)
+{
+    const QString name = QString::fromUtf8(pgName);
+    for (const QChar c : name)
+        if (c.isUpper())
+            return name;   // a quoted mixed-case name stays as written
+    return name.toUpper();
+}
+
+FieldInfo fieldInfo(const PGresult *r, int column)
+{
+    FieldInfo f;
+    f.name = oraName(PQfname(r, column));
+    const Oid type = PQftype(r, column);
+    const int mod = PQfmod(r, column);
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+        f.type = otInteger;
+        break;
+    case kNumeric:
+        if (mod >= 4) {
+            f.precision = ((mod - 4) >> 16) & 0xffff;
+            f.scale = (mod - 4) & 0xffff;
+        }
+        f.type = (f.precision > 0 && f.precision <= 9 && f.scale == 0) ? otInteger : otFloat;
+        break;
+    case kFloat4:
+    case kFloat8:
+        f.type = otFloat;
+        break;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        f.type = otDate;
+        break;
+    case kBytea:
+        f.type = otBLOB;
+        break;
+    case kRefcursor:
+        f.type = otCursor;
+        break;
+    default:
+        f.type = otString;
+        if ((type == kVarchar || type == kBpchar) && mod >= 4)
+            f.size = mod - 4;
+        break;
+    }
+    return f;
+}
+
+// "2000-01-31 12:34:56[.ffffff][+zz]" as PostgreSQL writes dates in DateStyle ISO.
+QDateTime parseIsoTimestamp(const char *s, int len)
+{
+    auto digits = [&](int at, int n) {
+        int v = 0;
+        for (int i = at; i < at + n; ++i) {
+            if (i >= len || s[i] < '0' || s[i] > '9')
+                return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    if (len < 10 || s[4] != '-' || s[7] != '-')
+        return {};
+    const QDate d(digits(0, 4), digits(5, 2), digits(8, 2));
+    QTime t(0, 0);
+    if (len >= 19 && s[10] == ' ')
+        t = QTime(digits(11, 2), digits(14, 2), digits(17, 2));
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t);
+}
+
+QString numberText(const char *s)
+{
+    // Oracle shows no trailing zeros of the scale: 1250.50 is 1250.5.
+    QString v = QString::fromLatin1(s);
+    if (v.contains('.') && !v.contains('e') && !v.contains('E')) {
+        while (v.endsWith('0'))
+            v.chop(1);
+        if (v.endsWith('.'))
+            v.chop(1);
+    }
+    return v;
+}
+
+QVariant typedValue(const PGresult *r, int row, int column, const FieldInfo &f)
+{
+    if (PQgetisnull(r, row, column))
+        return {};
+    const char *s = PQgetvalue(r, row, column);
+    switch (f.type) {
+    case otInteger: {
+        bool ok = false;
+        const qlonglong v = QByteArray::fromRawData(s, int(qstrlen(s))).toLongLong(&ok);
+        if (ok)
+            return v;
+        return QByteArray(s).toDouble();
+    }
+    case otFloat:
+        return QByteArray::fromRawData(s, int(qstrlen(s))).toDouble();
+    case otDate: {
+        const QDateTime dt = parseIsoTimestamp(s, PQgetlength(r, row, column));
+        return dt.isValid() ? QVariant(dt) : QVariant(QString::fromUtf8(s));
+    }
+    case otBLOB: {
+        size_t n = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(s), &n);
+        QByteArray out(reinterpret_cast<const char *>(bytes), int(n));
+        PQfreemem(bytes);
+        return out;
+    }
+    default:
+        if (PQftype(r, column) == kBool)
+            return QString::fromLatin1(s[0] == 't' ? "TRUE" : "FALSE");
+        return QString::fromUtf8(s, PQgetlength(r, row, column));
+    }
+}
+
+QByteArray bindText(const BindValue &b)
+{
+    const QVariant &v = b.value;
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Bool:
+        return v.toBool() ? "1" : "0";
+    case QMetaType::QByteArray:
+        if (b.type == otBLOB) {
+            const QByteArray raw = v.toByteArray();
+            return "\\x" + raw.toHex();
+        }
+        return v.toByteArray();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+Oid declaredOid(TOracleType t)
+{
+    switch (t) {
+    case otInteger:
+        return kInt8;
+    case otFloat:
+        return kNumeric;
+    case otDate:
+        return kTimestamp;
+    case otBLOB:
+        return kBytea;
+    case otCursor:
+        return kRefcursor;
+    default:
+        return kText;
+    }
+}
+
+ServerError serverError(const PGresult *r)
+{
+    auto field = [&](int code) {
+        const char *v = PQresultErrorField(r, code);
+        return v ? QString::fromUtf8(v) : QString();
+    };
+    ServerError e;
+    e.sqlstate = field(PG_DIAG_SQLSTATE);
+    e.message = field(PG_DIAG_MESSAGE_PRIMARY);
+    if (e.message.isEmpty())
+        e.message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    e.detail = field(PG_DIAG_MESSAGE_DETAIL);
+    e.schema = field(PG_DIAG_SCHEMA_NAME);
+    e.table = field(PG_DIAG_TABLE_NAME);
+    e.column = field(PG_DIAG_COLUMN_NAME);
+    e.constraint = field(PG_DIAG_CONSTRAINT_NAME);
+    e.position = field(PG_DIAG_STATEMENT_POSITION).toInt();
+    return e;
+}
+
+QString quoteLiteral(const QString &s)
+{
+    QString q = s;
+    q.replace('\'', "''");
+    return '\'' + q + '\'';
+}
+
+QString quoteIdent(const QString &s)
+{
+    QString q = s;
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+QString osUser()
+{
+    if (const passwd *pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QString programName()
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', -1);
+    return name.left(63);
+}
+
+QString terminalName()
+{
+    if (const char *tty = ttyname(STDIN_FILENO))
+        return QString::fromLocal8Bit(tty);
+    return QSysInfo::machineHostName();
+}
+
+QString defaultDateFormat()
+{
+    // The client's NLS_DATE_FORMAT, as the Oracle client reads it; otherwise the
+    // format of the Slovenian territory the tools run in.
+    const QString env = qEnvironmentVariable("NLS_DATE_FORMAT");
+    return env.isEmpty() ? QStringLiteral("DD.MM.RR") : env;
+}
+
+class StandinConnection;
+
+// Rows of a query: a server-side cursor fetched in blocks, or rows already here.
+class StandinCursor : public DriverCursor {
+public:
+    StandinCursor(StandinConnection *conn, QByteArray portal, ResultPtr firstBlock, bool exhausted);
+    ~StandinCursor() override;
+
+    int fieldCount() const override { return int(fields_.size()); }
+    const FieldInfo &field(int column) const override { return fields_[column]; }
+    int fetch(int maxRows) override;
+    bool exhausted() const override { return exhausted_ && stashLeft() == 0; }
+    int blockRows() const override { return blockCount_; }
+    bool isNull(int row, int column) const override { return PQgetisnull(block_.get(), blockStart_ + row, column); }
+    QVariant value(int row, int column) const override
+    {
+        return typedValue(block_.get(), blockStart_ + row, column, fields_[column]);
+    }
+    QString text(int row, int column) const override;
+    int rowsFetched() const override { return rowsFetched_; }
+    void close() override;
+
+    // Called by the connection.
+    const QByteArray &portal() const { return portal_; }
+    bool serverOpen() const { return conn_ && !exhausted_; }
+    void detach() { conn_ = nullptr; exhausted_ = true; }
+    // Fetches all remaining rows into the client, ending the server cursor.
+    void drain();
+    void setFinished() { exhausted_ = true; }
+
+private:
+    int stashLeft() const { return stash_ ? PQntuples(stash_.get()) - stashPos_ : 0; }
+    void setBlock(ResultPtr r, int start, int count);
+
+    StandinConnection *conn_;
+    QByteArray portal_;
+    std::vector<FieldInfo> fields_;
+    ResultPtr block_;
+    int blockStart_ = 0;
+    int blockCount_ = 0;
+    ResultPtr stash_;      // rows fetched ahead by drain()
+    int stashPos_ = 0;
+    bool exhausted_;
+    int rowsFetched_ = 0;
+};
+
+class StandinConnection : public DriverConnection {
+public:
+    StandinConnection() : dateFormat_(std::make_shared<OracleDateFormat>(defaultDateFormat())) {}
+    ~StandinConnection() override { closeConnection(); }
+
+    void logon(const LogonRequest &request) override;
+    void logoff() override;
+    bool connected() const override { return conn_ != nullptr; }
+
+    ExecuteResult execute(const QString &oracleText, QList<BindValue> &binds, int firstFetch) override;
+    std::unique_ptr<DriverCursor> openReturnedCursor(const QString &cursorName, int firstFetch) override;
+    QVariant callStored(const QString &package, const QString &routine, const QVariantList &args) override;
+
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return oraTxn_; }
+    void cancel() override;
+
+    void enableOutput(int bufferSize) override;
+    void disableOutput() override;
+    bool getOutputLine(QString *line) override;
+
+    QString dateFormat() const override { return dateFormat_->mask(); }
+    QString formatDate(const QDateTime &value) const override { return dateFormat_->format(value); }
+    int sessionId() const override { return conn_ ? backendPid_ : 0; }
+
+    // For cursors.
+    std::shared_ptr<const OracleDateFormat> currentDateFormat() const { return dateFormat_; }
+    ResultPtr fetchBlock(StandinCursor *cursor, int maxRows);
+    void cursorDone(StandinCursor *cursor, bool serverOpen);
+    void forgetCursor(StandinCursor *cursor) { cursors_.removeAll(cursor); }
+
+private:
+    std::vector<Result> run(const std::vector<Step> &steps);
+    void sendAsync(const std::vector<Step> &steps);
+    void drainPending();
+    void checkAlive();
+    [[noreturn]] void connectionLost();
+    void closeConnection();
+    bool pgTxnOpen() const { return conn_ && !txnEnding_ && PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+    bool isPackage(const QString &owner, const QString &name);
+    int firstError(const std::vector<Result> &results) const;
+    EOracleError errorOf(const PGresult *r, const tr::Translation *t = nullptr, const QString *text = nullptr,
+                         int prefix = 0);
+    void drainCursors();
+    void endIdleTransactionAsync(std::vector<Step> steps = {});
+    std::vector<Step> dateFormatSteps() const;
+    void setDateFormat(const QString &mask);
+    bool wroteAnything(const PGresult *xidResult) const;
+    std::vector<const BindValue *> bindsFor(const tr::Translation &t, QList<BindValue> &binds, const QString &text);
+    ExecuteResult runQuery(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed,
+                           const QString &text, int firstFetch);
+    ExecuteResult runInTransaction(const tr::Translation &t, const std::vector<const BindValue *> &params,
+                                   bool typed, const QString &text, bool alwaysStartsTransaction,
+                                   QList<BindValue> *outBinds);
+    ExecuteResult runAutocommit(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed,
+                                const QString &text);
+    std::unique_ptr<StandinCursor> makeCursor(QByteArray portal, Result first, bool exhausted);
+    static void noticeReceiver(void *self, const PGresult *r);
+
+    PGconn *conn_ = nullptr;
+    std::mutex cancelMutex_;       // guards cancel_ and callActive_ against cancel() from other threads
+    PGcancel *cancel_ = nullptr;
+    bool callActive_ = false;
+    int pendingSyncs_ = 0;         // pipelines sent without waiting for their answer
+    bool oraTxn_ = false;
+    bool killed_ = false;          // the server told us it terminates the session
+    bool lost_ = false;            // the loss was reported once; now "not connected"
+    bool dateFormatChanged_ = false;
+    bool txnEnding_ = false;       // a COMMIT was sent without waiting for it
+    QHash<QString, bool> packages_;
+    int backendPid_ = 0;
+    int cursorSeq_ = 0;
+    QList<StandinCursor *> cursors_;
+    std::shared_ptr<const OracleDateFormat> dateFormat_;
+    tr::TranslationContext context_;
+    QHash<QString, QPair<QString, bool>> routines_;   // "pkg.routine" -> schema, is procedure
+    QString user_;
+
+    friend class StandinCursor;
+};
+
+// ---------------------------------------------------------------------------------
+// StandinCursor
+
+StandinCursor::StandinCursor(StandinConnection *conn, QByteArray portal, ResultPtr firstBlock, bool exhausted)
+    : conn_(conn), portal_(std::move(portal)), exhausted_(exhausted)
+{
+    const int n = PQnfields(firstBlock.get());
+    fields_.reserve(n);
+    for (int i = 0; i < n; ++i)
+        fields_.push_back(fieldInfo(firstBlock.get(), i));
+    const int rows = PQntuples(firstBlock.get());
+    setBlock(std::move(firstBlock), 0, rows);
+}
+
+StandinCursor::~StandinCursor() { close(); }
+
+void StandinCursor::setBlock(ResultPtr r, int start, int count)
+{
+    block_ = std::move(r);
+    blockStart_ = start;
+    blockCount_ = count;
+    rowsFetched_ += count;
+}
+
+int StandinCursor::fetch(int maxRows)
+{
+    if (maxRows <= 0)
+        maxRows = 1;
+    if (stashLeft() > 0) {
+        const int n = std::min(maxRows, stashLeft());
+        setBlock(stash_, stashPos_, n);
+        stashPos_ += n;
+        return n;
+    }
+    if (exhausted_ || !conn_) {
+        blockCount_ = 0;
+        return 0;
+    }
+    ResultPtr r = conn_->fetchBlock(this, maxRows);
+    const int n = PQntuples(r.get());
+    setBlock(std::move(r), 0, n);
+    if (n < maxRows) {
+        exhausted_ = true;
+        conn_->cursorDone(this, true);
+    }
+    return n;
+}
+
+QString StandinCursor::text(int row, int column) const
+{
+    const PGresult *r = block_.get();
+    const int at = blockStart_ + row;
+    if (PQgetisnull(r, at, column))
+        return {};
+    const char *s = PQgetvalue(r, at, column);
+    switch (fields_[column].type) {
+    case otInteger:
+    case otFloat:
+        return PQftype(r, column) == kNumeric ? numberText(s) : QString::fromLatin1(s);
+    case otDate: {
+        const QDateTime dt = parseIsoTimestamp(s, PQgetlength(r, at, column));
+        if (!dt.isValid())
+            return QString::fromUtf8(s);
+        return conn_ ? conn_->currentDateFormat()->format(dt) : OracleDateFormat(defaultDateFormat()).format(dt);
+    }
+    default:
+        return value(row, column).toString();
+    }
+}
+
+void StandinCursor::drain()
+{
+    if (!conn_ || exhausted_)
+        return;
+    ResultPtr rest = conn_->fetchBlock(this, 0);
+    // Rows still unread in the current block stay where they are; the stash follows.
+    stash_ = std::move(rest);
+    stashPos_ = 0;
+    exhausted_ = true;
+}
+
+void StandinCursor::close()
+{
+    if (conn_) {
+        StandinConnection *c = conn_;
+        const bool open = !exhausted_;
+        conn_ = nullptr;
+        exhausted_ = true;
+        c->cursorDone(this, open);
+        c->forgetCursor(this);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// StandinConnection: plumbing
+
+void StandinConnection::noticeReceiver(void *self, const PGresult *r)
+{
+    // A session terminated while idle: the server's FATAL message arrives as a notice.
+    const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0))
+        static_cast<StandinConnection *>(self)->killed_ = true;
+}
+
+void StandinConnection::closeConnection()
+{
+    for (StandinCursor *c : cursors_)
+        c->detach();
+    cursors_.clear();
+    {
+        std::lock_guard<std::mutex> lock(cancelMutex_);
+        if (cancel_)
+            PQfreeCancel(cancel_);
+        cancel_ = nullptr;
+    }
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = nullptr;
+    oraTxn_ = false;
+    pendingSyncs_ = 0;
+    txnEnding_ = false;
+    backendPid_ = 0;
+    routines_.clear();
+    packages_.clear();
+}
+
+void StandinConnection::connectionLost()
+{
+    const bool killed = killed_;
+    closeConnection();
+    lost_ = true;
+    throwOra(killed ? 28 : 3113);
+}
+
+void StandinConnection::drainPending()
+{
+    while (pendingSyncs_ > 0) {
+        PGresult *r = PQgetResult(conn_);
+        if (!r) {
+            if (PQstatus(conn_) == CONNECTION_BAD)
+                connectionLost();
+            continue;
+        }
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            --pendingSyncs_;
+    }
+    txnEnding_ = false;
+}
+
+void StandinConnection::checkAlive()
+{
+    if (!conn_)
+        throwOra(3114);
+    drainPending();
+    // Read what the server may have sent while we were idle: a killed session's
+    // FATAL notice tells ORA-00028 from a plain lost connection.
+    if (PQconsumeInput(conn_) == 0 || killed_ || PQstatus(conn_) == CONNECTION_BAD) {
+        PQisBusy(conn_);
+        connectionLost();
+    }
+    PQisBusy(conn_);
+    if (killed_)
+        connectionLost();
+}
+
+std::vector<Result> StandinConnection::run(const std::vector<Step> &steps)
+{
+    checkAlive();
+    {
+        std::lock_guard<std::mutex> lock(cancelMutex_);
+        callActive_ = true;
+    }
+    struct CallEnd {
+        StandinConnection *c;
+        ~CallEnd()
+        {
+            std::lock_guard<std::mutex> lock(c->cancelMutex_);
+            c->callActive_ = false;
+        }
+    } callEnd{this};
+
+    std::vector<QByteArray> storage;
+    std::vector<const char *> values;
+    std::vector<Oid> types;
+    for (const Step &s : steps) {
+        const int n = s.binds ? int(s.binds->size()) : 0;
+        storage.clear();
+        values.assign(n, nullptr);
+        types.assign(n, 0);
+        storage.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const BindValue *b = (*s.binds)[i];
+            storage.push_back(bindText(*b));
+            // '' is NULL in Oracle, bound or written.
+            values[i] = storage.back().isEmpty() ? nullptr : storage.back().constData();
+            if (s.typed)
+                types[i] = declaredOid(b->type);
+        }
+        if (!PQsendQueryParams(conn_, s.sql.constData(), n, n ? types.data() : nullptr, n ? values.data() : nullptr,
+                               nullptr, nullptr, 0))
+            connectionLost();
+    }
+    if (!PQpipelineSync(conn_))
+        connectionLost();
+
+    std::vector<Result> results;
+    results.reserve(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        PGresult *r = PQgetResult(conn_);
+        if (!r)
+            connectionLost();
+        results.emplace_back(r);
+        // Each statement's results end with a null.
+        while (PGresult *extra = PQgetResult(conn_))
+            PQclear(extra);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_FATAL_ERROR) {
+            const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            if (PQstatus(conn_) == CONNECTION_BAD || (state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0))) {
+                if (state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0))
+                    killed_ = true;
+                connectionLost();
+            }
+        }
+    }
+    Result sync(PQgetResult(conn_));
+    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)
+        connectionLost();
+    return results;
+}
+
+void StandinConnection::sendAsync(const std::vector<Step> &steps)
+{
+    // Statements whose answer nobody needs now (closing a cursor, ending a read-only
+    // transaction): sent at once, their answers read before the next call.
+    for (const Step &s : steps)
+        if (!PQsendQueryParams(conn_, s.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            return;
+    if (PQpipelineSync(conn_))
+        ++pendingSyncs_;
+    PQflush(conn_);
+}
+
+int StandinConnection::firstError(const std::vector<Result> &results) const
+{
+    for (size_t i = 0; i < results.size(); ++i) {
+        const ExecStatusType st = PQresultStatus(results[i].get());
+        if (st == PGRES_FATAL_ERROR || st == PGRES_NONFATAL_ERROR)
+            return int(i);
+    }
+    return -1;
+}
+
+EOracleError StandinConnection::errorOf(const PGresult *r, const tr::Translation *t, const QString *text, int prefix)
+{
+    const ServerError se = serverError(r);
+    EOracleError e = mapServerError(se);
+    if (t && text && se.position > 0) {
+        const int pgOffset = se.position - 1 - prefix;
+        if (pgOffset >= 0) {
+            int line = 0, column = 0;
+            tr::lineAndColumn(*text, t->originalOffset(pgOffset), &line, &column);
+            e.setPlace(line, column);
+        }
+    }
+    return e;
+}
+
+bool StandinConnection::wroteAnything(const PGresult *xidResult) const
+{
+    return xidResult && PQresultStatus(xidResult) == PGRES_TUPLES_OK && PQntuples(xidResult) == 1 &&
+           PQgetvalue(xidResult, 0, 0)[0] == 't';
+}
+
+const QByteArray kXidCheck = "SELECT pg_current_xact_id_if_assigned() IS NOT NULL";
+const QByteArray kSavepoint = "SAVEPOINT tavo_stmt";
+const QByteArray kRelease = "RELEASE SAVEPOINT tavo_stmt";
+const QByteArray kRollbackTo = "ROLLBACK TO SAVEPOINT tavo_stmt";
+
+void StandinConnection::endIdleTransactionAsync(std::vector<Step> steps)
+{
+    // A transaction block opened only for reading ends as soon as nothing needs it.
+    bool cursorsOpen = false;
+    for (StandinCursor *c : cursors_)
+        cursorsOpen = cursorsOpen || c->serverOpen();
+    bool commit = false;
+    if (!oraTxn_ && !cursorsOpen && pgTxnOpen()) {
+        steps.push_back({"COMMIT"});
+        commit = true;
+    }
+    if (!steps.empty())
+        sendAsync(steps);
+    if (commit)
+        txnEnding_ = true;
+}
+
+std::vector<Step> StandinConnection::dateFormatSteps() const
+{
+    const QString order = dateFormat_->fieldOrder();
+    return {{"SET DateStyle = 'ISO, " + order.toLatin1() + "'"},
+            {"SET orafce.nls_date_format = " + quoteLiteral(dateFormat_->postgresMask()).toUtf8()}};
+}
+
+void StandinConnection::drainCursors()
+{
+    for (StandinCursor *c : QList<StandinCursor *>(cursors_))
+        if (c->serverOpen())
+            c->drain();
+}
+
+ResultPtr StandinConnection::fetchBlock(StandinCursor *cursor, int maxRows)
+{
+    const QByteArray fetch = (maxRows > 0 ? "FETCH FORWARD " + QByteArray::number(maxRows) : QByteArray("FETCH ALL")) +
+                             " FROM " + cursor->portal();
+    // Under a savepoint when work is pending, so that a failing row undoes nothing else.
+    const bool guarded = oraTxn_;
+    std::vector<Step> steps;
+    if (guarded)
+        steps.push_back({kSavepoint});
+    steps.push_back({fetch});
+    if (guarded)
+        steps.push_back({kRelease});
+    steps.push_back({kXidCheck});
+    std::vector<Result> res = run(steps);
+    const int err = firstError(res);
+    if (err >= 0) {
+        EOracleError e = errorOf(res[err].get());
+        cursor->setFinished();
+        if (guarded)
+            run({{kRollbackTo}, {kRelease}});
+        else {
+            // Nothing pending: the block held only cursors, which the failure ended.
+            for (StandinCursor *c : cursors_)
+                c->setFinished();
+            std::vector<Step> steps2{{"ROLLBACK"}};
+            if (dateFormatChanged_)
+                for (const Step &s : dateFormatSteps())
+                    steps2.push_back(s);
+            run(steps2);
+        }
+        throw e;
+    }
+    if (wroteAnything(res.back().get()))
+        oraTxn_ = true;
+    return ResultPtr(res[guarded ? 1 : 0].release(), PQclear);
+}
+
+void StandinConnection::cursorDone(StandinCursor *cursor, bool serverOpen)
+{
+    if (!conn_)
+        return;
+    cursors_.removeAll(cursor);
+    std::vector<Step> steps;
+    if (serverOpen && !cursor->portal().isEmpty() && pgTxnOpen())
+        steps.push_back({"CLOSE " + cursor->portal()});
+    endIdleTransactionAsync(steps);
+}
+
+std::unique_ptr<StandinCursor> StandinConnection::makeCursor(QByteArray portal, Result first, bool exhausted)
+{
+    auto cursor = std::make_unique<StandinCursor>(this, portal, ResultPtr(first.release(), PQclear), exhausted);
+    if (!exhausted)
+        cursors_.append(cursor.get());
+    return cursor;
+}
+
+// ---------------------------------------------------------------------------------
+// StandinConnection: log-on
+
+void StandinConnection::logon(const LogonRequest &request)
+{
+    if (conn_)
+        logoff();
+    const ConnectTarget target = resolveConnectString(request.connectString);
+    auto kv = [](const char *key, const QString &value) {
+        QString v = value;
+        v.replace('\\', "\\\\").replace('\'', "\\'");
+        return QStringLiteral("%1='%2' ").arg(QLatin1String(key), v);
+    };
+    // Passwords are case-insensitive, as in Oracle 10g: the server stores them upper case.
+    const QString conninfo = kv("host", target.host) + kv("port", QString::number(target.port)) +
+                             kv("dbname", target.service.toLower()) + kv("user", request.user.toLower()) +
+                             kv("password", request.password.toUpper()) + kv("application_name", programName()) +
+                             kv("client_encoding", "UTF8") + kv("connect_timeout", "10");
+    PGconn *c = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(c));
+        PQfinish(c);
+        throw mapConnectError(message, request.user);
+    }
+    conn_ = c;
+    killed_ = false;
+    lost_ = false;
+    oraTxn_ = false;
+    PQsetNoticeReceiver(conn_, &StandinConnection::noticeReceiver, this);
+    {
+        std::lock_guard<std::mutex> lock(cancelMutex_);
+        cancel_ = PQgetCancel(conn_);
+    }
+    PQenterPipelineMode(conn_);
+    user_ = request.user.toUpper();
+    backendPid_ = PQbackendPID(conn_);
+    try {
+        if (request.connectAs == caSYSDBA) {
+            std::vector<Result> r = run({{"SET ROLE ora_sysdba"}});
+            if (firstError(r) >= 0) {
+                const ServerError se = serverError(r[0].get());
+                closeConnection();
+                if (se.sqlstate == "42501" || se.sqlstate == "42704")
+                    throwOra(1031);
+                throw mapServerError(se);
+            }
+        }
+        BindValue id[4] = {{"OSUSER", otString, osUser()},
+                           {"MACHINE", otString, QSysInfo::machineHostName()},
+                           {"TERMINAL", otString, terminalName()},
+                           {"PROGRAM", otString, programName()}};
+        const std::vector<const BindValue *> identity{&id[0], &id[1], &id[2], &id[3]};
+        std::vector<Step> steps = dateFormatSteps();
+        steps.push_back({"SELECT current_schema()"});
+        std::vector<Result> r = run(steps);
+        if (firstError(r) >= 0)
+            throw errorOf(r[firstError(r)].get());
+        context_.currentSchema = QString::fromUtf8(PQgetvalue(r.back().get(), 0, 0));
+        context_.isPackage = [this](const QString &owner, const QString &name) { return isPackage(owner, name); };
+        // Identity for V$SESSION. A server without the compat schema has no ora_logon.
+        r = run({{"SELECT sys.ora_logon($1, $2, $3, $4)", &identity, true}});
+        if (firstError(r) >= 0) {
+            const ServerError se = serverError(r[0].get());
+            if (se.sqlstate != "42883" && se.sqlstate != "3F000")
+                throw mapServerError(se);
+        }
+    } catch (...) {
+        closeConnection();
+        throw;
+    }
+}
+
+void StandinConnection::logoff()
+{
+    if (!conn_)
+        return;
+    // A normal log-off commits, as Oracle's does.
+    try {
+        checkAlive();
+        if (pgTxnOpen()) {
+            std::vector<Result> r = run({{"COMMIT"}});
+            if (firstError(r) >= 0) {
+                EOracleError e = errorOf(r[0].get());
+                closeConnection();
+                throw e;
+            }
+        }
+    } catch (const EOracleError &e) {
+        closeConnection();
+        lost_ = false;
+        if (e.ErrorCode() == 28 || e.ErrorCode() == 3113 || e.ErrorCode() == 3114)
+            return;
+        throw;
+    }
+    closeConnection();
+}
+
+bool StandinConnection::isPackage(const QString &owner, const QString &name)
+{
+    // OWNER.PKG is the schema owner$pkg; PKG alone is the session's own package or,
+    // as a public synonym would find it, any owner's.
+    const QString key = owner + '.' + name;
+    const auto cached = packages_.constFind(key);
+    if (cached != packages_.constEnd())
+        return *cached;
+    BindValue b[2] = {{"SCHEMA", otString, (owner.isEmpty() ? context_.currentSchema : owner) + '$' + name},
+                      {"SUFFIX", otString, owner.isEmpty() ? '$' + name : QString()}};
+    const std::vector<const BindValue *> params{&b[0], &b[1]};
+    std::vector<Result> r = run({{"SELECT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = $1::text "
+                                  "OR ($2::text IS NOT NULL AND right(nspname, length($2::text)) = $2::text))",
+                                  &params, false}});
+    const bool found = firstError(r) < 0 && PQgetvalue(r[0].get(), 0, 0)[0] == 't';
+    packages_.insert(key, found);
+    return found;
+}
+
+void StandinConnection::cancel()
+{
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    if (!callActive_ || !cancel_)
+        return;
+    char err[256];
+    PQcancel(cancel_, err, sizeof err);
+}
+
+// ---------------------------------------------------------------------------------
+// StandinConnection: statements
+
+std::vector<const BindValue *> StandinConnection::bindsFor(const tr::Translation &t, QList<BindValue> &binds,
+                                                            const QString &text)
+{
+    std::vector<const BindValue *> params;
+    params.reserve(t.binds.size());
+    for (const QString &name : t.binds) {
+        const BindValue *found = nullptr;
+        for (const BindValue &b : binds)
+            if (b.name.compare(name, Qt::CaseInsensitive) == 0) {
+                found = &b;
+                break;
+            }
+        if (!found) {
+            // Place the error at the variable, as Oracle does.
+            int line = 0, column = 0;
+            const int at = text.indexOf(':' + name, 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                tr::lineAndColumn(text, at, &line, &column);
+            throwOra(1008, line, column);
+        }
+        params.push_back(found);
+    }
+    return params;
+}
+
+ExecuteResult StandinConnection::runQuery(const tr::Translation &t, const std::vector<const BindValue *> &params,
+                                          bool typed, const QString &text, int firstFetch)
+{
+    const bool opened = !pgTxnOpen();
+    const QByteArray portal = "tavo_c" + QByteArray::number(++cursorSeq_);
+    const QByteArray prefix = "DECLARE " + portal + " NO SCROLL CURSOR FOR ";
+    const int fetchRows = firstFetch > 0 ? firstFetch : 1;
+    std::vector<Step> steps;
+    steps.push_back({opened ? QByteArray("BEGIN") : kSavepoint});
+    steps.push_back({prefix + t.sql.toUtf8(), &params, typed});
+    steps.push_back({"FETCH FORWARD " + QByteArray::number(fetchRows) + " FROM " + portal});
+    if (!opened)
+        steps.push_back({kRelease});
+    steps.push_back({kXidCheck});
+    std::vector<Result> res = run(steps);
+    const int err = firstError(res);
+    if (err >= 0) {
+        EOracleError e = errorOf(res[err].get(), &t, &text, err == 1 ? int(QString::fromUtf8(prefix).size()) : 0);
+        std::vector<Step> undo;
+        if (opened) {
+            undo.push_back({"ROLLBACK"});
+            if (dateFormatChanged_)
+                for (const Step &s : dateFormatSteps())
+                    undo.push_back(s);
+        } else {
+            undo = {{kRollbackTo}, {kRelease}};
+        }
+        run(undo);
+        throw e;
+    }
+    if (wroteAnything(res.back().get()))
+        oraTxn_ = true;
+    Result first = std::move(res[2]);
+    const bool exhausted = PQntuples(first.get()) < fetchRows;
+    ExecuteResult out;
+    out.cursor = makeCursor(portal, std::move(first), exhausted);
+    if (exhausted)
+        endIdleTransactionAsync({{"CLOSE " + portal}});
+    out.rowsProcessed = out.cursor->rowsFetched();
+    return out;
+}
+
+ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
+                                                  const std::vector<const BindValue *> &params, bool typed,
+                                                  const QString &text, bool alwaysStartsTransaction,
+                                                  QList<BindValue> *outBinds)
+{
+    const bool opened = !pgTxnOpen();
+    std::vector<Step> steps;
+    steps.push_back({opened ? QByteArray("BEGIN") : kSavepoint});
+    steps.push_back({t.sql.toUtf8(), &params, typed});
+    if (!opened)
+        steps.push_back({kRelease});
+    steps.push_back({kXidCheck});
+    std::vector<Result> res = run(steps);
+    const int err = firstError(res);
+    if (err >= 0) {
+        EOracleError e = errorOf(res[err].get(), &t, &text);
+        std::vector<Step> undo;
+        if (opened) {
+            undo.push_back({"ROLLBACK"});
+            if (dateFormatChanged_)
+                for (const Step &s : dateFormatSteps())
+                    undo.push_back(s);
+        } else {
+            undo = {{kRollbackTo}, {kRelease}};
+        }
+        run(undo);
+        throw e;
+    }
+    if (alwaysStartsTransaction || wroteAnything(res.back().get()))
+        oraTxn_ = true;
+    const PGresult *r = res[1].get();
+    ExecuteResult out;
+    const char *tuples = PQcmdTuples(const_cast<PGresult *>(r));
+    out.rowsProcessed = tuples && *tuples ? atoi(tuples) : 0;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        if (outBinds && t.kind == tr::StatementKind::Block && PQntuples(r) == 1) {
+            // A block's out values come back as the row of its CALL, one column per bind.
+            for (int c = 0; c < PQnfields(r); ++c) {
+                const QString col = QString::fromUtf8(PQfname(r, c));
+                for (BindValue &b : *outBinds)
+                    if (b.name.compare(col, Qt::CaseInsensitive) == 0) {
+                        if (b.type == otCursor)
+                            b.cursorName = PQgetisnull(r, 0, c) ? QString() : QString::fromUtf8(PQgetvalue(r, 0, c));
+                        else
+                            b.value = typedValue(r, 0, c, fieldInfo(r, c));
+                    }
+            }
+        } else {
+            // SELECT ... FOR UPDATE: every row is locked at once, as in Oracle, so the
+            // rows are all here.
+            out.cursor = makeCursor(QByteArray(), std::move(res[1]), true);
+            out.rowsProcessed = out.cursor->rowsFetched();
+        }
+    }
+    endIdleTransactionAsync();
+    return out;
+}
+
+ExecuteResult StandinConnection::runAutocommit(const tr::Translation &t, const std::vector<const BindValue *> &params,
+                                               bool typed, const QString &text)
+{
+    // DDL commits what is pending before and after it.
+    drainCursors();
+    if (pgTxnOpen()) {
+        std::vector<Result> r = run({{"COMMIT"}});
+        oraTxn_ = false;
+        if (firstError(r) >= 0)
+            throw errorOf(r[0].get());
+    }
+    std::vector<Result> res = run({{t.sql.toUtf8(), &params, typed}});
+    routines_.clear();
+    packages_.clear();
+    if (firstError(res) >= 0)
+        throw errorOf(res[0].get(), &t, &text);
+    ExecuteResult out;
+    const char *tuples = PQcmdTuples(res[0].get());
+    out.rowsProcessed = tuples && *tuples ? atoi(tuples) : 0;
+    return out;
+}
+
+void StandinConnection::setDateFormat(const QString &mask)
+{
+    auto fmt = std::make_shared<OracleDateFormat>(mask);   // ORA-01821 for a bad mask
+    const auto previous = dateFormat_;
+    dateFormat_ = fmt;
+    std::vector<Result> r = run(dateFormatSteps());
+    if (firstError(r) >= 0) {
+        dateFormat_ = previous;
+        throw errorOf(r[firstError(r)].get());
+    }
+    // SET is undone by a rollback of the block it ran in; ALTER SESSION is not.
+    if (pgTxnOpen())
+        dateFormatChanged_ = true;
+}
+
+ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindValue> &binds, int firstFetch)
+{
+    checkAlive();
+    static const QRegularExpression nlsDate(
+        QStringLiteral("^\\s*alter\\s+session\\s+set\\s+nls_date_format\\s*=\\s*(['\"])(.*)\\1\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = nlsDate.match(oracleText);
+    if (m.hasMatch()) {
+        setDateFormat(m.captured(2));
+        return {};
+    }
+
+    const tr::Translation t = tr::translate(oracleText, context_);
+    if (!t.ok) {
+        int line = 0, column = 0;
+        if (t.errorOffset >= 0)
+            tr::lineAndColumn(oracleText, t.errorOffset, &line, &column);
+        const QString message = t.oraMessage.isEmpty() ? oraText(t.oraCode, oraStandardText(t.oraCode)) : t.oraMessage;
+        throw EOracleError(t.oraCode ? t.oraCode : 900, message, line, column);
+    }
+    const std::vector<const BindValue *> params = bindsFor(t, binds, oracleText);
+
+    auto attempt = [&](bool typed) -> ExecuteResult {
+        switch (t.kind) {
+        case tr::StatementKind::Query:
+            if (t.locks)
+                return runInTransaction(t, params, typed, oracleText, true, nullptr);
+            return runQuery(t, params, typed, oracleText, firstFetch);
+        case tr::StatementKind::Dml:
+            return runInTransaction(t, params, typed, oracleText, true, nullptr);
+        case tr::StatementKind::Ddl:
+        case tr::StatementKind::EmulatedDdl:
+            return runAutocommit(t, params, typed, oracleText);
+        case tr::StatementKind::Commit:
+            commit();
+            return {};
+        case tr::StatementKind::Rollback: {
+            static const QRegularExpression toSavepoint(QStringLiteral("\\bTO\\b"), QRegularExpression::CaseInsensitiveOption);
+            if (!toSavepoint.match(t.sql).hasMatch()) {
+                rollback();
+                return {};
+            }
+            return runInTransaction(t, params, typed, oracleText, false, nullptr);
+        }
+        case tr::StatementKind::Savepoint:
+            return runInTransaction(t, params, typed, oracleText, true, nullptr);
+        case tr::StatementKind::Block:
+        case tr::StatementKind::SessionControl:
+        case tr::StatementKind::Other:
+            return runInTransaction(t, params, typed, oracleText, false, &binds);
+        }
+        return {};
+    };
+    try {
+        return attempt(false);
+    } catch (const EOracleError &e) {
+        // Untyped parameters let the server infer a type from the context (a string
+        // against a NUMBER column); where the context gives none (":x is null",
+        // "nvl(:x, :y)"), the declared types are sent instead.
+        if (e.ErrorCode() != 932 || params.empty())
+            throw;
+    }
+    return attempt(true);
+}
+
+std::unique_ptr<DriverCursor> StandinConnection::openReturnedCursor(const QString &cursorName, int firstFetch)
+{
+    checkAlive();
+    const QByteArray portal = quoteIdent(cursorName).toUtf8();
+    const int fetchRows = firstFetch > 0 ? firstFetch : 1;
+    std::vector<Result> res = run({{"FETCH FORWARD " + QByteArray::number(fetchRows) + " FROM " + portal}});
+    if (firstError(res) >= 0)
+        throw errorOf(res[0].get());
+    const bool exhausted = PQntuples(res[0].get()) < fetchRows;
+    auto cursor = makeCursor(portal, std::move(res[0]), exhausted);
+    if (exhausted)
+        endIdleTransactionAsync({{"CLOSE " + portal}});
+    return cursor;
+}
+
+QVariant StandinConnection::callStored(const QString &package, const QString &routine, const QVariantList &args)
+{
+    checkAlive();
+    // OWNER.PKG is the schema owner$pkg; PKG alone is looked for in the session's own
+    // schema first, then in any owner's (as a public synonym would find it).
+    const QString key = (package + '.' + routine).toLower();
+    auto cached = routines_.find(key);
+    if (cached == routines_.end()) {
+        QString owner, pkg = package.toLower(), name = routine.toLower();
+        if (pkg.contains('.')) {
+            owner = pkg.section('.', 0, 0);
+            pkg = pkg.section('.', 1);
+        } else if (pkg.isEmpty() && name.contains('.')) {
+            owner = name.section('.', 0, 0);
+            name = name.section('.', 1);
+        }
+        BindValue b[4] = {{"NAME", otString, name},
+                          {"SCHEMA", otString, pkg.isEmpty() ? owner : (owner.isEmpty() ? context_.currentSchema : owner) + '$' + pkg},
+                          {"SUFFIX", otString, pkg.isEmpty() ? QString() : '$' + pkg},
+                          {"ANYOWNER", otString, (owner.isEmpty() ? "1" : "0")}};
+        const std::vector<const BindValue *> params{&b[0], &b[1], &b[2], &b[3]};
+        const QByteArray sql =
+            "SELECT n.nspname, p.prokind = 'p' FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+            "WHERE p.proname = $1::text AND (n.nspname = $2::text "
+            "  OR ($4::text = '1' AND $3::text IS NOT NULL AND right(n.nspname, length($3::text)) = $3::text) "
+            "  OR ($3::text IS NULL AND $2::text IS NULL AND pg_function_is_visible(p.oid))) "
+            "ORDER BY n.nspname = $2::text DESC, n.nspname LIMIT 1";
+        std::vector<Result> r = run({{sql, &params, false}});
+        if (firstError(r) >= 0)
+            throw errorOf(r[0].get());
+        if (PQntuples(r[0].get()) == 0) {
+            const QString shown = (package.isEmpty() ? routine : package + '.' + routine).toUpper();
+            throw EOracleError(6550, oraText(6550, QStringLiteral("line 1, column 7:\nPLS-00201: identifier '%1' must be declared").arg(shown)));
+        }
+        cached = routines_.insert(key, {QString::fromUtf8(PQgetvalue(r[0].get(), 0, 0)),
+                                        PQgetvalue(r[0].get(), 0, 1)[0] == 't'});
+    }
+    const QString schema = cached->first;
+    const bool procedure = cached->second;
+    QList<BindValue> values;
+    QStringList placeholders;
+    for (int i = 0; i < args.size(); ++i) {
+        TOracleType type = otString;
+        switch (args[i].typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            type = otInteger;
+            break;
+        case QMetaType::Double:
+            type = otFloat;
+            break;
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+            type = otDate;
+            break;
+        default:
+            break;
+        }
+        values.append({QStringLiteral("P%1").arg(i + 1), type, args[i]});
+        placeholders << QStringLiteral("$%1").arg(i + 1);
+    }
+    tr::Translation t;
+    t.kind = tr::StatementKind::Other;
+    t.sql = QStringLiteral("%1 %2.%3(%4)")
+                .arg(procedure ? "CALL" : "SELECT", quoteIdent(schema), quoteIdent(routine.toLower().section('.', -1)),
+                     placeholders.join(", "));
+    std::vector<const BindValue *> params;
+    for (const BindValue &v : values)
+        params.push_back(&v);
+    ExecuteResult r;
+    try {
+        r = runInTransaction(t, params, false, t.sql, false, nullptr);
+    } catch (const EOracleError &e) {
+        if (e.ErrorCode() != 932 || params.empty())
+            throw;
+        r = runInTransaction(t, params, true, t.sql, false, nullptr);
+    }
+    if (procedure || !r.cursor || r.cursor->blockRows() < 1)
+        return {};
+    return r.cursor->value(0, 0);
+}
+
+void StandinConnection::commit()
+{
+    checkAlive();
+    drainCursors();
+    if (!pgTxnOpen()) {
+        oraTxn_ = false;
+        return;
+    }
+    std::vector<Result> r = run({{"COMMIT"}});
+    oraTxn_ = false;
+    dateFormatChanged_ = false;
+    if (firstError(r) >= 0)
+        throw errorOf(r[0].get());
+}
+
+void StandinConnection::rollback()
+{
+    checkAlive();
+    drainCursors();
+    if (!pgTxnOpen()) {
+        oraTxn_ = false;
+        return;
+    }
+    std::vector<Step> steps{{"ROLLBACK"}};
+    if (dateFormatChanged_)
+        for (const Step &s : dateFormatSteps())
+            steps.push_back(s);
+    std::vector<Result> r = run(steps);
+    oraTxn_ = false;
+    dateFormatChanged_ = false;
+    if (firstError(r) >= 0)
+        throw errorOf(r[firstError(r)].get());
+}
+
+void StandinConnection::enableOutput(int bufferSize)
+{
+    BindValue size{"SIZE", otInteger, bufferSize};
+    const std::vector<const BindValue *> params{&size};
+    std::vector<Result> r = run({{"SELECT dbms_output.enable($1::int)", &params, false}});
+    if (firstError(r) >= 0)
+        throw errorOf(r[0].get());
+}
+
+void StandinConnection::disableOutput()
+{
+    std::vector<Result> r = run({{"SELECT dbms_output.disable()"}});
+    if (firstError(r) >= 0)
+        throw errorOf(r[0].get());
+}
+
+bool StandinConnection::getOutputLine(QString *line)
+{
+    std::vector<Result> r = run({{"SELECT line, status FROM dbms_output.get_line()"}});
+    if (firstError(r) >= 0)
+        throw errorOf(r[0].get());
+    const PGresult *res = r[0].get();
+    if (PQntuples(res) != 1 || atoi(PQgetvalue(res, 0, 1)) != 0)
+        return false;
+    *line = QString::fromUtf8(PQgetvalue(res, 0, 0));
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<DriverConnection> createStandinConnection()
+{
+    return std::make_unique<StandinConnection>();
+}
+
+namespace {
+
+QHash<QString, DriverFactory> &drivers()
+{
+    static QHash<QString, DriverFactory> map = {{QStringLiteral("standin"), &createStandinConnection}};
+    return map;
+}
+
+std::mutex &driversMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+void registerDriver(const QString &name, DriverFactory factory)
+{
+    std::lock_guard<std::mutex> lock(driversMutex());
+    drivers().insert(name.toLower(), std::move(factory));
+}
+
+std::unique_ptr<DriverConnection> createDriverConnection(const QString &name)
+{
+    QString chosen = name.isEmpty() ? qEnvironmentVariable("TAVO_ORACLE_DRIVER").toLower() : name.toLower();
+    if (chosen.isEmpty())
+        chosen = QStringLiteral("standin");
+    std::lock_guard<std::mutex> lock(driversMutex());
+    const auto it = drivers().constFind(chosen);
+    if (it == drivers().constEnd())
+        throw EOracleError(12560, oraText(12560, QStringLiteral("TNS:protocol adapter error (no driver '%1')").arg(chosen)));
+    return (*it)();
+}
+
+} // namespace tavo::ora
