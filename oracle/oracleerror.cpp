@@ -45,6 +45,7 @@ QString oraStandardText(int code)
         {1476, "divisor is equal to zero"},
         {1722, "invalid number"},
         {1821, "date format not recognized"},
+        {2248, "invalid option for ALTER SESSION"},
         {1858, "a non-numeric character was found where a numeric was expected"},
         {1861, "literal does not match format string"},
         {3113, "end-of-file on communication channel"},

@@ -6,6 +6,7 @@
 #include "oracle/translator/translator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -361,6 +362,7 @@ private:
     void endIdleTransactionAsync(std::vector<Step> steps = {});
     std::vector<Step> dateFormatSteps() const;
     void setDateFormat(const QString &mask);
+    void alterSession(const QString &text);
     bool wroteAnything(const PGresult *xidResult) const;
     std::vector<const BindValue *> bindsFor(const tr::Translation &t, QList<BindValue> &binds, const QString &text);
     ExecuteResult runQuery(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed,
@@ -770,7 +772,17 @@ void StandinConnection::logon(const LogonRequest &request)
 {
     if (conn_)
         logoff();
-    const ConnectTarget target = resolveConnectString(request.connectString);
+    ConnectTarget target = resolveConnectString(request.connectString);
+    if (target.ipc && target.port == 0) {
+        const QStringList sockets = QDir(target.host).entryList({QStringLiteral(".s.PGSQL.*")}, QDir::System | QDir::Hidden);
+        for (const QString &name : sockets)
+            if (!name.endsWith(QLatin1String(".lock"))) {
+                target.port = name.section('.', -1).toInt();
+                break;
+            }
+        if (target.port == 0)
+            throwOra(12541);
+    }
     auto kv = [](const char *key, const QString &value) {
         QString v = value;
         v.replace('\\', "\\\\").replace('\'', "\\'");
@@ -1038,6 +1050,26 @@ ExecuteResult StandinConnection::runAutocommit(const tr::Translation &t, const s
     return out;
 }
 
+void StandinConnection::alterSession(const QString &text)
+{
+    // NLS_DATE_FORMAT is taken before translation; CURRENT_SCHEMA is the other
+    // setting the tools use.
+    static const QRegularExpression schema(
+        QStringLiteral("^\\s*alter\\s+session\\s+set\\s+current_schema\\s*=\\s*\"?([A-Za-z0-9_$#]+)\"?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = schema.match(text);
+    if (!m.hasMatch())
+        throwOra(2248);
+    const QString name = m.captured(1).toLower();
+    const QByteArray sql = "SET search_path = " + quoteIdent(name).toUtf8() + ", sys, oracle, public, pg_catalog";
+    std::vector<Result> r = run({{sql}});
+    if (firstError(r) >= 0)
+        throw errorOf(r[0].get());
+    context_.currentSchema = name;
+    packages_.clear();
+    routines_.clear();
+}
+
 void StandinConnection::setDateFormat(const QString &mask)
 {
     auto fmt = std::make_shared<OracleDateFormat>(mask);   // ORA-01821 for a bad mask
@@ -1099,8 +1131,10 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         }
         case tr::StatementKind::Savepoint:
             return runInTransaction(t, params, typed, oracleText, true, nullptr);
-        case tr::StatementKind::Block:
         case tr::StatementKind::SessionControl:
+            alterSession(oracleText);
+            return {};
+        case tr::StatementKind::Block:
         case tr::StatementKind::Other:
             return runInTransaction(t, params, typed, oracleText, false, &binds);
         }

@@ -109,6 +109,14 @@ bool parseDescriptor(const QString &descriptor, ConnectTarget *target)
             return false;
         t.ipc = true;
         t.host = key->value;
+        // Without PORT the server's socket in that folder tells it (see ConnectTarget).
+        t.port = 0;
+        if (const Node *port = find(*address, "PORT")) {
+            bool ok = false;
+            t.port = port->value.toInt(&ok);
+            if (!ok || t.port <= 0 || t.port > 65535)
+                return false;
+        }
     } else {
         const Node *host = find(*address, "HOST");
         if (!host || host->value.isEmpty())

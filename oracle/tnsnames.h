@@ -12,7 +12,7 @@ namespace tavo::ora {
 
 struct ConnectTarget {
     QString host;        // TCP host, or the socket folder for PROTOCOL=IPC
-    int port = 1521;
+    int port = 1521;     // for IPC: 0 = the one server socket found in the folder
     QString service;     // SERVICE_NAME or SID
     bool ipc = false;
 };

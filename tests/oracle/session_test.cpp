@@ -1,0 +1,497 @@
+// TOracleSession and TOracleQuery against the stand-in: log-on, binds, Oracle's
+// transaction semantics, errors in Oracle's form, the session's date format,
+// DBMS_OUTPUT and package calls.
+#include "oracle/oraclepackage.h"
+#include "oracle_fixture.h"
+
+#include <QCoreApplication>
+#include <thread>
+
+using namespace tavo::ora;
+using tavo::test::OracleTest;
+using tavo::test::StandinDatabase;
+
+namespace {
+
+class Logon : public OracleTest {};
+
+TEST_F(Logon, PasswordInAnyCaseConnectsAndTagsTheSession)
+{
+    const QString pw = StandinDatabase::password("DARV");
+    for (const QString &given : {pw.toLower(), pw.toUpper(), pw.left(1).toLower() + pw.mid(1)}) {
+        TOracleSession s;
+        s.LogOn("darv", given, db.alias().toLower());
+        EXPECT_TRUE(s.Connected());
+        EXPECT_FALSE(s.InTransaction());
+        EXPECT_EQ(value(s, "select user from dual"), "DARV");
+        s.LogOff();
+        EXPECT_FALSE(s.Connected());
+    }
+    TOracleSession s;
+    s.LogOn("DARV", pw, db.alias());
+    const QString app = superValue(QStringLiteral("select application_name from pg_stat_activity where pid = %1").arg(s.SessionId()));
+    EXPECT_EQ(app, QCoreApplication::applicationName());
+}
+
+TEST_F(Logon, RefusalsGiveOracleErrors)
+{
+    TOracleSession s;
+    EXPECT_EQ(oraCode([&] { s.LogOn("DARV", "wrong", db.alias()); }), 1017);
+    EXPECT_FALSE(s.Connected());
+    EXPECT_EQ(oraCode([&] { s.LogOn("NOSUCHUSER", "x", db.alias()); }), 1017);
+    EXPECT_EQ(oraCode([&] { s.LogOn("DARV", StandinDatabase::password("DARV"), "NO_SUCH_ALIAS"); }), 12154);
+    s.SetConnectAs(caSYSDBA);
+    EXPECT_EQ(oraCode([&] { s.LogOn("DARV", StandinDatabase::password("DARV"), db.alias()); }), 1031);
+    EXPECT_FALSE(s.Connected());
+    // Calls on a session that is not connected.
+    TOracleQuery q;
+    q.SetSession(&s);
+    q.SetSQL("select 1 from dual");
+    EXPECT_EQ(oraCode([&] { q.Execute(); }), 3114);
+}
+
+TEST_F(Logon, SysdbaHasSuperuserRights)
+{
+    auto s = logon("SYS", caSYSDBA);
+    EXPECT_EQ(value(*s, "select current_setting('is_superuser') from dual"), "on");
+    auto n = logon("SYS");
+    EXPECT_EQ(value(*n, "select current_setting('is_superuser') from dual"), "off");
+}
+
+TEST_F(Logon, EasyConnectDescriptorAndDefaultDatabase)
+{
+    const QString pw = StandinDatabase::password("DARV");
+    const QString port = QString::number(StandinDatabase::port());
+    const QStringList strings = {
+        "127.0.0.1:" + port + "/" + db.databaseName(),
+        "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT=" + port + "))(CONNECT_DATA=(SERVICE_NAME=" +
+            db.databaseName().toUpper() + ")))",
+        "(DESCRIPTION=(ADDRESS=(PROTOCOL=IPC)(KEY=" + StandinDatabase::host() + "))(CONNECT_DATA=(SERVICE_NAME=" +
+            db.databaseName() + ")))",
+    };
+    for (const QString &cs : strings) {
+        SCOPED_TRACE(cs.toStdString());
+        TOracleSession s;
+        s.LogOn("DARV", pw, cs);
+        EXPECT_EQ(value(s, "select 1 from dual"), "1");
+    }
+    qputenv("TWO_TASK", db.alias().toLocal8Bit());
+    TOracleSession s;
+    s.LogOn("DARV", pw, "");
+    qunsetenv("TWO_TASK");
+    EXPECT_TRUE(s.Connected());
+}
+
+class Binds : public OracleTest {
+protected:
+    void SetUp() override
+    {
+        OracleTest::SetUp();
+        s = logon();
+        exec(*s, "create table t_bind (id number(5) primary key, name varchar2(30), sal number(8,2), hired date)");
+    }
+    std::unique_ptr<TOracleSession> s;
+};
+
+TEST_F(Binds, TypedValuesGoInAndComeBack)
+{
+    TOracleQuery ins;
+    ins.SetSession(s.get());
+    ins.SetSQL("insert into t_bind (id, name, sal, hired)\nvalues (:id, :name, :sal, :hired)");
+    ins.DeclareVariable("id", otInteger);
+    ins.DeclareVariable(":NAME", otString);
+    ins.DeclareVariable("sal", otFloat);
+    ins.DeclareVariable("Hired", otDate);
+    ins.SetVariable("ID", 1);
+    ins.SetVariable("name", QString::fromUtf8("Čebelica ' \"x\""));
+    ins.SetVariable("sal", 1234.5);
+    ins.SetVariable("hired", QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    ins.Execute();
+    EXPECT_EQ(ins.RowsProcessed(), 1);
+    ins.SetVariable("id", 2);
+    ins.SetVariable("name", QVariant());     // NULL
+    ins.SetVariable("sal", QVariant());
+    ins.SetVariable("hired", QVariant());
+    ins.Execute();
+    ins.SetVariable("id", 3);
+    ins.SetVariable("name", QString(""));     // '' is NULL
+    ins.Execute();
+
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select id, name, sal, hired from t_bind where id = :id");
+    q.DeclareVariable("id", otString);   // a string against a NUMBER column
+    q.SetVariable("id", "1");
+    q.Execute();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldName(0), "ID");
+    EXPECT_EQ(q.FieldType(0), otInteger);
+    EXPECT_EQ(q.FieldType(1), otString);
+    EXPECT_EQ(q.FieldSize(1), 30);
+    EXPECT_EQ(q.FieldType(2), otFloat);
+    EXPECT_EQ(q.FieldType(3), otDate);
+    EXPECT_EQ(q.FieldAsInteger("ID"), 1);
+    EXPECT_EQ(q.FieldAsString("name"), QString::fromUtf8("Čebelica ' \"x\""));
+    EXPECT_DOUBLE_EQ(q.FieldAsFloat("SAL"), 1234.5);
+    EXPECT_EQ(q.FieldAsString("SAL"), "1234.5");
+    EXPECT_EQ(q.FieldAsDate("HIRED"), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+
+    for (const char *id : {"2", "3"}) {
+        q.SetVariable("id", id);
+        q.Execute();
+        ASSERT_FALSE(q.Eof());
+        for (int c = 1; c < 4; ++c) {
+            EXPECT_TRUE(q.FieldIsNull(c)) << id << " column " << c;
+            EXPECT_FALSE(q.Field(c).isValid());
+        }
+    }
+}
+
+TEST_F(Binds, NameUsedTwiceAndUntypedContexts)
+{
+    exec(*s, "insert into t_bind (id, name, sal) values (1, 'A', 10)");
+    exec(*s, "insert into t_bind (id, name, sal) values (10, 'B', 1)");
+    exec(*s, "insert into t_bind (id, name, sal) values (3, null, 3)");
+
+    struct Case {
+        const char *sql;
+        TOracleType type;
+        QVariant value;
+        const char *expected;
+    } cases[] = {
+        {"select count(*) from t_bind where id = :v or sal = :v", otInteger, 10, "2"},
+        {"select count(*) from t_bind where :n is null or name = :n", otString, QVariant(), "3"},
+        {"select count(*) from t_bind where :n is null or name = :n", otString, "B", "1"},
+        {"select nvl(:n, 'none') from dual", otString, QVariant(), "none"},
+        {"select nvl(:n, 'none') from dual", otString, "given", "given"},
+        {"select nvl(:v, 0) + 1 from dual", otInteger, QVariant(), "1"},
+        {"select sal * 2 from t_bind where id = :v", otString, "3", "6"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        TOracleQuery q;
+        q.SetSession(s.get());
+        q.SetSQL(c.sql);
+        q.DeclareVariable(QString(c.sql).contains(":v") ? "v" : "n", c.type);
+        q.SetVariable(QString(c.sql).contains(":v") ? "v" : "n", c.value);
+        q.Execute();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldAsString(0), c.expected);
+    }
+}
+
+TEST_F(Binds, UndeclaredVariableIsRefused)
+{
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select *\n  from t_bind where id = :missing");
+    EXPECT_EQ(oraCode([&] { q.Execute(); }), 1008);
+    EXPECT_EQ(q.ErrorLine(), 2);
+    EXPECT_EQ(q.ErrorPosition(), 26);
+    EXPECT_THROW(q.SetVariable("missing", 1), EOracleError);
+}
+
+TEST_F(Binds, RowsAreFetchedOnDemandAndSurviveCommit)
+{
+    exec(*s, "insert into t_bind (id) select g from generate_series(1, 1000) g");
+    s->Commit();
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetReadBuffer(10);
+    q.SetSQL("select id from t_bind order by id");
+    q.Execute();
+    EXPECT_EQ(q.RowsProcessed(), 10);
+    exec(*s, "update t_bind set name = 'x' where id = 1");
+    s->Commit();
+    int expected = 1;
+    for (; !q.Eof(); q.Next())
+        ASSERT_EQ(q.FieldAsInteger(0), expected++);
+    EXPECT_EQ(expected, 1001);
+    EXPECT_EQ(q.RowsProcessed(), 1000);
+}
+
+class Transactions : public OracleTest {
+protected:
+    void SetUp() override
+    {
+        OracleTest::SetUp();
+        a = logon();
+        b = logon();
+        exec(*a, "create table t_tx (id number(5) primary key, name varchar2(10))");
+    }
+    QString countIn(TOracleSession &s) { return value(s, "select count(*) from t_tx"); }
+    std::unique_ptr<TOracleSession> a, b;
+};
+
+TEST_F(Transactions, InsertIsPrivateUntilCommit)
+{
+    EXPECT_FALSE(a->InTransaction());
+    exec(*a, "select * from t_tx");
+    EXPECT_FALSE(a->InTransaction());
+    exec(*a, "insert into t_tx values (1, 'a')");
+    EXPECT_TRUE(a->InTransaction());
+    EXPECT_EQ(countIn(*a), "1");
+    EXPECT_EQ(countIn(*b), "0");
+    a->Commit();
+    EXPECT_FALSE(a->InTransaction());
+    EXPECT_EQ(countIn(*b), "1");
+    exec(*a, "delete from t_tx");
+    a->Rollback();
+    EXPECT_FALSE(a->InTransaction());
+    EXPECT_EQ(countIn(*b), "1");
+}
+
+TEST_F(Transactions, FailedStatementUndoesOnlyItself)
+{
+    exec(*a, "insert into t_tx values (1, 'a')");
+    EXPECT_EQ(oraCode([&] { exec(*a, "insert into t_tx values (1, 'dup')"); }), 1);
+    EXPECT_EQ(oraCode([&] { exec(*a, "select nosuch from t_tx"); }), 904);
+    EXPECT_TRUE(a->InTransaction());
+    exec(*a, "insert into t_tx values (2, 'b')");
+    a->Commit();
+    EXPECT_EQ(countIn(*b), "2");
+    // A failure as the first statement leaves no transaction behind.
+    EXPECT_EQ(oraCode([&] { exec(*a, "insert into t_tx values (2, 'dup')"); }), 1);
+    EXPECT_FALSE(a->InTransaction());
+}
+
+TEST_F(Transactions, DdlCommitsPendingWork)
+{
+    exec(*a, "insert into t_tx values (1, 'a')");
+    exec(*a, "create table t_other (x number)");
+    EXPECT_FALSE(a->InTransaction());
+    EXPECT_EQ(countIn(*b), "1");
+    // Even a failing DDL statement commits first, as Oracle's does.
+    exec(*a, "insert into t_tx values (2, 'b')");
+    EXPECT_EQ(oraCode([&] { exec(*a, "create table t_other (x number)"); }), 955);
+    EXPECT_EQ(countIn(*b), "2");
+}
+
+TEST_F(Transactions, LogOffCommitsPendingWork)
+{
+    exec(*a, "insert into t_tx values (1, 'a')");
+    a->LogOff();
+    EXPECT_EQ(countIn(*b), "1");
+    // Freeing a connected session logs it off the same way.
+    exec(*b, "insert into t_tx values (2, 'b')");
+    b.reset();
+    auto c = logon();
+    EXPECT_EQ(countIn(*c), "2");
+}
+
+TEST_F(Transactions, SelectForUpdateHoldsItsLockUntilCommit)
+{
+    exec(*a, "insert into t_tx values (1, 'a')");
+    a->Commit();
+    TOracleQuery q;
+    q.SetSession(a.get());
+    q.SetSQL("select * from t_tx where id = 1 for update");
+    q.Execute();
+    EXPECT_TRUE(a->InTransaction());
+    EXPECT_EQ(oraCode([&] { exec(*b, "select * from t_tx where id = 1 for update nowait"); }), 54);
+    EXPECT_EQ(oraCode([&] { exec(*b, "lock table t_tx in exclusive mode nowait"); }), 54);
+    a->Commit();
+    exec(*b, "select * from t_tx where id = 1 for update nowait");
+    EXPECT_TRUE(b->InTransaction());
+}
+
+TEST_F(Transactions, AQueryLeavesNoTransactionOpenOnTheServer)
+{
+    exec(*a, "insert into t_tx values (1, 'a')");
+    a->Commit();
+    exec(*a, "select * from t_tx");
+    TOracleQuery open;
+    open.SetSession(a.get());
+    open.SetReadBuffer(1);
+    open.SetSQL("select * from dual");
+    open.Execute();
+    // Another session's DDL needs every lock on the table: a read transaction left
+    // open would make it wait.
+    const QString r = superValue("set lock_timeout = '20s'; alter table darv.t_tx add extra integer");
+    EXPECT_EQ(r, "");
+}
+
+TEST_F(Transactions, AFunctionThatWritesStartsATransaction)
+{
+    superValue("create function darv.f_write(p integer) returns integer language sql as "
+               "$$ insert into darv.t_tx values (p, 'f') returning p $$; alter function darv.f_write owner to darv");
+    EXPECT_EQ(value(*a, "select f_write(7) from dual"), "7");
+    EXPECT_TRUE(a->InTransaction());
+    EXPECT_EQ(countIn(*b), "0");
+    a->Rollback();
+    EXPECT_EQ(countIn(*a), "0");
+}
+
+class Errors : public OracleTest {
+protected:
+    void SetUp() override
+    {
+        OracleTest::SetUp();
+        s = logon();
+        exec(*s, "create table t_err (id number(5) primary key, name varchar2(10))");
+    }
+    std::unique_ptr<TOracleSession> s;
+};
+
+TEST_F(Errors, MisspeltColumnIsPlacedOnItsLineAndColumn)
+{
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select id,\n       name\n  from t_err where namex = 1");
+    EOracleError e(0, QString());
+    EXPECT_EQ(oraCode([&] { q.Execute(); }, &e), 904);
+    EXPECT_EQ(e.Message(), "ORA-00904: \"NAMEX\": invalid identifier");
+    EXPECT_EQ(q.ErrorLine(), 3);
+    EXPECT_EQ(q.ErrorPosition(), 20);
+    EXPECT_EQ(e.ErrorLine(), 3);
+    // The same in DML, behind a bind that the translation renumbers.
+    q.SetSQL("update t_err\n   set name = :n\n where id = 1 and   namex = :n");
+    q.DeclareVariable("n", otString);
+    EXPECT_EQ(oraCode([&] { q.Execute(); }), 904);
+    EXPECT_EQ(q.ErrorLine(), 3);
+    EXPECT_EQ(q.ErrorPosition(), 21);
+}
+
+TEST_F(Errors, CommonServerErrorsInOracleForm)
+{
+    exec(*s, "insert into t_err values (1, 'a')");
+    struct Case {
+        const char *sql;
+        int code;
+        const char *start;
+    } cases[] = {
+        {"select * from no_such_table", 942, "ORA-00942: table or view does not exist"},
+        {"insert into t_err values (1, 'b')", 1, "ORA-00001: unique constraint (DARV."},
+        {"select 1/0 from dual", 1476, "ORA-01476: divisor is equal to zero"},
+        {"insert into t_err values (2, 'much too long for ten')", 12899, "ORA-12899: value too large for column"},
+        {"selec * from dual", 900, "ORA-00900: invalid SQL statement"},
+        {"select 'unterminated from dual", 900, "ORA-0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        EOracleError e(0, QString());
+        EXPECT_EQ(oraCode([&] { exec(*s, c.sql); }, &e), c.code);
+        EXPECT_TRUE(e.Message().startsWith(c.start)) << e.Message().toStdString();
+    }
+    // None of them harmed the pending insert or the session.
+    EXPECT_TRUE(s->InTransaction());
+    s->Commit();
+    EXPECT_EQ(value(*s, "select count(*) from t_err"), "1");
+}
+
+TEST_F(Errors, RefusedBlockRunsNothing)
+{
+    EOracleError e(0, QString());
+    const int code = oraCode([&] { exec(*s, "begin\n  insert into t_err values (5, 'x');\n  raise_application_error(-20001, 'x');\nend;"); }, &e);
+    if (code == 6550)
+        EXPECT_TRUE(e.Message().startsWith("ORA-06550: line 1, column 1"));
+    else
+        EXPECT_EQ(code, 20001);
+    EXPECT_EQ(value(*s, "select count(*) from t_err"), "0");
+    EXPECT_FALSE(s->InTransaction());
+}
+
+class Session : public OracleTest {};
+
+TEST_F(Session, DateFormatGovernsDateTextAndImplicitConversion)
+{
+    auto s = logon();
+    exec(*s, "create table t_date (d date)");
+    exec(*s, "alter session set nls_date_format=\"DD.MM.YYYY\"");
+    EXPECT_EQ(s->NlsDateFormat(), "DD.MM.YYYY");
+    const QString today = value(*s, "select to_char(sysdate, 'DD.MM.YYYY') from dual");
+    EXPECT_EQ(value(*s, "select to_char(sysdate) from dual"), today);
+    exec(*s, "insert into t_date values ('1.1.2000')");
+    s->Commit();
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select d from t_date where d = '01.01.2000'");
+    q.Execute();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldAsDate(0), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(q.FieldAsString(0), "01.01.2000");
+
+    EXPECT_EQ(oraCode([&] { exec(*s, "alter session set nls_date_format = 'XX'"); }), 1821);
+    EXPECT_EQ(s->NlsDateFormat(), "DD.MM.YYYY");
+
+    // A rollback does not undo ALTER SESSION.
+    exec(*s, "alter session set nls_date_format = 'YYYY-MM-DD'");
+    s->Rollback();
+    EXPECT_EQ(value(*s, "select d from t_date"), "2000-01-01");
+    EXPECT_EQ(value(*s, "select to_char(d) from t_date"), "2000-01-01");
+    EXPECT_EQ(oraCode([&] { exec(*s, "alter session set sql_trace = true"); }), 2248);
+}
+
+TEST_F(Session, DbmsOutputLines)
+{
+    auto s = logon();
+    s->DBMS_Output().Enable(100000);
+    exec(*s, "select dbms_output.put_line('first') from dual");
+    exec(*s, "select dbms_output.put_line('second') from dual");
+    QString line;
+    int status = -1;
+    s->DBMS_Output().Get_Line(line, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(line, "first");
+    ASSERT_TRUE(s->DBMS_Output().GetLine(&line));
+    EXPECT_EQ(line, "second");
+    EXPECT_FALSE(s->DBMS_Output().GetLine(&line));
+    s->DBMS_Output().Get_Line(line, status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(Session, PackageProceduresAndFunctions)
+{
+    auto s = logon();
+    exec(*s, "create table t_note (txt varchar2(40))");
+    superValue("create schema \"darv$pcktest\" authorization darv;"
+               "create function \"darv$pcktest\".greet(p text) returns text language sql as $$ select 'Hello ' || p $$;"
+               "create function \"darv$pcktest\".twice(p numeric) returns numeric language sql as $$ select p * 2 $$;"
+               "create procedure \"darv$pcktest\".note(p text) language sql as $$ insert into darv.t_note values (p) $$;"
+               "alter function \"darv$pcktest\".greet owner to darv; alter function \"darv$pcktest\".twice owner to darv;"
+               "alter procedure \"darv$pcktest\".note owner to darv");
+    TOraclePackage pkg;
+    pkg.SetSession(s.get());
+    pkg.SetPackageName("DARV.PCKTEST");
+    EXPECT_EQ(pkg.CallStringFunction("GREET", {"World"}), "Hello World");
+    EXPECT_EQ(pkg.CallIntegerFunction("twice", {21}), 42);
+    EXPECT_FALSE(s->InTransaction());
+    pkg.SetPackageName("pckTest");   // without owner: the session's own
+    pkg.CallProcedure("NOTE", {"written"});
+    EXPECT_TRUE(s->InTransaction());
+    s->Rollback();
+    EXPECT_EQ(value(*s, "select count(*) from t_note"), "0");
+    EXPECT_EQ(oraCode([&] { pkg.CallProcedure("NO_SUCH"); }), 6550);
+}
+
+TEST_F(Session, CallsFromSeveralThreadsAreSerialised)
+{
+    auto s = logon();
+    s->SetThreadSafe(true);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                TOracleQuery q;
+                q.SetSession(s.get());
+                q.SetSQL("select :n + 1 from dual");
+                q.DeclareVariable("n", otInteger);
+                q.SetVariable("n", t * 1000 + i);
+                try {
+                    q.Execute();
+                    if (q.FieldAsInteger(0) != t * 1000 + i + 1)
+                        ++failures;
+                } catch (const EOracleError &) {
+                    ++failures;
+                }
+            }
+        });
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+} // namespace
