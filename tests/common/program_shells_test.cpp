@@ -1,0 +1,35 @@
+// The three programs show their design caption followed by the version text
+// of the file that was built here.
+#include "common/ifileinfo.h"
+#include "monitor/monitor.h"
+#include "refresh/mainwindow.h"
+#include "workbench/mainwindow.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QRegularExpression kVersionText(QStringLiteral("^     Ver\\.1\\.0\\.0\\.1 \\(\\d\\d\\.\\d\\d\\.\\d{4}\\) $"));
+
+TEST(ProgramShells, CaptionsShowTheBuiltVersionAndDate)
+{
+    const struct
+    {
+        QString file, caption, design;
+    } programs[] = {
+        {TAVO_MON_FILE, tavo::monitor::TfmMonitor(TAVO_MON_FILE).windowTitle(), "SQL MONITOR/ADMINISTRATOR"},
+        {TAVO_SQL_FILE, tavo::workbench::TfmMain(TAVO_SQL_FILE).windowTitle(), "PL/SQL Editor"},
+        {TAVO_RFS_FILE, tavo::refresh::TfmRFS(TAVO_RFS_FILE).windowTitle(), QStringLiteral("OSVEŽEVANJE TABEL")},
+    };
+    for (const auto &p : programs) {
+        const tavo::common::TIFileInfo fi(p.file);
+        ASSERT_TRUE(p.caption.startsWith(p.design)) << p.caption.toStdString();
+        const QString version = p.caption.mid(p.design.size());
+        EXPECT_TRUE(kVersionText.match(version).hasMatch()) << version.toStdString();
+        EXPECT_EQ(version, "     Ver.1.0.0.1 (" + fi.aiFileDateString() + ") ");
+    }
+}
+
+} // namespace

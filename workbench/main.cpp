@@ -1,0 +1,16 @@
+#include "common/hostprogram.h"
+#include "platform/paths.h"
+#include "workbench/mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    tavo::common::setHostProgram(tavo::common::Program::Workbench);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tavo_sql"));
+    QApplication::setApplicationDisplayName(QStringLiteral("tavo_sql"));
+    tavo::workbench::TfmMain fmMain(tavo::platform::programFile());
+    fmMain.show();
+    return app.exec();
+}
