@@ -91,6 +91,8 @@ BEGIN
     GRANT select_catalog_role, execute_catalog_role, exp_full_database, imp_full_database TO dba WITH ADMIN OPTION;
     -- Oracle's DBA reads and writes every table.
     GRANT pg_read_all_data, pg_write_all_data TO dba;
+    -- The dictionary readers see every setting (V$PARAMETER).
+    GRANT pg_read_all_settings TO select_catalog_role, ora_priv_select_any_dictionary;
 END
 $$;
 

@@ -19,7 +19,10 @@ struct PgError {
 
 class Pg {
 public:
-    explicit Pg(const std::string &conninfo) : conn_(PQconnectdb(conninfo.c_str()), &PQfinish) {}
+    explicit Pg(const std::string &conninfo) : conn_(PQconnectdb(conninfo.c_str()), &PQfinish)
+    {
+        PQsetNoticeProcessor(conn_.get(), [](void *, const char *) {}, nullptr);
+    }
     bool ok() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
     std::string error() const { return PQerrorMessage(conn_.get()); }
     PGconn *raw() const { return conn_.get(); }

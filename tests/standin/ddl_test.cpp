@@ -1,0 +1,233 @@
+// Emulated Oracle DDL through sys.ora_ddl: users, roles, system privileges,
+// SYSDBA, restricted session, ALTER SYSTEM SET and the refusals with their ORA codes.
+#include "standin_database.h"
+#include "tests/standin/pg.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavo::test;
+
+namespace {
+
+class StandinDdl : public ::testing::Test {
+protected:
+    StandinDatabase db;
+    // Users are cluster-wide roles: each test names its own after its database.
+    std::string name(const char *prefix) const { return prefix + db.databaseName().toStdString(); }
+    std::string upper(std::string s) const
+    {
+        for (auto &ch : s)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        return s;
+    }
+    std::unique_ptr<Pg> as(const char *user) const
+    {
+        auto c = std::make_unique<Pg>(db.conninfo(user, StandinDatabase::password(user)));
+        EXPECT_TRUE(c->ok()) << c->error();
+        return c;
+    }
+    static void ddl(const Pg &c, const std::string &statement) { c.query("SELECT sys.ora_ddl($1)", {statement}); }
+    static std::string ddlError(const Pg &c, const std::string &statement)
+    {
+        return c.failure("SELECT sys.ora_ddl($1)", {statement}).message;
+    }
+    std::unique_ptr<Pg> logOn(const std::string &user, const std::string &password) const
+    {
+        return std::make_unique<Pg>(db.conninfo(QString::fromStdString(user), QString::fromStdString(password)));
+    }
+    void TearDown() override
+    {
+        // Roles outlive the test database: drop what the test made.
+        if (!db.ok())
+            return;
+        Pg super(db.superConninfo());
+        for (const char *prefix : {"u", "r"})
+            super.tryQuery("DROP ROLE IF EXISTS " + name(prefix));
+    }
+};
+
+TEST_F(StandinDdl, CreatedUserLogsOnWithACaseInsensitivePasswordUntilDropped)
+{
+    ASSERT_TRUE(db.ok());
+    auto system = as("SYSTEM");
+    const std::string u = name("u");
+    ddl(*system, "CREATE USER " + u + " IDENTIFIED BY secret1 DEFAULT TABLESPACE users TEMPORARY TABLESPACE temp");
+    // Without CREATE SESSION the log-on is refused as PostgreSQL refuses a role without LOGIN.
+    auto refused = logOn(u, "SECRET1");
+    EXPECT_FALSE(refused->ok());
+    EXPECT_NE(refused->error().find("not permitted to log in"), std::string::npos) << refused->error();
+
+    ddl(*system, "GRANT CREATE SESSION TO " + u);
+    // The password is stored upper-cased; the driver upper-cases what the user types.
+    for (const std::string typed : {"secret1", "SECRET1", "Secret1"}) {
+        auto c = logOn(u, upper(typed));
+        EXPECT_TRUE(c->ok()) << typed << ": " << c->error();
+        if (c->ok()) {
+            EXPECT_EQ(c->value("SELECT username FROM user_users"), upper(u));
+        }
+    }
+    EXPECT_FALSE(logOn(u, "secret1")->ok()); // only the upper-cased form is the password
+    EXPECT_EQ(system->value("SELECT default_tablespace || '/' || temporary_tablespace FROM dba_users WHERE username = $1",
+                            {upper(u)}),
+              "USERS/TEMP");
+
+    ddl(*system, "ALTER USER " + u + " IDENTIFIED BY \"Other2\"");
+    EXPECT_TRUE(logOn(u, "OTHER2")->ok());
+    EXPECT_FALSE(logOn(u, "SECRET1")->ok());
+
+    ddl(*system, "DROP USER " + u);
+    EXPECT_EQ(system->value("SELECT count(*) FROM dba_users WHERE username = $1", {upper(u)}), "0");
+    EXPECT_FALSE(logOn(u, "OTHER2")->ok());
+}
+
+TEST_F(StandinDdl, RoleAndPrivilegeGrantsShowInTheDictionaryAndTakeEffect)
+{
+    ASSERT_TRUE(db.ok());
+    auto system = as("SYSTEM");
+    const std::string u = name("u"), r = name("r");
+    ddl(*system, "CREATE USER " + u + " IDENTIFIED BY pw");
+    ddl(*system, "GRANT CONNECT TO " + u);
+    ddl(*system, "GRANT DBA TO " + u + " WITH ADMIN OPTION");
+    EXPECT_EQ(system->value("SELECT string_agg(granted_role || ':' || admin_option, ',' ORDER BY granted_role) "
+                            "FROM dba_role_privs WHERE grantee = $1",
+                            {upper(u)}),
+              "CONNECT:NO,DBA:YES");
+    {
+        // DBA through the role: the user now reads the session views.
+        auto c = logOn(u, "PW");
+        ASSERT_TRUE(c->ok()) << c->error();
+        EXPECT_EQ(c->value("SELECT count(*) FROM v$session WHERE sid = pg_backend_pid()"), "1");
+        // With the admin option the user grants the role on.
+        ddl(*c, "CREATE ROLE " + r);
+        ddl(*c, "GRANT SELECT ANY DICTIONARY, CREATE TABLE TO " + r);
+    }
+    EXPECT_EQ(system->value("SELECT string_agg(privilege, ',' ORDER BY privilege) FROM dba_sys_privs WHERE grantee = $1",
+                            {upper(r)}),
+              "CREATE TABLE,SELECT ANY DICTIONARY");
+    EXPECT_EQ(system->value("SELECT count(*) FROM dba_roles WHERE role = $1", {upper(r)}), "1");
+
+    ddl(*system, "REVOKE DBA FROM " + u);
+    ddl(*system, "GRANT " + r + " TO " + u);
+    {
+        // SELECT ANY DICTIONARY through the new role still opens V$SESSION.
+        auto c = logOn(u, "PW");
+        ASSERT_TRUE(c->ok()) << c->error();
+        EXPECT_EQ(c->value("SELECT count(*) FROM v$session WHERE sid = pg_backend_pid()"), "1");
+        EXPECT_EQ(c->value("SELECT count(*) FROM session_privs WHERE privilege = 'ALTER SYSTEM'"), "0");
+    }
+    ddl(*system, "REVOKE " + r + " FROM " + u);
+    {
+        auto c = logOn(u, "PW");
+        ASSERT_TRUE(c->ok()) << c->error();
+        EXPECT_EQ(c->failure("SELECT * FROM v$session").message, "ORA-00942: table or view does not exist");
+    }
+    // Revoking CONNECT takes CREATE SESSION away: the next log-on is refused.
+    ddl(*system, "REVOKE CONNECT FROM " + u);
+    EXPECT_FALSE(logOn(u, "PW")->ok());
+    ddl(*system, "DROP ROLE " + r);
+    EXPECT_EQ(system->value("SELECT count(*) FROM dba_roles WHERE role = $1", {upper(r)}), "0");
+}
+
+TEST_F(StandinDdl, RefusalsCarryOraclesErrors)
+{
+    ASSERT_TRUE(db.ok());
+    auto system = as("SYSTEM");
+    auto clerk = as("PLOMEK");
+    const std::string u = name("u");
+    ddl(*system, "CREATE USER " + u + " IDENTIFIED BY pw");
+    struct Case {
+        const Pg *who;
+        std::string statement;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {system.get(), "CREATE USER " + u + " IDENTIFIED BY x", "ORA-01920: user name '" + upper(u) + "' conflicts with another user or role name"},
+        {system.get(), "CREATE USER nobody_" + u, "ORA-00924: missing BY keyword"},
+        {system.get(), "DROP USER nobody_" + u, "ORA-01918: user 'NOBODY_" + upper(u) + "' does not exist"},
+        {system.get(), "GRANT no_such_role TO " + u, "ORA-01919: role 'NO_SUCH_ROLE' does not exist"},
+        {system.get(), "GRANT CONNECT TO nobody_" + u, "ORA-01917: user or role 'NOBODY_" + upper(u) + "' does not exist"},
+        {system.get(), "REVOKE DBA FROM " + u, "ORA-01951: ROLE 'DBA' not granted to '" + upper(u) + "'"},
+        {system.get(), "CREATE ROLE dba", "ORA-01921: role name 'DBA' conflicts with another user or role name"},
+        {system.get(), "ALTER SYSTEM KILL SESSION 'x'", "ORA-00026: missing or invalid session ID"},
+        {system.get(), "ALTER SYSTEM SET compatible = '9.2.0'", "ORA-02095: specified initialization parameter cannot be modified"},
+        {system.get(), "ALTER SYSTEM SET job_queue_processes = many", "ORA-00096: invalid value MANY for parameter job_queue_processes, must be a number"},
+        {system.get(), "ALTER SYSTEM FLUSH THE WORLD", "ORA-00900: invalid SQL statement"},
+        {system.get(), "SELECT 1 FROM dual", "ORA-00900: invalid SQL statement"},
+        {system.get(), "GRANT SYSDBA TO " + u, "ORA-01031: insufficient privileges"}, // only AS SYSDBA
+        {clerk.get(), "CREATE USER x_" + u + " IDENTIFIED BY pw", "ORA-01031: insufficient privileges"},
+        {clerk.get(), "GRANT DBA TO PLOMEK", "ORA-01031: insufficient privileges"},
+        {clerk.get(), "ALTER USER " + u + " IDENTIFIED BY hacked", "ORA-01031: insufficient privileges"},
+        {clerk.get(), "ALTER SYSTEM ENABLE RESTRICTED SESSION", "ORA-01031: insufficient privileges"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ddlError(*c.who, c.statement), c.error) << c.statement;
+    // Nothing of the refused statements took effect.
+    EXPECT_EQ(system->value("SELECT count(*) FROM dba_role_privs WHERE grantee = 'PLOMEK' AND granted_role = 'DBA'"), "0");
+    EXPECT_EQ(system->value("SELECT value FROM v$parameter WHERE name = 'compatible'"), "10.2.0.1.0");
+}
+
+TEST_F(StandinDdl, UsersChangeTheirOwnPasswordOnly)
+{
+    ASSERT_TRUE(db.ok());
+    auto system = as("SYSTEM");
+    const std::string u = name("u");
+    ddl(*system, "CREATE USER " + u + " IDENTIFIED BY first");
+    ddl(*system, "GRANT CONNECT TO " + u);
+    auto c = logOn(u, "FIRST");
+    ASSERT_TRUE(c->ok()) << c->error();
+    ddl(*c, "ALTER USER " + u + " IDENTIFIED BY second");
+    EXPECT_TRUE(logOn(u, "SECOND")->ok());
+    EXPECT_EQ(ddlError(*c, "ALTER USER " + u + " DEFAULT TABLESPACE system"), "ORA-01031: insufficient privileges");
+}
+
+TEST_F(StandinDdl, SysdbaIsMembershipOfOraSysdba)
+{
+    ASSERT_TRUE(db.ok());
+    auto sys = as("SYS");
+    sys->query("SET ROLE ora_sysdba");
+    EXPECT_EQ(sys->value("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"), "t");
+    const std::string u = name("u");
+    // Connected AS SYSDBA, SYS grants SYSDBA; the grantee may then SET ROLE.
+    ddl(*sys, "CREATE USER " + u + " IDENTIFIED BY pw");
+    ddl(*sys, "GRANT CREATE SESSION, SYSDBA TO " + u);
+    auto c = logOn(u, "PW");
+    ASSERT_TRUE(c->ok()) << c->error();
+    c->query("SET ROLE ora_sysdba");
+    auto clerk = as("PLOMEK");
+    EXPECT_EQ(clerk->failure("SET ROLE ora_sysdba").sqlstate, "42501");
+    ddl(*sys, "REVOKE SYSDBA FROM " + u);
+    auto again = logOn(u, "PW");
+    EXPECT_EQ(again->failure("SET ROLE ora_sysdba").sqlstate, "42501");
+}
+
+TEST_F(StandinDdl, RestrictedSessionAdmitsOnlyHoldersOfRestrictedSession)
+{
+    ASSERT_TRUE(db.ok());
+    auto system = as("SYSTEM");
+    ddl(*system, "ALTER SYSTEM ENABLE RESTRICTED SESSION");
+    EXPECT_EQ(system->value("SELECT logins FROM v$instance"), "RESTRICTED");
+    auto clerk = logOn("plomek", StandinDatabase::password("PLOMEK").toStdString());
+    EXPECT_FALSE(clerk->ok());
+    EXPECT_NE(clerk->error().find("permission denied for database"), std::string::npos) << clerk->error();
+    EXPECT_TRUE(as("DARV")->ok()); // a DBA holds RESTRICTED SESSION
+    ddl(*system, "ALTER SYSTEM DISABLE RESTRICTED SESSION");
+    EXPECT_EQ(system->value("SELECT logins FROM v$instance"), "ALLOWED");
+    EXPECT_TRUE(as("PLOMEK")->ok());
+}
+
+TEST_F(StandinDdl, AlterSystemSetChangesTheOracleParameter)
+{
+    ASSERT_TRUE(db.ok());
+    auto system = as("SYSTEM");
+    ddl(*system, "alter system set job_queue_processes=4");
+    EXPECT_EQ(system->value("SELECT value || ':' || ismodified FROM v$parameter WHERE name = 'job_queue_processes'"),
+              "4:SYSTEM_MOD");
+    for (const char *p : {"compatible", "db_block_size", "db_block_buffers", "user_dump_dest", "log_archive_start",
+                          "max_connections", "shared_preload_libraries"})
+        EXPECT_FALSE(system->value("SELECT value FROM v$parameter WHERE name = $1", {p}).empty()) << p;
+    EXPECT_EQ(system->value("SELECT value FROM v$parameter WHERE name = 'user_dump_dest'"),
+              StandinDatabase::instanceDir().toStdString() + "/udump");
+    EXPECT_EQ(system->value("SELECT value FROM v$parameter WHERE name = 'db_name'"), upper(db.databaseName().toStdString()));
+}
+
+} // namespace
