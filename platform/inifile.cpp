@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 
 #include "platform/codepage.h"
+#include "platform/folderlock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -301,6 +302,8 @@ template <typename Edit>
 bool rewrite(const QString &fileName, QString &error, Edit edit)
 {
     const QString target = targetOf(fileName);
+    // Programs writing the same file at once take turns, so no write is lost.
+    const FolderLock lock(QFileInfo(target).absolutePath());
     Loaded l = load(target);
     if (!l.ok) {
         error = QStringLiteral("cannot read %1").arg(target);

@@ -1,8 +1,10 @@
 #include "platform/registry.h"
 
+#include "platform/folderlock.h"
 #include "platform/paths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -58,6 +60,7 @@ template <typename Edit>
 bool modify(const QString &fileName, QString &error, Edit edit)
 {
     error.clear();
+    const FolderLock lock(QFileInfo(fileName).absolutePath());
     Store s = readStore(fileName);
     if (!s.ok) {
         error = QStringLiteral("cannot read the registry store %1").arg(fileName);

@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+#include <vector>
+
 using tavo::platform::IniFile;
 
 namespace {
@@ -196,6 +199,24 @@ TEST_F(IniFileTest, IntegersAndFlags)
     EXPECT_EQ(ini.readInteger("S", "BAD", 9), 9);
     EXPECT_FALSE(ini.readBool("S", "B0", true));
     EXPECT_TRUE(ini.readBool("S", "N", false));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IniFileTest, ConcurrentWritersLoseNoKey)
+{
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 8; ++t)
+        writers.emplace_back([this, t] {
+            IniFile ini(path());
+            for (int k = 0; k < 10; ++k)
+                EXPECT_TRUE(ini.writeString("S", QStringLiteral("K%1_%2").arg(t).arg(k), "v"));
+        });
+    for (auto &w : writers)
+        w.join();
+    EXPECT_EQ(IniFile(path()).readSection("S").size(), 80);
 }
 
 } // namespace
