@@ -140,17 +140,23 @@ RETURN (SELECT substr(c, length(p_key) + 2)
          WHERE s.setrole = p_role AND s.setdatabase = 0 AND c LIKE p_key || '=%'
          LIMIT 1);
 
--- LOGIN follows CREATE SESSION (granted directly or through a role) for every
--- Oracle user, so that a user without it is refused at log-on (ORA-01045).
-CREATE FUNCTION sys.ora_sync_login() RETURNS void
+-- LOGIN follows CREATE SESSION (granted directly or through a role) for the
+-- Oracle users among p_roles and their members (all users when NULL), so that
+-- a user without it is refused at log-on (ORA-01045). Only roles whose state
+-- differs are altered: sessions of other databases changing other users never
+-- touch the same catalog row.
+CREATE FUNCTION sys.ora_sync_login(p_roles name[] DEFAULT NULL) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 DECLARE
     r record;
 BEGIN
     FOR r IN SELECT u.rolname, u.rolcanlogin,
                     pg_has_role(u.oid, 'ora_priv_create_session', 'MEMBER') AS may
-               FROM pg_roles u JOIN pg_auth_members m ON m.member = u.oid AND m.roleid = 'ora_user'::regrole
-              WHERE NOT u.rolsuper LOOP
+               FROM pg_roles u JOIN pg_auth_members m ON m.member = u.oid
+              WHERE m.roleid = (SELECT oid FROM pg_roles WHERE rolname = 'ora_user') AND NOT u.rolsuper
+                AND (p_roles IS NULL
+                     OR EXISTS (SELECT FROM unnest(p_roles) g(name) JOIN pg_roles gr ON gr.rolname = g.name
+                                 WHERE pg_has_role(u.oid, gr.oid, 'MEMBER'))) LOOP
         IF r.may AND NOT r.rolcanlogin THEN
             EXECUTE format('ALTER ROLE %I LOGIN', r.rolname);
         ELSIF NOT r.may AND r.rolcanlogin THEN
@@ -159,7 +165,7 @@ BEGIN
     END LOOP;
 END
 $$;
-REVOKE ALL ON FUNCTION sys.ora_sync_login() FROM PUBLIC;
+REVOKE ALL ON FUNCTION sys.ora_sync_login(name[]) FROM PUBLIC;
 
 -- Makes an Oracle user (role, marker, schema in this database); keeps what exists.
 -- The password is stored upper-cased: Oracle 10g passwords are case-insensitive.

@@ -250,7 +250,7 @@ BEGIN
             v_words := v_words || t[i];
         END IF;
     END LOOP;
-    PERFORM sys.ora_sync_login();
+    PERFORM sys.ora_sync_login(v_grantees);
 END
 $$;
 
@@ -316,7 +316,7 @@ BEGIN
     PERFORM sys.ora_ensure_user(v_name);
     PERFORM sys.ora_user_options(v_role, t, 4, true);
     -- A new user may not log on until granted CREATE SESSION.
-    PERFORM sys.ora_sync_login();
+    PERFORM sys.ora_sync_login(ARRAY[v_role]);
 END
 $$;
 
@@ -401,6 +401,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_name text := sys.ora_ident(t[3]);
     v_role name := sys.ora_role_of(t[3]);
+    v_members name[];
 BEGIN
     IF NOT sys.ora_is_role(v_role) THEN
         PERFORM sys.ora_raise('01919', format('role ''%s'' does not exist', v_name));
@@ -410,9 +411,11 @@ BEGIN
              WHERE m.roleid = v_role::regrole AND m.member = sys.ora_caller()::regrole AND m.admin_option)) THEN
         PERFORM sys.ora_raise('01031', 'insufficient privileges', '42501');
     END IF;
+    v_members := ARRAY(SELECT u.rolname FROM pg_auth_members m JOIN pg_roles u ON u.oid = m.member
+                        WHERE m.roleid = v_role::regrole);
     EXECUTE format('DROP OWNED BY %I', v_role);
     EXECUTE format('DROP ROLE %I', v_role);
-    PERFORM sys.ora_sync_login();
+    PERFORM sys.ora_sync_login(v_members);
 END
 $$;
 
