@@ -146,7 +146,7 @@ RETURN (SELECT substr(c, length(p_key) + 2)
 -- differs are altered: sessions of other databases changing other users never
 -- touch the same catalog row.
 CREATE FUNCTION sys.ora_sync_login(p_roles name[] DEFAULT NULL) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     r record;
 BEGIN
@@ -172,7 +172,7 @@ REVOKE ALL ON FUNCTION sys.ora_sync_login(name[]) FROM PUBLIC;
 CREATE FUNCTION sys.ora_ensure_user(p_name text, p_password text DEFAULT NULL,
                                     p_default_ts text DEFAULT 'USERS', p_temp_ts text DEFAULT 'TEMP')
 RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     v_role name := lower(p_name);
 BEGIN

@@ -27,7 +27,7 @@ CREATE UNLOGGED TABLE sys.ora_session_info (
 REVOKE ALL ON sys.ora_session_info FROM PUBLIC;
 
 CREATE FUNCTION sys.ora_check_dictionary_access() RETURNS void
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF NOT sys.ora_can_read_dictionary() THEN
         RAISE EXCEPTION 'ORA-00942: table or view does not exist' USING ERRCODE = '42P01';
@@ -37,7 +37,7 @@ $$;
 
 -- Called by the driver right after connecting.
 CREATE FUNCTION sys.ora_logon(p_osuser text, p_machine text, p_terminal text, p_program text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     v_start timestamptz;
 BEGIN
@@ -93,7 +93,7 @@ RETURNS TABLE (pid integer, usesysid oid, usename name, application_name text, c
                state text, backend_xid xid, query_id bigint, query text, backend_type text,
                osuser text, machine text, terminal text, program text, module text, action text,
                client_info text, sql_trace boolean)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM sys.ora_check_dictionary_access();
     RETURN QUERY
@@ -191,7 +191,7 @@ CREATE FUNCTION sys.ora_statements()
 RETURNS TABLE (hash_value bigint, sql_text text, executions bigint, rows_processed bigint, buffer_gets bigint,
                disk_reads bigint, sorts bigint, cpu_time bigint, elapsed_time bigint, parse_calls bigint,
                users_executing bigint, parsing_user_id bigint, first_load_time timestamptz)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM sys.ora_check_dictionary_access();
     RETURN QUERY
@@ -276,7 +276,7 @@ CREATE VIEW sys."v$statname" AS
 SELECT "statistic#", name, class FROM sys.ora_statname;
 
 CREATE FUNCTION sys.ora_sysstat() RETURNS TABLE ("statistic#" integer, value bigint)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     d record;
     w record;
@@ -319,7 +319,7 @@ SELECT n."statistic#", n.name, n.class, coalesce(v.value, 0) AS value
   FROM sys.ora_statname n LEFT JOIN sys.ora_sysstat() v USING ("statistic#");
 
 CREATE FUNCTION sys.ora_sesstat() RETURNS TABLE (sid integer, "statistic#" integer, value bigint)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM sys.ora_check_dictionary_access();
     RETURN QUERY

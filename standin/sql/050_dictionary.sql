@@ -17,7 +17,7 @@ CREATE TABLE sys.ora_object_time (
 COMMENT ON TABLE sys.ora_object_time IS 'CREATED and LAST_DDL_TIME of objects (no PostgreSQL counterpart), kept by the event trigger ora_ddl_times';
 
 CREATE FUNCTION sys.ora_track_ddl() RETURNS event_trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     r record;
     v_now timestamptz := clock_timestamp();

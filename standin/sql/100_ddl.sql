@@ -514,7 +514,7 @@ $$;
 
 -- ALTER ROLLBACK SEGMENT name ONLINE|OFFLINE.
 CREATE FUNCTION sys.ora_set_rollback_segment(p_name text, p_status text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF upper(p_status) NOT IN ('ONLINE', 'OFFLINE') THEN
         PERFORM sys.ora_raise('02245', 'invalid ROLLBACK SEGMENT name');
@@ -532,7 +532,7 @@ REVOKE ALL ON FUNCTION sys.ora_set_rollback_segment(text, text) FROM PUBLIC;
 
 -- The entry point.
 CREATE FUNCTION sys.ora_ddl(p_statement text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = sys, pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = sys, pg_catalog, pg_temp AS $$
 DECLARE
     t text[] := sys.ora_tokens(p_statement);
     n integer := cardinality(sys.ora_tokens(p_statement));
@@ -578,7 +578,7 @@ REVOKE ALL ON FUNCTION sys.ora_user_options(name, text[], integer, boolean), sys
 CREATE SCHEMA "sys$dbms_system";
 CREATE FUNCTION "sys$dbms_system".set_sql_trace_in_session(sid numeric, "serial#" numeric, sql_trace boolean)
 RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     v_start timestamptz;
 BEGIN
@@ -602,7 +602,7 @@ GRANT EXECUTE ON FUNCTION "sys$dbms_system".set_sql_trace_in_session(numeric, nu
 -- as Oracle has no right on a schema as such). Users hold no CREATE right on the
 -- database, so package schemas are made here; returns the schema name.
 CREATE FUNCTION sys.ora_package_schema(p_owner text, p_package text) RETURNS name
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     v_owner name := lower(p_owner);
     v_schema name := lower(p_owner) || '$' || lower(p_package);

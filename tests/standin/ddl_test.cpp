@@ -166,6 +166,24 @@ TEST_F(StandinDdl, RefusalsCarryOraclesErrors)
     EXPECT_EQ(system->value("SELECT value FROM v$parameter WHERE name = 'compatible'"), "10.2.0.1.0");
 }
 
+TEST_F(StandinDdl, TemporaryTablesCannotStandInForTheCatalogInsideTheChecks)
+{
+    ASSERT_TRUE(db.ok());
+    auto clerk = as("PLOMEK");
+    // Temporary tables come first in an unqualified lookup unless the path says otherwise:
+    // fake catalogs claiming PLOMEK holds DBA with the admin option and every right.
+    clerk->query("CREATE TEMP TABLE pg_auth_members AS SELECT r.oid AS roleid, u.oid AS member, 0::oid AS grantor, "
+                 "true AS admin_option FROM pg_catalog.pg_roles r, pg_catalog.pg_roles u "
+                 "WHERE u.rolname = 'plomek'");
+    clerk->query("CREATE TEMP TABLE pg_roles AS SELECT *, true AS x FROM pg_catalog.pg_roles");
+    clerk->query("UPDATE pg_temp.pg_roles SET rolsuper = true");
+    EXPECT_EQ(ddlError(*clerk, "GRANT DBA TO plomek"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(ddlError(*clerk, "CREATE ROLE r" + db.databaseName().toStdString()), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(clerk->failure("SELECT * FROM v$session").message, "ORA-00942: table or view does not exist");
+    auto system = as("SYSTEM");
+    EXPECT_EQ(system->value("SELECT count(*) FROM dba_role_privs WHERE grantee = 'PLOMEK' AND granted_role = 'DBA'"), "0");
+}
+
 TEST_F(StandinDdl, UsersChangeTheirOwnPasswordOnly)
 {
     ASSERT_TRUE(db.ok());
