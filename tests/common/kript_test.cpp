@@ -250,8 +250,9 @@ TEST_P(KriptTest, KeysOfAnotherLengthAreRefused)
 TEST_P(KriptTest, TextThatDoesNotDecryptComesBackAsItWas)
 {
     const QString wrongKeyText = TKript::ADEncryptString("password", "Other123");
-    for (const QString v : {"manager", "abc=", "QUJD", "QUJDREVGR0g=", "not base64 at all!", "žžžžžžžž",
-                            wrongKeyText.toLatin1().constData()}) {
+    const QStringList values = {"manager", "abc=", "QUJD", "QUJDREVGR0g=", "not base64 at all!", "žžžžžžžž",
+                                wrongKeyText};
+    for (const QString &v : values) {
         bool ok = true;
         EXPECT_EQ(TKript::ADDecryptString(v, "Key12345", &ok), v);
         EXPECT_FALSE(ok) << v.toStdString();

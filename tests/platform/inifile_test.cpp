@@ -3,6 +3,8 @@
 #include "tests/platform/scoped_env.h"
 
 #include <QFile>
+#include <QMap>
+#include <QRandomGenerator>
 
 #include <sys/stat.h>
 
@@ -217,6 +219,42 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNoKey)
     for (auto &w : writers)
         w.join();
     EXPECT_EQ(IniFile(path()).readSection("S").size(), 80);
+}
+
+} // namespace
+
+namespace {
+
+// Files of random bytes drawn from what makes lines, sections and keys: a
+// write never fails on them, reads back, and changes no other key.
+TEST_F(IniFileTest, RandomFilesSurviveAWrite)
+{
+    const QByteArray alphabet = QByteArrayLiteral("[]=;\r\n \taAsSkK\0\xff\x81\x8a");
+    QRandomGenerator rng(1234);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray data;
+        const int n = int(rng.bounded(200));
+        for (int i = 0; i < n; ++i)
+            data += alphabet[int(rng.bounded(alphabet.size()))];
+        put(data);
+        IniFile ini(path());
+        QMap<QString, QList<QPair<QString, QString>>> before;
+        for (const QString &s : ini.readSections())
+            before[s.toUpper()] = ini.readSectionValues(s);
+
+        ASSERT_TRUE(ini.writeString("S", "K", "value")) << data.toHex().constData();
+        EXPECT_EQ(ini.readString("s", "k", ""), "value");
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            auto after = ini.readSectionValues(it.key());
+            auto expected = it.value();
+            if (it.key() == "S") {
+                const auto isK = [](const QPair<QString, QString> &kv) { return kv.first.toUpper() == "K"; };
+                expected.removeIf(isK);
+                after.removeIf(isK);
+            }
+            EXPECT_EQ(after, expected) << data.toHex().constData();
+        }
+    }
 }
 
 } // namespace
