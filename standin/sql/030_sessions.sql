@@ -151,7 +151,7 @@ SELECT sys.ora_addr(5, a.pid)                                                   
        (CASE WHEN w.relation IS NULL THEN 0 ELSE 1 END)::bigint                 AS "row_wait_file#",
        coalesce(w.page::bigint, 0)                                              AS "row_wait_block#",
        coalesce(w.tuple::bigint, 0)                                             AS "row_wait_row#",
-       a.backend_start::timestamp(0)                                            AS logon_time,
+       date_trunc('second', a.backend_start)::timestamp(0)                      AS logon_time,
        (CASE WHEN a.state_change IS NULL THEN 0
              ELSE floor(extract(epoch FROM clock_timestamp() - a.state_change)) END)::bigint AS last_call_et,
        (CASE WHEN a.sql_trace THEN 'ENABLED' ELSE 'DISABLED' END)::varchar(8)   AS sql_trace,
