@@ -190,8 +190,10 @@ BEGIN
     IF NOT EXISTS (SELECT FROM pg_namespace WHERE nspname = v_role) THEN
         EXECUTE format('CREATE SCHEMA %I AUTHORIZATION %I', v_role, v_role);
     END IF;
-    -- Oracle has no right on a schema as such: object grants alone decide.
+    -- Oracle has no right on a schema as such: object grants alone decide. Its
+    -- routines are the owner's until granted (PostgreSQL would open them to all).
     EXECUTE format('GRANT USAGE ON SCHEMA %I TO PUBLIC', v_role);
+    EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC', v_role);
 END
 $$;
 REVOKE ALL ON FUNCTION sys.ora_ensure_user(text, text, text, text) FROM PUBLIC;

@@ -197,8 +197,8 @@ DECLARE
     v_caller name := sys.ora_caller();
 BEGIN
     IF array_position(t, 'ON') IS NOT NULL AND (v_sep_pos IS NULL OR array_position(t, 'ON') < v_sep_pos) THEN
-        -- Object privileges are plain SQL, not emulated DDL.
-        PERFORM sys.ora_raise('00900', 'invalid SQL statement');
+        PERFORM sys.ora_object_grant(t);
+        RETURN;
     END IF;
     IF v_sep_pos IS NULL OR v_sep_pos = 2 THEN
         PERFORM sys.ora_raise('00990', 'missing or invalid privilege');
@@ -297,6 +297,150 @@ BEGIN
             EXECUTE format('REVOKE %I FROM %I', p_role, v_grantee);
         END IF;
     END LOOP;
+END
+$$;
+
+-- GRANT privs ON [owner.]object TO grantees [WITH GRANT OPTION] and
+-- REVOKE privs ON [owner.]object FROM grantees: PostgreSQL's own object rights.
+-- A package (schema owner$pkg) is granted EXECUTE on all its routines, also
+-- those made later. The grantor is the owner, one holding the right WITH GRANT
+-- OPTION, or a holder of GRANT ANY OBJECT PRIVILEGE.
+CREATE FUNCTION sys.ora_object_grant(t text[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_grant boolean := t[1] = 'GRANT';
+    v_on integer := array_position(t, 'ON');
+    v_sep integer;
+    v_end integer := cardinality(t);
+    v_option boolean := false;
+    v_privs text[] := '{}';
+    v_pg_privs text[] := '{}';
+    v_owner name;
+    v_object name;
+    v_schema name;
+    v_kind text;
+    v_oid oid;
+    v_target text;
+    v_grantees text[] := '{}';
+    v_grantee text;
+    v_caller name := sys.ora_caller();
+    v_priv text;
+    i integer;
+BEGIN
+    v_sep := array_position(t, CASE WHEN v_grant THEN 'TO' ELSE 'FROM' END, v_on);
+    IF v_sep IS NULL THEN
+        PERFORM sys.ora_raise('00905', 'missing keyword');
+    END IF;
+    IF v_grant AND v_end >= 3 AND t[v_end - 2:v_end] = ARRAY['WITH', 'GRANT', 'OPTION'] THEN
+        v_option := true;
+        v_end := v_end - 3;
+    END IF;
+    IF NOT v_grant AND v_end >= 2 AND t[v_end - 1:v_end] = ARRAY['CASCADE', 'CONSTRAINTS'] THEN
+        v_end := v_end - 2;
+    END IF;
+    -- Privileges: words between the verb and ON, comma-separated.
+    FOR i IN 2 .. v_on - 1 LOOP
+        CONTINUE WHEN t[i] = ',' OR t[i] = 'PRIVILEGES';
+        IF t[i] NOT IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE', 'REFERENCES', 'EXECUTE', 'ALL') THEN
+            PERFORM sys.ora_raise('00990', 'missing or invalid privilege');
+        END IF;
+        v_privs := v_privs || t[i];
+    END LOOP;
+    IF cardinality(v_privs) = 0 THEN
+        PERFORM sys.ora_raise('00990', 'missing or invalid privilege');
+    END IF;
+    -- The object: [owner.]name; the owner defaults to the caller.
+    IF v_sep = v_on + 4 AND t[v_on + 2] = '.' THEN
+        v_owner := sys.ora_role_of(t[v_on + 1]);
+        v_object := lower(sys.ora_ident(t[v_on + 3]));
+    ELSIF v_sep = v_on + 2 THEN
+        v_owner := CASE WHEN v_caller = 'ora_sysdba' THEN 'sys' ELSE session_user END;
+        v_object := lower(sys.ora_ident(t[v_on + 1]));
+    ELSE
+        PERFORM sys.ora_raise('00903', 'invalid table name');
+    END IF;
+    IF v_object IS NULL THEN
+        PERFORM sys.ora_raise('00903', 'invalid table name');
+    END IF;
+    SELECT c.oid, CASE WHEN c.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END INTO v_oid, v_kind
+      FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+     WHERE n.nspname = v_owner AND c.relname = v_object AND c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f');
+    IF v_oid IS NULL THEN
+        v_schema := (v_owner || '$' || v_object)::name;
+        IF EXISTS (SELECT FROM pg_namespace WHERE nspname = v_schema) THEN
+            v_kind := 'PACKAGE';
+        ELSIF EXISTS (SELECT FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+                       WHERE n.nspname = v_owner AND p.proname = v_object) THEN
+            v_kind := 'ROUTINE';
+        ELSE
+            PERFORM sys.ora_raise('00942', 'table or view does not exist', '42P01');
+        END IF;
+    END IF;
+    -- Oracle's privileges in PostgreSQL's words for the object's kind.
+    FOREACH v_priv IN ARRAY v_privs LOOP
+        IF v_kind = 'TABLE' AND v_priv IN ('SELECT', 'INSERT', 'UPDATE', 'DELETE', 'REFERENCES') THEN
+            v_pg_privs := v_pg_privs || v_priv;
+        ELSIF v_kind = 'TABLE' AND v_priv = 'ALL' THEN
+            v_pg_privs := v_pg_privs || 'SELECT, INSERT, UPDATE, DELETE, REFERENCES'::text;
+        ELSIF v_kind = 'SEQUENCE' AND v_priv IN ('SELECT', 'ALL') THEN
+            v_pg_privs := v_pg_privs || 'USAGE, SELECT'::text;
+        ELSIF v_kind IN ('PACKAGE', 'ROUTINE') AND v_priv IN ('EXECUTE', 'ALL') THEN
+            v_pg_privs := v_pg_privs || 'EXECUTE'::text;
+        ELSE
+            PERFORM sys.ora_raise('02224', 'EXECUTE privilege not allowed for tables');
+        END IF;
+    END LOOP;
+    -- The grantor's right.
+    IF NOT (v_caller = v_owner OR sys.ora_is_superuser(v_caller) OR sys.ora_has_priv('GRANT ANY OBJECT PRIVILEGE')
+            OR (v_kind IN ('TABLE', 'SEQUENCE') AND v_grant
+                AND has_table_privilege(v_caller, v_oid, array_to_string(ARRAY(
+                        SELECT x || ' WITH GRANT OPTION' FROM unnest(string_to_array(array_to_string(v_pg_privs, ', '), ', ')) x
+                         WHERE x <> 'USAGE'), ', ')))) THEN
+        PERFORM sys.ora_raise('01031', 'insufficient privileges', '42501');
+    END IF;
+    -- Grantees.
+    i := v_sep + 1;
+    WHILE i <= v_end LOOP
+        IF t[i] = 'PUBLIC' THEN
+            v_grantees := v_grantees || 'PUBLIC'::text;
+        ELSE
+            v_grantee := sys.ora_role_of(t[i]);
+            IF NOT (sys.ora_is_user(v_grantee::name) OR sys.ora_is_role(v_grantee::name)) THEN
+                PERFORM sys.ora_raise('01917', format('user or role ''%s'' does not exist', sys.ora_ident(t[i])));
+            END IF;
+            v_grantees := v_grantees || quote_ident(v_grantee);
+        END IF;
+        i := i + 1;
+        IF i <= v_end THEN
+            IF t[i] <> ',' THEN
+                PERFORM sys.ora_raise('00922', 'missing or invalid option');
+            END IF;
+            i := i + 1;
+        END IF;
+    END LOOP;
+    IF cardinality(v_grantees) = 0 THEN
+        PERFORM sys.ora_raise('00987', 'missing or invalid username(s)');
+    END IF;
+    v_target := CASE v_kind
+        WHEN 'TABLE' THEN format('TABLE %I.%I', v_owner, v_object)
+        WHEN 'SEQUENCE' THEN format('SEQUENCE %I.%I', v_owner, v_object)
+        WHEN 'PACKAGE' THEN format('ALL FUNCTIONS IN SCHEMA %I', v_schema)
+        ELSE (SELECT string_agg('ROUTINE ' || p.oid::regprocedure::text, ', ')
+                FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+               WHERE n.nspname = v_owner AND p.proname = v_object) END;
+    IF v_grant THEN
+        EXECUTE format('GRANT %s ON %s TO %s%s', array_to_string(v_pg_privs, ', '), v_target,
+                       array_to_string(v_grantees, ', '), CASE WHEN v_option THEN ' WITH GRANT OPTION' ELSE '' END);
+    ELSE
+        EXECUTE format('REVOKE %s ON %s FROM %s CASCADE', array_to_string(v_pg_privs, ', '), v_target,
+                       array_to_string(v_grantees, ', '));
+    END IF;
+    IF v_kind = 'PACKAGE' THEN
+        -- Routines the package gets when it is made again keep the grant.
+        EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I IN SCHEMA %I %s EXECUTE ON FUNCTIONS %s %s',
+                       v_owner, v_schema, CASE WHEN v_grant THEN 'GRANT' ELSE 'REVOKE' END,
+                       CASE WHEN v_grant THEN 'TO' ELSE 'FROM' END, array_to_string(v_grantees, ', '));
+    END IF;
 END
 $$;
 
@@ -530,12 +674,24 @@ END
 $$;
 REVOKE ALL ON FUNCTION sys.ora_set_rollback_segment(text, text) FROM PUBLIC;
 
+-- Further Oracle DDL forms are handled by functions registered here by the
+-- compat schema's later files: keywords are the statement's leading words
+-- (e.g. 'ANALYZE', 'ALTER TABLESPACE'); the longest match wins. A handler is
+-- called as handler(statement text, tokens text[]) inside sys.ora_ddl, so with
+-- its rights (it checks the caller's privileges through sys.ora_has_priv).
+CREATE TABLE sys.ora_ddl_handler (
+    keywords varchar(100) PRIMARY KEY CHECK (keywords = upper(keywords)),
+    handler  regprocedure NOT NULL
+);
+COMMENT ON TABLE sys.ora_ddl_handler IS 'Handlers of emulated DDL forms by leading keywords (see sys.ora_ddl)';
+
 -- The entry point.
 CREATE FUNCTION sys.ora_ddl(p_statement text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = sys, pg_catalog, pg_temp AS $$
 DECLARE
     t text[] := sys.ora_tokens(p_statement);
     n integer := cardinality(sys.ora_tokens(p_statement));
+    v_handler regprocedure;
 BEGIN
     IF n >= 3 AND t[1] = 'CREATE' AND t[2] = 'USER' THEN
         PERFORM sys.ora_create_user(t);
@@ -561,7 +717,14 @@ BEGIN
         PERFORM sys.ora_require('ALTER ROLLBACK SEGMENT');
         PERFORM sys.ora_set_rollback_segment(sys.ora_ident(t[4]), t[5]);
     ELSE
-        PERFORM sys.ora_raise('00900', 'invalid SQL statement', '42601');
+        SELECT h.handler INTO v_handler FROM sys.ora_ddl_handler h
+         WHERE array_to_string(t[1:cardinality(string_to_array(h.keywords, ' '))], ' ') = h.keywords
+         ORDER BY cardinality(string_to_array(h.keywords, ' ')) DESC
+         LIMIT 1;
+        IF v_handler IS NULL THEN
+            PERFORM sys.ora_raise('00900', 'invalid SQL statement', '42601');
+        END IF;
+        EXECUTE format('SELECT %s($1, $2)', v_handler::oid::regproc) USING p_statement, t;
     END IF;
 END
 $$;
@@ -571,7 +734,8 @@ GRANT EXECUTE ON FUNCTION sys.ora_ddl(text) TO PUBLIC;
 REVOKE ALL ON FUNCTION sys.ora_user_options(name, text[], integer, boolean), sys.ora_grant_revoke(text[]),
     sys.ora_grant_one(boolean, text, name, text, name[], boolean, name, boolean), sys.ora_create_user(text[]),
     sys.ora_alter_user(text[]), sys.ora_drop_user(text[]), sys.ora_create_role(text[]), sys.ora_drop_role(text[]),
-    sys.ora_kill_session(text, boolean), sys.ora_restricted_session(boolean), sys.ora_alter_system_set(text[])
+    sys.ora_kill_session(text, boolean), sys.ora_restricted_session(boolean), sys.ora_alter_system_set(text[]),
+    sys.ora_object_grant(text[])
     FROM PUBLIC;
 
 -- SYS.DBMS_SYSTEM (package OWNER.PKG = schema owner$pkg).

@@ -184,6 +184,56 @@ TEST_F(StandinDdl, TemporaryTablesCannotStandInForTheCatalogInsideTheChecks)
     EXPECT_EQ(system->value("SELECT count(*) FROM dba_role_privs WHERE grantee = 'PLOMEK' AND granted_role = 'DBA'"), "0");
 }
 
+TEST_F(StandinDdl, ObjectGrantsOpenTablesAndPackagesToOthers)
+{
+    ASSERT_TRUE(db.ok());
+    auto darv = as("DARV");
+    auto clerk = as("PLOMEK");
+    darv->query("CREATE TABLE darv.grant_probe (a integer)");
+    darv->query("SELECT sys.ora_package_schema('DARV', 'PCKPROBE')");
+    darv->query("CREATE FUNCTION \"darv$pckprobe\".answer() RETURNS integer LANGUAGE sql RETURN 42");
+    const std::string select = "SELECT count(*) FROM darv.grant_probe";
+    const std::string call = "SELECT \"darv$pckprobe\".answer()";
+    // Nothing is open before a grant, routines included.
+    EXPECT_EQ(clerk->failure(select).sqlstate, "42501");
+    EXPECT_EQ(clerk->failure(call).sqlstate, "42501");
+    EXPECT_EQ(ddlError(*clerk, "GRANT SELECT ON darv.grant_probe TO plomek"), "ORA-01031: insufficient privileges");
+
+    ddl(*darv, "GRANT SELECT ON grant_probe TO plomek");
+    ddl(*darv, "GRANT EXECUTE ON DARV.PCKPROBE TO PLOMEK");
+    EXPECT_EQ(clerk->value(select), "0");
+    EXPECT_EQ(clerk->value(call), "42");
+    EXPECT_EQ(clerk->failure("INSERT INTO darv.grant_probe VALUES (1)").sqlstate, "42501");
+    // A package made again keeps its grant.
+    darv->query("DROP FUNCTION \"darv$pckprobe\".answer()");
+    darv->query("CREATE FUNCTION \"darv$pckprobe\".answer() RETURNS integer LANGUAGE sql RETURN 43");
+    EXPECT_EQ(clerk->value(call), "43");
+
+    ddl(*darv, "REVOKE SELECT ON darv.grant_probe FROM plomek");
+    ddl(*darv, "REVOKE EXECUTE ON darv.pckprobe FROM plomek");
+    EXPECT_EQ(clerk->failure(select).sqlstate, "42501");
+    EXPECT_EQ(clerk->failure(call).sqlstate, "42501");
+    EXPECT_EQ(ddlError(*darv, "GRANT SELECT ON darv.no_such_table TO plomek"), "ORA-00942: table or view does not exist");
+    EXPECT_EQ(ddlError(*darv, "GRANT EXECUTE ON darv.grant_probe TO plomek"),
+              "ORA-02224: EXECUTE privilege not allowed for tables");
+}
+
+TEST_F(StandinDdl, LaterFormsPlugInThroughTheHandlerTable)
+{
+    ASSERT_TRUE(db.ok());
+    Pg super(db.superConninfo());
+    super.query("CREATE TABLE sys.probe_calls (statement text, words text[])");
+    super.query("CREATE FUNCTION sys.probe_analyze(p_statement text, p_tokens text[]) RETURNS void LANGUAGE sql "
+                "AS $$ INSERT INTO sys.probe_calls VALUES (p_statement, p_tokens) $$");
+    super.query("INSERT INTO sys.ora_ddl_handler VALUES ('ANALYZE', 'sys.probe_analyze(text, text[])'), "
+                "('ANALYZE TABLE', 'sys.probe_analyze(text, text[])')");
+    auto darv = as("DARV");
+    ddl(*darv, "analyze table darv.murq_users compute statistics;");
+    EXPECT_EQ(super.value("SELECT statement || ' | ' || array_to_string(words, ' ') FROM sys.probe_calls"),
+              "analyze table darv.murq_users compute statistics; | ANALYZE TABLE DARV . MURQ_USERS COMPUTE STATISTICS");
+    EXPECT_EQ(ddlError(*darv, "AUDIT SESSION"), "ORA-00900: invalid SQL statement");
+}
+
 TEST_F(StandinDdl, UsersChangeTheirOwnPasswordOnly)
 {
     ASSERT_TRUE(db.ok());
