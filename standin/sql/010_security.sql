@@ -140,7 +140,8 @@ RETURN (SELECT substr(c, length(p_key) + 2)
          WHERE s.setrole = p_role AND s.setdatabase = 0 AND c LIKE p_key || '=%'
          LIMIT 1);
 
--- LOGIN follows CREATE SESSION (granted directly or through a role) for the
+-- LOGIN follows CREATE SESSION (granted directly or through a role; never for a
+-- locked account) for the
 -- Oracle users among p_roles and their members (all users when NULL), so that
 -- a user without it is refused at log-on (ORA-01045). Only roles whose state
 -- differs are altered: sessions of other databases changing other users never
@@ -151,7 +152,8 @@ DECLARE
     r record;
 BEGIN
     FOR r IN SELECT u.rolname, u.rolcanlogin,
-                    pg_has_role(u.oid, 'ora_priv_create_session', 'MEMBER') AS may
+                    pg_has_role(u.oid, 'ora_priv_create_session', 'MEMBER')
+                    AND sys.ora_role_setting(u.oid, 'tavo.lock_date') IS NULL AS may
                FROM pg_roles u JOIN pg_auth_members m ON m.member = u.oid
               WHERE m.roleid = (SELECT oid FROM pg_roles WHERE rolname = 'ora_user') AND NOT u.rolsuper
                 AND (p_roles IS NULL

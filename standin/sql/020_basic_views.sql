@@ -29,14 +29,17 @@ CREATE VIEW sys.dba_users AS
 SELECT upper(r.rolname)::varchar(30)                                    AS username,
        r.oid::bigint                                                    AS user_id,
        NULL::varchar(30)                                                AS password,
-       (CASE WHEN r.rolvaliduntil IS NOT NULL AND r.rolvaliduntil < now() THEN 'EXPIRED'
+       (CASE WHEN r.rolvaliduntil < now() AND sys.ora_role_setting(r.oid, 'tavo.lock_date') IS NOT NULL
+             THEN 'EXPIRED & LOCKED'
+             WHEN r.rolvaliduntil < now() THEN 'EXPIRED'
+             WHEN sys.ora_role_setting(r.oid, 'tavo.lock_date') IS NOT NULL THEN 'LOCKED'
              ELSE 'OPEN' END)::varchar(32)                              AS account_status,
-       NULL::timestamp(0)                                               AS lock_date,
+       sys.ora_role_setting(r.oid, 'tavo.lock_date')::timestamp(0)      AS lock_date,
        r.rolvaliduntil::timestamp(0)                                    AS expiry_date,
        coalesce(sys.ora_role_setting(r.oid, 'tavo.default_tablespace'), 'USERS')::varchar(30)  AS default_tablespace,
        coalesce(sys.ora_role_setting(r.oid, 'tavo.temporary_tablespace'), 'TEMP')::varchar(30) AS temporary_tablespace,
        coalesce(sys.ora_role_setting(r.oid, 'tavo.created'), '2000-01-01 00:00:00')::timestamp(0) AS created,
-       'DEFAULT'::varchar(30)                                           AS profile,
+       coalesce(sys.ora_role_setting(r.oid, 'tavo.profile'), 'DEFAULT')::varchar(30) AS profile,
        'DEFAULT_CONSUMER_GROUP'::varchar(30)                            AS initial_rsrc_consumer_group,
        NULL::varchar(4000)                                              AS external_name
   FROM pg_roles r

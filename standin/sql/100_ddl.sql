@@ -101,7 +101,8 @@ BEGIN
     WHILE i <= n LOOP
         IF t[i] = 'IDENTIFIED' THEN
             IF t[i + 1] = 'BY' THEN
-                EXECUTE format('ALTER ROLE %I PASSWORD %L', p_role, sys.ora_password(t[i + 2]));
+                -- A new password also ends an expiry (PASSWORD EXPIRE).
+                EXECUTE format('ALTER ROLE %I PASSWORD %L VALID UNTIL %L', p_role, sys.ora_password(t[i + 2]), 'infinity');
                 i := i + 3;
                 -- ALTER USER x IDENTIFIED BY new REPLACE old
                 IF t[i] = 'REPLACE' THEN
@@ -136,16 +137,25 @@ BEGIN
                 i := i + 1;
             END LOOP;
             i := i + 2;
-        ELSIF t[i] = 'PROFILE' THEN
+        ELSIF t[i] = 'PROFILE' AND sys.ora_ident(t[i + 1]) IS NOT NULL THEN
+            -- Profiles limit nothing on the stand-in; the name is kept for DBA_USERS.
             v_password_only := false;
+            EXECUTE format('ALTER ROLE %I SET tavo.profile = %L', p_role, sys.ora_ident(t[i + 1]));
             i := i + 2;
         ELSIF t[i] = 'ACCOUNT' AND t[i + 1] IN ('LOCK', 'UNLOCK') THEN
+            -- A locked account cannot log on (sys.ora_sync_login takes LOGIN away).
             v_password_only := false;
-            EXECUTE format('ALTER ROLE %I SET tavo.account_status = %L', p_role,
-                           CASE t[i + 1] WHEN 'LOCK' THEN 'LOCKED' ELSE 'OPEN' END);
+            IF t[i + 1] = 'LOCK' THEN
+                EXECUTE format('ALTER ROLE %I SET tavo.lock_date = %L', p_role,
+                               to_char(clock_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS'));
+            ELSE
+                EXECUTE format('ALTER ROLE %I RESET tavo.lock_date', p_role);
+            END IF;
             i := i + 2;
         ELSIF t[i] = 'PASSWORD' AND t[i + 1] = 'EXPIRE' THEN
+            -- The password stops working until a new one is set.
             v_password_only := false;
+            EXECUTE format('ALTER ROLE %I VALID UNTIL %L', p_role, '2000-01-01 00:00:00+00');
             i := i + 2;
         ELSE
             PERFORM sys.ora_raise('00922', 'missing or invalid option');
@@ -479,6 +489,7 @@ BEGIN
         PERFORM sys.ora_raise('00922', 'missing or invalid option');
     END IF;
     PERFORM sys.ora_user_options(v_role, t, 4, false);
+    PERFORM sys.ora_sync_login(ARRAY[v_role]);
 END
 $$;
 

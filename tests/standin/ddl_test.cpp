@@ -41,8 +41,11 @@ protected:
         if (!db.ok())
             return;
         Pg super(db.superConninfo());
-        for (const char *prefix : {"u", "r"})
-            super.tryQuery("DROP ROLE IF EXISTS " + name(prefix));
+        for (const char *prefix : {"u", "r"}) {
+            const std::string role = name(prefix);
+            super.tryQuery("DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role
+                           + "') THEN DROP OWNED BY " + role + " CASCADE; DROP ROLE " + role + "; END IF; END $$");
+        }
     }
 };
 
@@ -232,6 +235,31 @@ TEST_F(StandinDdl, LaterFormsPlugInThroughTheHandlerTable)
     EXPECT_EQ(super.value("SELECT statement || ' | ' || array_to_string(words, ' ') FROM sys.probe_calls"),
               "analyze table darv.murq_users compute statistics; | ANALYZE TABLE DARV . MURQ_USERS COMPUTE STATISTICS");
     EXPECT_EQ(ddlError(*darv, "AUDIT SESSION"), "ORA-00900: invalid SQL statement");
+}
+
+TEST_F(StandinDdl, LockedAndExpiredAccountsCannotLogOn)
+{
+    ASSERT_TRUE(db.ok());
+    auto system = as("SYSTEM");
+    const std::string u = name("u");
+    ddl(*system, "CREATE USER " + u + " IDENTIFIED BY pw PROFILE clerks ACCOUNT LOCK");
+    ddl(*system, "GRANT CONNECT TO " + u);
+    auto status = [&] {
+        return system->value("SELECT account_status || '/' || profile || '/' || (lock_date IS NOT NULL) FROM dba_users "
+                             "WHERE username = $1",
+                             {upper(u)});
+    };
+    EXPECT_EQ(status(), "LOCKED/CLERKS/true");
+    EXPECT_FALSE(logOn(u, "PW")->ok()); // CREATE SESSION does not open a locked account
+    ddl(*system, "ALTER USER " + u + " ACCOUNT UNLOCK");
+    EXPECT_EQ(status(), "OPEN/CLERKS/false");
+    EXPECT_TRUE(logOn(u, "PW")->ok());
+    ddl(*system, "ALTER USER " + u + " PASSWORD EXPIRE");
+    EXPECT_EQ(status(), "EXPIRED/CLERKS/false");
+    EXPECT_FALSE(logOn(u, "PW")->ok());
+    ddl(*system, "ALTER USER " + u + " IDENTIFIED BY fresh");
+    EXPECT_EQ(status(), "OPEN/CLERKS/false");
+    EXPECT_TRUE(logOn(u, "FRESH")->ok());
 }
 
 TEST_F(StandinDdl, UsersChangeTheirOwnPasswordOnly)
