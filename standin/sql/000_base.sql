@@ -1,6 +1,12 @@
 -- Compat schema, part 0: extensions, the sys schema, cluster-wide session defaults.
--- Files of standin/sql run in name order in one transaction per database
--- (000-199 core; 200 and up for the features built on it).
+--
+-- How the files are installed (tavo-standin template|create|demo): standin/sql/[0-9]*.sql,
+-- then standin/fixtures/[0-9]*.sql, then the data files (fixtures/test/*.sql for the test
+-- template, fixtures/demo/*.sql for the demo), in name order, by psql as the cluster
+-- superuser, all in one transaction per database; the first error stops the build and
+-- drops the database. Numbering: 000-199 the core; 200 and up the features built on it.
+-- Roles are cluster-wide and every database build runs the files again, so a file that
+-- makes roles must keep what exists. Each file sets its own search_path.
 SET search_path = sys, oracle, public, pg_catalog;
 
 CREATE EXTENSION IF NOT EXISTS orafce;
