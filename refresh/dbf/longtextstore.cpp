@@ -24,8 +24,15 @@ QStringList &TLongTextStore::GetFileStringList()
         FFileStringList.emplace();
         // Files travel from the old platform, where the name's case did not matter.
         QFile file(TXBase::FindFileIgnoringCase(m_currSaveDir() + MemoFileName()));
-        if (file.exists() && file.open(QIODevice::ReadOnly))
+        if (file.exists()) {
+            // An unreadable file must not turn into an empty store that a
+            // later save would write over it.
+            if (!file.open(QIODevice::ReadOnly)) {
+                FFileStringList.reset();
+                throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
+            }
             *FFileStringList = SplitTextLines(platform::fromAnsi(file.readAll()));
+        }
     }
     return *FFileStringList;
 }

@@ -490,6 +490,9 @@ void TXBase::OpenFile()
         XBaseError(60, 0);
         return;
     }
+    // A pipe or a device would block or never end.
+    if (!S_ISREG(st.st_mode))
+        throw EStreamError(QStringLiteral("Cannot open file \"%1\". Not a regular file.").arg(path));
     QString why;
     const int fd = openLocked(path, 0, &why);
     if (fd < 0)
@@ -797,17 +800,37 @@ QByteArray TXBase::FieldNameBytes(int fieldNo) const
 
 int TXBase::GetFieldNumberFromName(const QString &Text)
 {
-    QByteArray name = ansi(Text);
-    if (!name.isEmpty() && static_cast<unsigned char>(name[0]) >= 97)
-        name = asciiUpper(name);
-    const qsizetype blank = name.indexOf(' ', 1);
-    if (blank > 0)
-        name.truncate(blank);
+    // Names are short ASCII nearly always: look them up without allocating.
+    char shortName[11];
+    QByteArray longName;
+    const char *nameData = shortName;
+    qsizetype nameLen = Text.indexOf(QLatin1Char(' '), 1);
+    if (nameLen < 0)
+        nameLen = Text.size();
+    bool ascii = nameLen <= 11;
+    for (qsizetype i = 0; ascii && i < nameLen; ++i)
+        ascii = Text[i].unicode() < 0x80;
+    if (ascii) {
+        const bool upper = nameLen > 0 && Text[0].unicode() >= 97;
+        for (qsizetype i = 0; i < nameLen; ++i) {
+            const char c = static_cast<char>(Text[i].unicode());
+            shortName[i] = upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+    } else {
+        longName = ansi(Text);
+        if (!longName.isEmpty() && static_cast<unsigned char>(longName[0]) >= 97)
+            longName = asciiUpper(longName);
+        const qsizetype blank = longName.indexOf(' ', 1);
+        if (blank > 0)
+            longName.truncate(blank);
+        nameData = longName.constData();
+        nameLen = longName.size();
+    }
     for (int i = 1; i <= NumFields; ++i) {
         const TField &f = FieldStruct[static_cast<size_t>(i - 1)];
         const void *nul = std::memchr(f.Name, 0, 11);
         const qsizetype len = nul ? static_cast<const char *>(nul) - f.Name : 0;
-        if (len == name.size() && std::memcmp(f.Name, name.constData(), static_cast<size_t>(len)) == 0)
+        if (len == nameLen && std::memcmp(f.Name, nameData, static_cast<size_t>(len)) == 0)
             return i;
     }
     if (FDebugErr)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -585,6 +586,17 @@ TEST_F(XBaseTest, OpenFileIsHeldAgainstOtherWriters)
     db.Close();
     other.Open();
     EXPECT_EQ(other.GetFieldByName("A"), QStringLiteral("a"));
+}
+
+TEST_F(XBaseTest, OnlyRegularFilesOpen)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.DBF")).constData(), 0600), 0);
+    db.setFilename(path("pipe.DBF"));
+    EXPECT_THROW(db.Open(), EStreamError); // rather than waiting for a writer
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.DBF"));
+    db.setFilename(path("folder.DBF"));
+    EXPECT_THROW(db.Open(), EStreamError);
+    EXPECT_FALSE(db.Active());
 }
 
 TEST_F(XBaseTest, ClosedAndOpenStateErrors)

@@ -31,7 +31,7 @@ std::map<std::string, double> g_seconds;
 
 const QStringList kFields = {"SIFRA=C20", "NAZIV=C30", "ZNESEK=N12,2", "KOLICINA=N10,3", "DATUM=D",
                              "AKTIVEN=L",  "OZNAKA=C5", "STEVILO=N8",  "OPIS=C10",      "POPRAVI=C1"};
-const char *kNames[] = {"SIFRA", "NAZIV", "ZNESEK", "KOLICINA", "DATUM", "AKTIVEN", "OZNAKA", "STEVILO", "OPIS", "POPRAVI"};
+const QString kNames[] = {"SIFRA", "NAZIV", "ZNESEK", "KOLICINA", "DATUM", "AKTIVEN", "OZNAKA", "STEVILO", "OPIS", "POPRAVI"};
 
 QString dbfPath() { return g_dir + "/bench.DBF"; }
 QString plainPath() { return g_dir + "/plain.bin"; }
@@ -68,7 +68,7 @@ void BM_DbfAppend(benchmark::State &state)
         db.Close();
         record("append", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsRate);
+    state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DbfScanMoves(benchmark::State &state)
@@ -86,7 +86,7 @@ void BM_DbfScanMoves(benchmark::State &state)
         if (n != g_records)
             state.SkipWithError("record count differs");
     }
-    state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsRate);
+    state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DbfScanFields(benchmark::State &state)
@@ -98,13 +98,13 @@ void BM_DbfScanFields(benchmark::State &state)
         db.Open();
         qsizetype chars = 0;
         for (db.GotoBOF(); !db.Eof(); db.GotoNext())
-            for (const char *name : kNames)
-                chars += db.GetFieldByName(QString::fromLatin1(name)).size();
+            for (const QString &name : kNames)
+                chars += db.GetFieldByName(name).size();
         db.Close();
         benchmark::DoNotOptimize(chars);
         record("scan+fields", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsRate);
+    state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_PlainWrite(benchmark::State &state)
@@ -175,7 +175,7 @@ int main(int argc, char **argv)
         std::printf("scan     %10.0f records/s  ratio to plain read:  %.2f\n", g_records / g_seconds["scan"],
                     g_seconds["scan"] / g_seconds["plain read"]);
         if (g_seconds.count("scan+fields"))
-            std::printf("scan+10 fields %4.0f records/s  ratio to plain read:  %.2f\n",
+            std::printf("scan reading all 10 fields %.0f records/s  ratio to plain read:  %.2f\n",
                         g_records / g_seconds["scan+fields"], g_seconds["scan+fields"] / g_seconds["plain read"]);
     }
     QFile::remove(dbfPath());
