@@ -27,7 +27,7 @@ namespace tavo::dbf {
 
 namespace {
 
-constexpr qint64 kReadAheadBytes = 64 * 1024;
+constexpr qint64 kReadAheadBytes = 128 * 1024;
 constexpr int kMemoBlock = 512;
 
 QString errorText(int code)
@@ -895,7 +895,8 @@ QChar TXBase::GetFieldTypeChar(int FieldNo)
         return QLatin1Char(' ');
     }
     const char t = FieldStruct[static_cast<size_t>(FieldNo - 1)].Type;
-    return unansi(&t, 1).at(0);
+    const QString c = unansi(&t, 1);
+    return c.isEmpty() ? QLatin1Char(' ') : c.at(0);
 }
 
 int TXBase::GetFieldSize(int FieldNo)

@@ -82,8 +82,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    TXBase db;
     QStringList messages;
+    TXBase db; // last: it may report to messages while it closes
 };
 
 // ------------------------------------------------------------ creating
