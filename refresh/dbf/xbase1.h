@@ -7,6 +7,12 @@
 // reporter: codes below 50 are silent unless DebugErr is on, codes from 50 up
 // raise EXBaseException (DebugErr shows them instead). Failures of the file
 // system outside the engine's own steps raise EStreamError.
+//
+// A file that does not agree with itself (too short, no 0x0D after the
+// descriptors, more than 128 of them, a field of length 0, a record length
+// other than 1 + the field lengths or above 4800) is refused on opening with an
+// error from 51 up naming it; it is left untouched and the object stays closed.
+// An open file is locked (flock) against other engines, in this process or another.
 #include <QDate>
 #include <QString>
 #include <QStringList>
