@@ -5,6 +5,7 @@
 #include "refresh/dbf/xbase1.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -20,11 +21,13 @@ using tavo::dbf::TXBase;
 
 namespace {
 
+// One folder per fuzzing process, removed when it exits.
 QString folder()
 {
     static const QString dir = [] {
         const QString d = QStringLiteral("/dev/shm/tavo_fuzz_%1").arg(::getpid());
-        std::system(qPrintable(QStringLiteral("mkdir -p %1").arg(d)));
+        QDir().mkpath(d);
+        std::atexit([] { QDir(QStringLiteral("/dev/shm/tavo_fuzz_%1").arg(::getpid())).removeRecursively(); });
         return d;
     }();
     return dir;
