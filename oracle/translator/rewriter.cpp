@@ -281,7 +281,9 @@ int Rewriter::rewriteType(int si)
                 return close;
             }
         }
-        if (v2 || asciiLowerEq(w, "nchar"))
+        if (paramTypes)
+            replace(si, si, QStringLiteral("text"));
+        else if (v2 || asciiLowerEq(w, "nchar"))
             replace(si, si, base);
         return si;
     }
@@ -368,8 +370,57 @@ int Rewriter::rewriteType(int si)
     return -1;
 }
 
+QString Rewriter::bindRef(int si)
+{
+    QStringView name = str(si).mid(1);
+    if (name.startsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    const QString upper = name.toString().toUpper();
+    int n;
+    if (ctx_.bindsByPosition && !plsql_) {
+        binds.append(upper);
+        n = int(binds.size());
+    } else {
+        n = bindIndex(upper);
+    }
+    return (plsql_ ? QStringLiteral("b$") : QStringLiteral("$")) + QString::number(n);
+}
+
+Rewriter::CallTarget Rewriter::callTarget(int si, int *last)
+{
+    int parts[8];
+    int n = 0;
+    parts[n++] = si;
+    while (n < 8 && isOp(parts[n - 1] + 1, ".") && isName(parts[n - 1] + 2)) {
+        parts[n] = parts[n - 1] + 2;
+        ++n;
+    }
+    *last = parts[n - 1];
+    CallTarget t;
+    t.name = nameOf(parts[n - 1]);
+    if (n == 3 && isPackageAt(parts[0], parts[1])) {
+        t.schema = nameOf(parts[0]) + u'$' + nameOf(parts[1]);
+        t.packaged = true;
+    } else if (n == 2 && isPackageAt(-1, parts[0])) {
+        t.schema = ctx_.currentSchema.toLower() + u'$' + nameOf(parts[0]);
+        t.packaged = true;
+    } else if (n >= 2) {
+        t.schema = nameOf(parts[n - 2]);
+        for (int k = 0; k < n - 1; ++k) {
+            if (k)
+                t.text += u'.';
+            t.text += pgIdent(nameOf(parts[k]));
+        }
+        t.text += u'.' + pgIdent(t.name);
+        return t;
+    }
+    t.text = (t.schema.isEmpty() ? QString() : pgIdent(t.schema) + u'.') + pgIdent(t.name);
+    return t;
+}
+
 void Rewriter::rewriteSql(int from, int to, const Options &opt)
 {
+    plsql_ = opt.plsql;
     clause_.assign(1, 0);
     std::vector<int> castDepth;
     int depth = 0;
@@ -391,13 +442,9 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
                 replace(i, i, QStringLiteral("<>"));
             }
             break;
-        case Tok::Bind: {
-            QStringView name = str(i).mid(1);
-            if (name.startsWith(u'"'))
-                name = name.mid(1, name.size() - 2);
-            replace(i, i, u'$' + QString::number(bindIndex(name.toString().toUpper())));
+        case Tok::Bind:
+            replace(i, i, bindRef(i));
             break;
-        }
         case Tok::String:
             if (t.len == 2)
                 replace(i, i, QStringLiteral("NULL"));
@@ -454,6 +501,11 @@ int Rewriter::rewriteName(int si, int to, int)
 {
     if (isOp(si - 1, "."))
         return si; // a member: its chain was handled at its head
+    if (nameHook) {
+        const int handled = nameHook(si, to);
+        if (handled >= 0)
+            return handled;
+    }
     int parts[8];
     int n = 0;
     parts[n++] = si;
@@ -523,9 +575,7 @@ int Rewriter::rewriteName(int si, int to, int)
             if (isOp(si + 1, "=") && si + 2 < to && tok(si + 2).kind == Tok::Bind) {
                 // keeps the lookup by row address a direct one
                 replace(si, si, QStringLiteral("ctid"));
-                QStringView name = str(si + 2).mid(1);
-                replace(si + 2, si + 2,
-                        u'$' + QString::number(bindIndex(name.toString().toUpper())) + QStringLiteral("::tid"));
+                replace(si + 2, si + 2, bindRef(si + 2) + QStringLiteral("::tid"));
                 return si + 2;
             }
             text = QStringLiteral("ctid::text");

@@ -5,6 +5,7 @@
 #include "oracle/translator/lexer.h"
 #include "oracle/translator/translator.h"
 
+#include <functional>
 #include <vector>
 
 namespace tavo::ora::tr {
@@ -89,11 +90,28 @@ public:
     // The rewrites of SQL text (queries, DML, DDL bodies) over tokens [from, to).
     struct Options {
         bool ddlTypes = false;   // Oracle type names are types here (DDL)
+        bool plsql = false;      // inside a block: binds are the routine's parameters b$n
     };
     void rewriteSql(int from, int to, const Options &opt);
     // Oracle type at si (VARCHAR2(n BYTE), NUMBER(p,s), DATE, ...): rewritten; returns
     // the last token of the type, or -1 when si does not start an Oracle type.
     int rewriteType(int si);
+    // Parameters of subprograms and cursors: unconstrained CHAR and VARCHAR2 are text.
+    bool paramTypes = false;
+
+    // Blocks: names the block itself defines (cursor attributes, local subprograms, SQLCODE);
+    // returns the last token it rewrote, or -1 to leave the name to the SQL rules.
+    std::function<int(int si, int to)> nameHook;
+
+    // Target of a call at si (NAME, PKG.PROC, OWNER.PKG.PROC, ...): the PostgreSQL name and
+    // the schema and routine it resolves to; *last is the chain's last token.
+    struct CallTarget {
+        QString text, schema, name;
+        bool packaged = false;
+    };
+    CallTarget callTarget(int si, int *last);
+    // The $n (or b$n inside blocks) text of the bind token at si.
+    QString bindRef(int si);
 
     // Drop hints; replace comments PostgreSQL would read differently.
     void rewriteComments(int fromChar, int toChar);
@@ -124,6 +142,7 @@ private:
     };
     std::vector<PackageAnswer> packageCache_;
     std::vector<char> clause_; // per paren depth: 's' inside a select list, 0 elsewhere
+    bool plsql_ = false;
 };
 
 } // namespace tavo::ora::tr

@@ -1,6 +1,7 @@
 #include "oracle/translator/translator.h"
 
 #include "oracle/translator/ddl.h"
+#include "oracle/translator/plsql.h"
 #include "oracle/translator/rewriter.h"
 
 #include <algorithm>
@@ -150,12 +151,14 @@ void identity(Translation &r, const QString &text)
 
 } // namespace
 
-int Translation::originalOffset(int pgOffset) const
+namespace {
+
+int mapOffset(const QList<Translation::Segment> &segments, int pgOffset)
 {
     if (segments.isEmpty())
         return pgOffset;
     auto it = std::upper_bound(segments.begin(), segments.end(), pgOffset,
-                               [](int v, const Segment &s) { return v < s.pgStart; });
+                               [](int v, const Translation::Segment &s) { return v < s.pgStart; });
     if (it == segments.begin())
         return segments.front().origStart;
     --it;
@@ -163,6 +166,18 @@ int Translation::originalOffset(int pgOffset) const
         return it->origStart + (pgOffset - it->pgStart);
     // Inside text the translator wrote: the original token it stands for.
     return it->origStart + it->length;
+}
+
+} // namespace
+
+int Translation::originalOffset(int pgOffset) const
+{
+    return mapOffset(segments, pgOffset);
+}
+
+int Translation::originalOffsetInSetup(int setupOffset) const
+{
+    return mapOffset(setupSegments, setupOffset);
 }
 
 void lineAndColumn(const QString &text, int offset, int *line, int *column)
@@ -189,15 +204,7 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     r.kind = shape.kind;
 
     if (r.kind == StatementKind::Block) {
-        r.ok = false;
-        r.oraCode = 6550;
-        r.errorOffset = rw.tok(0).start;
-        int line = 0, col = 0;
-        lineAndColumn(oracleText, r.errorOffset, &line, &col);
-        r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00999: implementation restriction "
-                                      "(may be temporary) anonymous PL/SQL blocks")
-                           .arg(line)
-                           .arg(col);
+        translateBlock(rw, oracleText, ctx, r);
         return r;
     }
     // What the tokenizer cannot read goes to the server as it stands: its error comes back.

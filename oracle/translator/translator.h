@@ -3,6 +3,7 @@
 // server. One library: the stand-in driver links it, and the server-side extension
 // exposes it for dynamic SQL, so both translate alike. Pure text work: no Qt GUI, no
 // libpq; what needs the catalog is asked through the context's callbacks.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -28,6 +29,16 @@ struct TranslationContext {
     QString currentSchema;
     // True when owner.name (both lower case) is a package; owner empty = search path.
     std::function<bool(const QString &owner, const QString &name)> isPackage;
+
+    // Blocks only. How a call statement reaches schema.name (lower case; schema empty = search
+    // path): 'p' a procedure (CALL), anything else a function (PERFORM). Unset: functions.
+    std::function<char(const QString &schema, const QString &name)> routineKind;
+    // Blocks only. PostgreSQL type of each bind (upper-case name, no colon -> "numeric", "text",
+    // "timestamp(0)", "refcursor", ...); a bind not listed is text.
+    QHash<QString, QString> bindTypes;
+    // Dynamic SQL (EXECUTE IMMEDIATE ... USING): every bind occurrence is its own $n, as Oracle
+    // binds dynamic SQL by position.
+    bool bindsByPosition = false;
 };
 
 struct Translation {
@@ -47,6 +58,20 @@ struct Translation {
     // Segments of sql that come from the original text: (pgStart, origStart, length).
     struct Segment { int pgStart; int origStart; int length; };
     QList<Segment> segments;
+
+    // Block: sql is "CALL pg_temp.<routine>($1, ...)" whose INOUT parameters are the binds in
+    // order (the CALL's row gives their values back; a refcursor bind comes back as the name of
+    // an open portal, fetchable while the transaction lasts). setup creates pg_temp.<routine>
+    // and the block's local subprograms: run it (one PQexec) before the first CALL in a session;
+    // the routine name is derived from the text, bind types and schema, so a session may keep
+    // the routines it made and skip setup next time. A run-time error's PL/pgSQL context names
+    // "line N" of the routine: N is the line of the original text.
+    QString setup;
+    QList<Segment> setupSegments;
+    QString routine;
+    bool commits = false;   // COMMIT/ROLLBACK inside: run the CALL outside a transaction block
+    // Offset in the original text of a 0-based offset into setup (compile errors).
+    int originalOffsetInSetup(int setupOffset) const;
 };
 
 Translation translate(const QString &oracleText, const TranslationContext &ctx = {});

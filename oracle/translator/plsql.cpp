@@ -1,0 +1,1047 @@
+#include "oracle/translator/plsql.h"
+
+#include <QCryptographicHash>
+#include <QSet>
+
+namespace tavo::ora::tr {
+
+namespace {
+
+// Oracle's predefined exceptions and PostgreSQL's condition names for them.
+const struct {
+    const char *oracle;
+    const char *pg;
+} kExceptions[] = {
+    {"no_data_found", "no_data_found"},
+    {"too_many_rows", "too_many_rows"},
+    {"dup_val_on_index", "unique_violation"},
+    {"zero_divide", "division_by_zero"},
+    {"invalid_number", "invalid_text_representation"},
+    {"value_error", "data_exception"},
+    {"invalid_cursor", "invalid_cursor_state"},
+    {"cursor_already_open", "duplicate_cursor"},
+    {"timeout_on_resource", "lock_not_available"},
+    {"rowtype_mismatch", "datatype_mismatch"},
+    {"case_not_found", "case_not_found"},
+    {"storage_error", "out_of_memory"},
+    {"program_error", "internal_error"},
+    {"others", "others"},
+};
+
+const char *pgException(const QString &oracle)
+{
+    for (const auto &e : kExceptions) {
+        if (oracle == QLatin1String(e.oracle))
+            return e.pg;
+    }
+    return nullptr;
+}
+
+// A routine being written: the block itself or one of its local subprograms.
+struct Routine {
+    int declareSi = -1; // extra declarations go after this token (DECLARE, or IS/AS made DECLARE)
+    int beginSi = -1;   // or, without a declare section, before this BEGIN
+    QStringList extra;
+    QSet<QString> declared;
+    void need(const QString &name, const QString &decl)
+    {
+        if (!declared.contains(name)) {
+            declared.insert(name);
+            extra << decl;
+        }
+    }
+};
+
+struct Sub {
+    QString pgName;
+    bool function = false;
+};
+
+struct Hoisted {
+    QString header;  // CREATE OR REPLACE FUNCTION|PROCEDURE ... (params) [RETURNS t]
+    int from = 0;    // original characters of its body, from IS/AS to the closing ";"
+    int to = 0;
+};
+
+class Block {
+public:
+    Block(Rewriter &rw, const QString &text, const TranslationContext &ctx)
+        : rw(rw), text(text), ctx(ctx)
+    {
+        rw.nameHook = [this](int si, int to) { return hook(si, to); };
+    }
+    ~Block() { rw.nameHook = nullptr; }
+
+    void translate(Translation &r);
+
+private:
+    bool block(int &i, bool routineTop, bool dropEndLabel);
+    bool declarations(int &i);
+    bool cursorDecl(int &i);
+    bool typeDecl(int &i);
+    bool variableDecl(int &i);
+    bool subprogram(int &i);
+    QString paramList(int open, int close, bool cursor);
+    int typeEnd(int si);
+    bool statements(int &i, std::initializer_list<const char *> stops);
+    bool statement(int &i);
+    bool callStatement(int i, int semi);
+    bool executeImmediate(int i, int semi);
+    bool raiseApplicationError(int i, int semi);
+
+    int hook(int si, int to);
+    void expr(int from, int to)
+    {
+        if (from < to)
+            rw.rewriteSql(from, to, Rewriter::Options{false, true});
+    }
+    int semicolon(int i) const;
+    int findWord(int from, int limit, const char *w) const;
+    void needCursor(const QString &c);
+    void rowcountAfter(int semi)
+    {
+        if (usesSqlAttr)
+            rw.insertAfter(semi, QStringLiteral(" GET DIAGNOSTICS sql$rowcount = ROW_COUNT;"));
+    }
+    bool fail(int si, const QString &what)
+    {
+        if (failSi < 0) {
+            failSi = std::min(std::max(si, 0), rw.count() - 1);
+            failWhat = what;
+        }
+        return false;
+    }
+    void finishRoutine(const Routine &r);
+
+    Rewriter &rw;
+    const QString &text;
+    const TranslationContext &ctx;
+    QString base;
+    std::vector<Routine> routines;
+    QHash<QString, Sub> subs;
+    QHash<QString, QString> userExceptions; // name -> SQLSTATE of its own
+    QHash<QString, QString> localTypes;     // TYPE x IS ... -> PostgreSQL type
+    QSet<QString> collectionTypes, collections, cursors;
+    std::vector<Hoisted> hoisted;
+    int handlerDepth = 0;
+    bool usesSqlAttr = false;
+    bool commits = false;
+    int failSi = -1;
+    QString failWhat;
+};
+
+int Block::semicolon(int i) const
+{
+    int depth = 0;
+    for (; i < rw.count(); ++i) {
+        if (rw.isOp(i, "("))
+            ++depth;
+        else if (rw.isOp(i, ")"))
+            --depth;
+        else if (depth == 0 && rw.isOp(i, ";"))
+            return i;
+    }
+    return -1;
+}
+
+// The word w at paren depth 0, outside CASE ... END of expressions, in [from, limit).
+int Block::findWord(int from, int limit, const char *w) const
+{
+    int depth = 0, cases = 0;
+    for (int i = from; i < limit && i < rw.count(); ++i) {
+        if (rw.isOp(i, "("))
+            ++depth;
+        else if (rw.isOp(i, ")"))
+            --depth;
+        else if (depth == 0 && rw.is(i, "case"))
+            ++cases;
+        else if (depth == 0 && cases > 0 && rw.is(i, "end"))
+            --cases;
+        else if (depth == 0 && cases == 0 && rw.isKw(i, w))
+            return i;
+    }
+    return -1;
+}
+
+void Block::needCursor(const QString &c)
+{
+    Routine &r = routines.back();
+    r.need(c + QStringLiteral("$found"),
+           pgIdent(c + QStringLiteral("$found")) + QStringLiteral(" boolean; ") + pgIdent(c + QStringLiteral("$rowcount"))
+               + QStringLiteral(" integer := 0; ") + pgIdent(c + QStringLiteral("$open")) + QStringLiteral(" boolean := false;"));
+}
+
+// Names the block defines itself; -1 leaves the name to the SQL rules.
+int Block::hook(int si, int)
+{
+    if (rw.isOp(si + 1, "%") && rw.isWord(si + 2)) {
+        const int a = si + 2;
+        const bool found = rw.is(a, "found"), notfound = rw.is(a, "notfound"), rowcount = rw.is(a, "rowcount"),
+                   isopen = rw.is(a, "isopen");
+        if (!(found || notfound || rowcount || isopen))
+            return -1;
+        const QString c = rw.nameOf(si);
+        QString t;
+        if (c == u"sql") {
+            usesSqlAttr = true;
+            routines.back().need(QStringLiteral("sql$rowcount"), QStringLiteral("sql$rowcount integer := 0;"));
+            t = found ? QStringLiteral("(sql$rowcount > 0)") : notfound ? QStringLiteral("(sql$rowcount = 0)")
+                : rowcount                                 ? QStringLiteral("sql$rowcount")
+                                                           : QStringLiteral("false");
+        } else {
+            needCursor(c);
+            const QString v = pgIdent(c + (found || notfound ? QStringLiteral("$found") : rowcount ? QStringLiteral("$rowcount") : QStringLiteral("$open")));
+            t = notfound ? QStringLiteral("(NOT ") + v + u')' : v;
+        }
+        rw.replace(si, a, t);
+        return a;
+    }
+    if (rw.tok(si).kind != Tok::Word)
+        return -1;
+    const QString n = rw.nameOf(si);
+    if (rw.isOp(si + 1, ".")) {
+        if (collections.contains(n) && rw.isWord(si + 2)) {
+            const QString v = pgIdent(n);
+            if (rw.is(si + 2, "count")) {
+                rw.replace(si, si + 2, QStringLiteral("coalesce(array_length(") + v + QStringLiteral(", 1), 0)"));
+                return si + 2;
+            }
+            if (rw.is(si + 2, "first") || rw.is(si + 2, "last")) {
+                rw.replace(si, si + 2, (rw.is(si + 2, "first") ? QStringLiteral("array_lower(") : QStringLiteral("array_upper(")) + v + QStringLiteral(", 1)"));
+                return si + 2;
+            }
+        }
+        return -1;
+    }
+    auto sub = subs.constFind(n);
+    if (sub != subs.constEnd()) {
+        rw.replace(si, si, sub->pgName + (rw.isOp(si + 1, "(") ? QString() : QStringLiteral("()")));
+        return si;
+    }
+    if (collections.contains(n) && rw.isOp(si + 1, "(")) {
+        const int close = rw.closeParen(si + 1);
+        if (close < rw.count()) {
+            rw.replace(si + 1, si + 1, QStringLiteral("["));
+            rw.replace(close, close, QStringLiteral("]"));
+        }
+        return si;
+    }
+    if (n == u"sqlcode") {
+        rw.replace(si, si, handlerDepth > 0 ? QStringLiteral("sys.ora_sqlcode(SQLSTATE, SQLERRM)") : QStringLiteral("0"));
+        return si;
+    }
+    if (n == u"sqlerrm" && !rw.isOp(si + 1, "(")) {
+        rw.replace(si, si, handlerDepth > 0 ? QStringLiteral("sys.ora_sqlerrm(SQLSTATE, SQLERRM)")
+                                            : QStringLiteral("'ORA-0000: normal, successful completion'"));
+        return si;
+    }
+    return -1;
+}
+
+void Block::finishRoutine(const Routine &r)
+{
+    if (r.extra.isEmpty())
+        return;
+    if (r.declareSi >= 0)
+        rw.insertAfter(r.declareSi, u' ' + r.extra.join(u' '));
+    else
+        rw.insertBefore(r.beginSi, QStringLiteral("DECLARE ") + r.extra.join(u' ') + u' ');
+}
+
+// [DECLARE decls] BEGIN stmts [EXCEPTION handlers] END [label];
+bool Block::block(int &i, bool routineTop, bool dropEndLabel)
+{
+    if (rw.is(i, "declare")) {
+        if (routineTop)
+            routines.back().declareSi = i;
+        ++i;
+        if (!declarations(i))
+            return false;
+    } else if (routineTop && routines.back().declareSi < 0) {
+        routines.back().beginSi = i;
+    }
+    if (!rw.is(i, "begin"))
+        return fail(i, QStringLiteral("BEGIN expected"));
+    ++i;
+    if (!statements(i, {"exception", "end"}))
+        return false;
+    if (rw.is(i, "exception")) {
+        ++i;
+        while (rw.is(i, "when")) {
+            const int then = findWord(i + 1, rw.count(), "then");
+            if (then < 0)
+                return fail(i, QStringLiteral("THEN expected"));
+            for (int k = i + 1; k < then; ++k) {
+                if (rw.is(k, "or"))
+                    continue;
+                if (!rw.isName(k))
+                    return fail(k, QStringLiteral("exception name expected"));
+                const QString e = rw.nameOf(k);
+                if (const char *pg = pgException(e)) {
+                    rw.replace(k, k, QString::fromLatin1(pg));
+                } else if (userExceptions.contains(e)) {
+                    rw.replace(k, k, QStringLiteral("SQLSTATE '") + userExceptions.value(e) + u'\'');
+                } else {
+                    return fail(k, QStringLiteral("exception ") + e.toUpper());
+                }
+            }
+            i = then + 1;
+            ++handlerDepth;
+            const bool ok = statements(i, {"when", "end"});
+            --handlerDepth;
+            if (!ok)
+                return false;
+        }
+    }
+    if (!rw.is(i, "end"))
+        return fail(i, QStringLiteral("END expected"));
+    ++i;
+    if (rw.isName(i) && !rw.isOp(i, ";")) {
+        if (dropEndLabel)
+            rw.drop(i, i);
+        ++i;
+    }
+    if (!rw.isOp(i, ";"))
+        return fail(i, QStringLiteral("';' expected"));
+    ++i;
+    return true;
+}
+
+bool Block::declarations(int &i)
+{
+    while (i < rw.count() && !rw.is(i, "begin")) {
+        bool ok;
+        if (rw.is(i, "cursor"))
+            ok = cursorDecl(i);
+        else if (rw.is(i, "procedure") || rw.is(i, "function"))
+            ok = subprogram(i);
+        else if (rw.is(i, "type"))
+            ok = typeDecl(i);
+        else if (rw.is(i, "pragma"))
+            return fail(i, QStringLiteral("PRAGMA"));
+        else if (rw.isName(i) && rw.is(i + 1, "exception") && rw.isOp(i + 2, ";")) {
+            // A user exception is a SQLSTATE of its own, raised and caught by that code.
+            const QString code = QStringLiteral("ORU%1").arg(userExceptions.size() + 1, 2, 10, QLatin1Char('0'));
+            userExceptions.insert(rw.nameOf(i), code);
+            rw.drop(i, i + 2);
+            i += 3;
+            ok = true;
+        } else if (rw.isName(i))
+            ok = variableDecl(i);
+        else
+            return fail(i, QStringLiteral("declaration expected"));
+        if (!ok)
+            return false;
+    }
+    if (i >= rw.count())
+        return fail(rw.count() - 1, QStringLiteral("BEGIN expected"));
+    return true;
+}
+
+// The last token of a type that rewriteType does not know: NAME, a.b%TYPE, t%ROWTYPE, x(n).
+int Block::typeEnd(int si)
+{
+    int e = si;
+    while (rw.isOp(e + 1, ".") && rw.isName(e + 2))
+        e += 2;
+    if (rw.isOp(e + 1, "%") && rw.isWord(e + 2))
+        e += 2;
+    else if (rw.isOp(e + 1, "("))
+        e = rw.closeParen(e + 1);
+    return e;
+}
+
+// CURSOR c [(params)] IS query;  ->  c CURSOR [(params)] FOR query;
+bool Block::cursorDecl(int &i)
+{
+    const int name = i + 1;
+    const int semi = semicolon(i);
+    if (!rw.isName(name) || semi < 0)
+        return fail(i, QStringLiteral("cursor declaration"));
+    cursors.insert(rw.nameOf(name));
+    int j = name + 1;
+    QString params;
+    if (rw.isOp(j, "(")) {
+        const int close = rw.closeParen(j);
+        params = u'(' + paramList(j, close, true) + u')';
+        rw.clearEdits(j, close);
+        rw.drop(j, close);
+        j = close + 1;
+    }
+    if (rw.is(j, "return"))
+        return fail(j, QStringLiteral("cursor RETURN clause"));
+    if (!rw.is(j, "is"))
+        return fail(j, QStringLiteral("IS expected"));
+    rw.drop(i, i);
+    rw.replace(name, name, pgIdent(rw.nameOf(name)) + QStringLiteral(" CURSOR") + (params.isEmpty() ? QString() : u' ' + params));
+    rw.replace(j, j, QStringLiteral("FOR"));
+    expr(j + 1, semi);
+    i = semi + 1;
+    return true;
+}
+
+// TYPE t IS TABLE OF x INDEX BY BINARY_INTEGER; TYPE c IS REF CURSOR;
+bool Block::typeDecl(int &i)
+{
+    const int semi = semicolon(i);
+    const int name = i + 1;
+    if (semi < 0 || !rw.isName(name) || !rw.is(name + 1, "is"))
+        return fail(i, QStringLiteral("type declaration"));
+    const QString n = rw.nameOf(name);
+    int j = name + 2;
+    if (rw.is(j, "ref") && rw.is(j + 1, "cursor")) {
+        localTypes.insert(n, QStringLiteral("refcursor"));
+    } else if (rw.is(j, "table") && rw.is(j + 1, "of")) {
+        const int t = j + 2;
+        const int by = findWord(t, semi, "index");
+        if (by < 0 || !(rw.is(by + 2, "binary_integer") || rw.is(by + 2, "pls_integer")))
+            return fail(j, QStringLiteral("nested tables and tables indexed by text"));
+        int e = rw.rewriteType(t);
+        QString elem;
+        if (e >= 0) {
+            elem = rw.rendered(t, e);
+        } else {
+            e = typeEnd(t);
+            if (rw.isOp(e - 1, "%") && rw.is(e, "rowtype")) {
+                expr(t, e - 1);
+                elem = rw.rendered(t, e - 2); // the table's row type is the table's name
+            } else if (rw.isOp(e - 1, "%")) {
+                return fail(t, QStringLiteral("tables of %TYPE"));
+            } else {
+                expr(t, e + 1);
+                elem = rw.rendered(t, e);
+            }
+        }
+        localTypes.insert(n, elem + QStringLiteral("[]"));
+        collectionTypes.insert(n);
+    } else {
+        return fail(j, QStringLiteral("type declaration"));
+    }
+    rw.clearEdits(i, semi);
+    rw.drop(i, semi);
+    i = semi + 1;
+    return true;
+}
+
+bool Block::variableDecl(int &i)
+{
+    const int semi = semicolon(i);
+    if (semi < 0)
+        return fail(i, QStringLiteral("';' expected"));
+    const QString name = rw.nameOf(i);
+    int j = i + 1;
+    if (rw.is(j, "constant"))
+        ++j;
+    if (rw.isName(j) && localTypes.contains(rw.nameOf(j)) && !rw.isOp(j + 1, ".")) {
+        const QString t = rw.nameOf(j);
+        rw.replace(j, j, localTypes.value(t));
+        if (collectionTypes.contains(t)) {
+            collections.insert(name);
+            // An index-by table starts empty, not NULL.
+            if (rw.isOp(j + 1, ";"))
+                rw.insertAfter(j, QStringLiteral(" := '{}'"));
+        }
+        expr(j + 1, semi);
+    } else if (rw.is(j, "sys_refcursor")) {
+        rw.replace(j, j, QStringLiteral("refcursor"));
+        expr(j + 1, semi);
+    } else {
+        const int e = rw.rewriteType(j);
+        expr(e >= 0 ? e + 1 : j, semi);
+    }
+    if (name != rw.str(i))
+        rw.replace(i, i, pgIdent(name));
+    i = semi + 1;
+    return true;
+}
+
+// Parameters: name [IN] [OUT] [NOCOPY] type [:= | DEFAULT expr]  ->  [INOUT] name type [DEFAULT expr]
+QString Block::paramList(int open, int close, bool cursor)
+{
+    QStringList out;
+    int a = open + 1;
+    while (a < close) {
+        int b = a, depth = 0;
+        while (b < close && !(depth == 0 && rw.isOp(b, ","))) {
+            if (rw.isOp(b, "("))
+                ++depth;
+            else if (rw.isOp(b, ")"))
+                --depth;
+            ++b;
+        }
+        // [a, b) is one parameter
+        QString p = pgIdent(rw.nameOf(a));
+        int k = a + 1;
+        bool isOut = false;
+        while (rw.is(k, "in") || rw.is(k, "out") || rw.is(k, "nocopy")) {
+            if (rw.is(k, "out"))
+                isOut = true;
+            ++k;
+        }
+        rw.paramTypes = true;
+        int e = rw.rewriteType(k);
+        rw.paramTypes = false;
+        if (e < 0) {
+            e = typeEnd(k);
+            expr(k, e + 1);
+        }
+        QString type = rw.rendered(k, e);
+        if (rw.isName(k) && localTypes.contains(rw.nameOf(k)))
+            type = localTypes.value(rw.nameOf(k));
+        QString def;
+        if (e + 1 < b && (rw.isOp(e + 1, ":=") || rw.is(e + 1, "default"))) {
+            expr(e + 2, b);
+            def = QStringLiteral(" DEFAULT ") + rw.rendered(e + 2, b - 1);
+        }
+        if (isOut && cursor)
+            failSi = failSi < 0 ? a : failSi;
+        out << (isOut ? QStringLiteral("INOUT ") : QString()) + p + u' ' + type + def;
+        a = b + 1;
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// PROCEDURE p [(params)] IS ... END [p];   FUNCTION f [(params)] RETURN t IS ... END [f];
+// PL/pgSQL has no nested subprograms: each becomes a routine of its own in pg_temp.
+bool Block::subprogram(int &i)
+{
+    const bool fn = rw.is(i, "function");
+    const int nameSi = i + 1;
+    if (!rw.isName(nameSi))
+        return fail(i, QStringLiteral("subprogram name expected"));
+    const QString name = rw.nameOf(nameSi);
+    int j = nameSi + 1;
+    QString params;
+    if (rw.isOp(j, "(")) {
+        const int close = rw.closeParen(j);
+        if (close >= rw.count())
+            return fail(j, QStringLiteral("')' expected"));
+        params = paramList(j, close, false);
+        j = close + 1;
+    }
+    QString ret;
+    if (fn) {
+        if (!rw.is(j, "return"))
+            return fail(j, QStringLiteral("RETURN expected"));
+        rw.paramTypes = true;
+        int e = rw.rewriteType(j + 1);
+        rw.paramTypes = false;
+        if (e < 0) {
+            e = typeEnd(j + 1);
+            expr(j + 1, e + 1);
+        }
+        ret = rw.rendered(j + 1, e);
+        j = e + 1;
+    }
+    Sub sub;
+    sub.pgName = QStringLiteral("pg_temp.") + base + u'$' + name;
+    sub.function = fn;
+    subs.insert(name, sub);
+    if (rw.isOp(j, ";")) { // forward declaration
+        rw.clearEdits(i, j);
+        rw.drop(i, j);
+        i = j + 1;
+        return true;
+    }
+    if (!(rw.is(j, "is") || rw.is(j, "as")))
+        return fail(j, QStringLiteral("IS expected"));
+    const int isSi = j;
+    routines.push_back(Routine{});
+    routines.back().declareSi = isSi;
+    rw.replace(isSi, isSi, QStringLiteral("DECLARE"));
+    int k = isSi + 1;
+    if (!declarations(k))
+        return false;
+    if (!block(k, false, true))
+        return false;
+    finishRoutine(routines.back());
+    routines.pop_back();
+    const int endSemi = k - 1;
+
+    Hoisted h;
+    h.header = (fn ? QStringLiteral("CREATE OR REPLACE FUNCTION ") : QStringLiteral("CREATE OR REPLACE PROCEDURE ")) + sub.pgName
+               + u'(' + params + u')' + (fn ? QStringLiteral(" RETURNS ") + ret : QString());
+    h.from = rw.tok(isSi).start;
+    h.to = rw.tok(endSemi).end();
+    hoisted.push_back(h);
+    // In the block itself only its line breaks stay, so the lines after it keep their numbers.
+    const QStringView span = QStringView(text).mid(rw.tok(i).start, rw.tok(endSemi).end() - rw.tok(i).start);
+    rw.replace(i, endSemi, QString(span.count(u'\n'), u'\n'));
+    i = k;
+    return true;
+}
+
+bool Block::statements(int &i, std::initializer_list<const char *> stops)
+{
+    for (;;) {
+        if (i >= rw.count())
+            return fail(rw.count() - 1, QStringLiteral("END expected"));
+        for (const char *s : stops) {
+            if (rw.isKw(i, s))
+                return true;
+        }
+        if (!statement(i))
+            return false;
+    }
+}
+
+bool Block::statement(int &i)
+{
+    if (rw.isOp(i, "<<")) {
+        if (!rw.isName(i + 1) || !rw.isOp(i + 2, ">>"))
+            return fail(i, QStringLiteral("label"));
+        i += 3;
+        return true;
+    }
+    if (rw.is(i, "begin") || rw.is(i, "declare"))
+        return block(i, false, false);
+    if (rw.is(i, "if")) {
+        int then = findWord(i + 1, rw.count(), "then");
+        if (then < 0)
+            return fail(i, QStringLiteral("THEN expected"));
+        expr(i + 1, then);
+        i = then + 1;
+        for (;;) {
+            if (!statements(i, {"elsif", "else", "end"}))
+                return false;
+            if (rw.is(i, "elsif")) {
+                then = findWord(i + 1, rw.count(), "then");
+                if (then < 0)
+                    return fail(i, QStringLiteral("THEN expected"));
+                expr(i + 1, then);
+                i = then + 1;
+                continue;
+            }
+            if (rw.is(i, "else")) {
+                ++i;
+                if (!statements(i, {"end"}))
+                    return false;
+            }
+            break;
+        }
+        if (!(rw.is(i, "end") && rw.is(i + 1, "if") && rw.isOp(i + 2, ";")))
+            return fail(i, QStringLiteral("END IF expected"));
+        i += 3;
+        return true;
+    }
+    if (rw.is(i, "case")) {
+        int when = findWord(i + 1, rw.count(), "when");
+        if (when < 0)
+            return fail(i, QStringLiteral("WHEN expected"));
+        expr(i + 1, when);
+        i = when;
+        while (rw.is(i, "when")) {
+            const int then = findWord(i + 1, rw.count(), "then");
+            if (then < 0)
+                return fail(i, QStringLiteral("THEN expected"));
+            expr(i + 1, then);
+            i = then + 1;
+            if (!statements(i, {"when", "else", "end"}))
+                return false;
+        }
+        if (rw.is(i, "else")) {
+            ++i;
+            if (!statements(i, {"end"}))
+                return false;
+        }
+        if (!(rw.is(i, "end") && rw.is(i + 1, "case") && rw.isOp(i + 2, ";")))
+            return fail(i, QStringLiteral("END CASE expected"));
+        i += 3;
+        return true;
+    }
+    if (rw.is(i, "while") || rw.is(i, "for") || rw.is(i, "loop")) {
+        if (rw.is(i, "while")) {
+            const int lp = findWord(i + 1, rw.count(), "loop");
+            if (lp < 0)
+                return fail(i, QStringLiteral("LOOP expected"));
+            expr(i + 1, lp);
+            i = lp;
+        } else if (rw.is(i, "for")) {
+            const int v = i + 1;
+            const int lp = findWord(i + 1, rw.count(), "loop");
+            if (!rw.isName(v) || !rw.is(v + 1, "in") || lp < 0)
+                return fail(i, QStringLiteral("FOR loop"));
+            const bool reverse = rw.is(v + 2, "reverse");
+            const int s = reverse ? v + 3 : v + 2;
+            int dots = -1;
+            for (int k = s, depth = 0; k < lp; ++k) {
+                if (rw.isOp(k, "("))
+                    ++depth;
+                else if (rw.isOp(k, ")"))
+                    --depth;
+                else if (depth == 0 && rw.isOp(k, ".."))
+                    dots = k;
+            }
+            if (dots >= 0) {
+                expr(s, dots);
+                expr(dots + 1, lp);
+                if (reverse) { // Oracle counts down from the upper bound given second
+                    const QString lo = rw.rendered(s, dots - 1), hi = rw.rendered(dots + 1, lp - 1);
+                    rw.clearEdits(s, lp - 1);
+                    rw.replace(s, lp - 1, hi + QStringLiteral(" .. ") + lo);
+                }
+            } else if (rw.isName(s) && cursors.contains(rw.nameOf(s))) {
+                expr(s, lp); // bound cursor: PL/pgSQL declares the record
+            } else {
+                const QString r = rw.nameOf(v);
+                routines.back().need(r, pgIdent(r) + QStringLiteral(" record;"));
+                expr(s, lp);
+            }
+            if (rw.nameOf(v) != rw.str(v))
+                rw.replace(v, v, pgIdent(rw.nameOf(v)));
+            i = lp;
+        }
+        ++i; // LOOP
+        if (!statements(i, {"end"}))
+            return false;
+        if (!(rw.is(i, "end") && rw.is(i + 1, "loop")))
+            return fail(i, QStringLiteral("END LOOP expected"));
+        i += 2;
+        if (rw.isName(i) && !rw.isOp(i, ";"))
+            ++i;
+        if (!rw.isOp(i, ";"))
+            return fail(i, QStringLiteral("';' expected"));
+        ++i;
+        return true;
+    }
+
+    const int semi = semicolon(i);
+    if (semi < 0)
+        return fail(i, QStringLiteral("';' expected"));
+    const int next = semi + 1;
+
+    if (rw.is(i, "exit") || rw.is(i, "continue") || rw.is(i, "return") || rw.is(i, "null")) {
+        expr(i + 1, semi);
+    } else if (rw.is(i, "goto")) {
+        return fail(i, QStringLiteral("GOTO"));
+    } else if (rw.is(i, "pragma")) {
+        return fail(i, QStringLiteral("PRAGMA"));
+    } else if (rw.is(i, "open")) {
+        const int c = i + 1;
+        if (rw.is(c + 1, "for")) {
+            if (rw.tok(c).kind == Tok::Bind)
+                rw.replace(c, c, rw.bindRef(c));
+            else
+                expr(c, c + 1);
+            const int q = c + 2;
+            if (rw.is(q, "select") || rw.is(q, "with") || rw.isOp(q, "(")) {
+                expr(q, semi);
+            } else { // OPEN c FOR 'text' [USING ...]: the text is Oracle's, translated by the server
+                const int u = findWord(q, semi, "using");
+                const int end = u < 0 ? semi : u;
+                expr(q, end);
+                const QString e = rw.rendered(q, end - 1);
+                rw.clearEdits(q, end - 1);
+                rw.replace(q, end - 1, QStringLiteral("EXECUTE sys.ora_translate(") + e + u')');
+                if (u >= 0)
+                    expr(u + 1, semi);
+            }
+        } else {
+            if (!rw.isName(c))
+                return fail(c, QStringLiteral("cursor name expected"));
+            expr(c, semi);
+            const QString n = rw.nameOf(c);
+            needCursor(n);
+            rw.insertAfter(semi, u' ' + pgIdent(n + QStringLiteral("$open")) + QStringLiteral(" := true; ") + pgIdent(n + QStringLiteral("$found"))
+                                     + QStringLiteral(" := NULL; ") + pgIdent(n + QStringLiteral("$rowcount")) + QStringLiteral(" := 0;"));
+        }
+    } else if (rw.is(i, "fetch")) {
+        const int c = i + 1;
+        if (rw.is(c + 1, "bulk"))
+            return fail(c + 1, QStringLiteral("BULK COLLECT"));
+        expr(c, semi);
+        if (rw.isName(c)) {
+            const QString n = rw.nameOf(c);
+            needCursor(n);
+            const QString f = pgIdent(n + QStringLiteral("$found")), rc = pgIdent(n + QStringLiteral("$rowcount"));
+            rw.insertAfter(semi, u' ' + f + QStringLiteral(" := FOUND; IF FOUND THEN ") + rc + QStringLiteral(" := ") + rc + QStringLiteral(" + 1; END IF;"));
+        }
+    } else if (rw.is(i, "close")) {
+        expr(i + 1, semi);
+        if (rw.isName(i + 1)) {
+            const QString n = rw.nameOf(i + 1);
+            needCursor(n);
+            rw.insertAfter(semi, u' ' + pgIdent(n + QStringLiteral("$open")) + QStringLiteral(" := false;"));
+        }
+    } else if (rw.is(i, "select") || rw.is(i, "with")) {
+        const int into = findWord(i, semi, "into");
+        if (into >= 0 && rw.is(into - 1, "collect"))
+            return fail(into - 2, QStringLiteral("BULK COLLECT"));
+        if (into >= 0) // Oracle raises NO_DATA_FOUND and TOO_MANY_ROWS here
+            rw.insertAfter(into, QStringLiteral(" STRICT"));
+        expr(i, semi);
+        rowcountAfter(semi);
+    } else if (rw.is(i, "insert") || rw.is(i, "update") || rw.is(i, "delete") || rw.is(i, "merge")) {
+        if (rw.is(i, "delete") && !rw.is(i + 1, "from"))
+            rw.insertAfter(i, QStringLiteral(" FROM"));
+        const int ret = findWord(i, semi, "returning");
+        if (ret >= 0 && findWord(ret, semi, "bulk") >= 0)
+            return fail(ret, QStringLiteral("BULK COLLECT"));
+        expr(i, semi);
+        rowcountAfter(semi);
+    } else if (rw.is(i, "lock")) {
+        expr(i, semi);
+    } else if (rw.is(i, "commit") || rw.is(i, "rollback")) {
+        if (rw.is(i, "rollback") && findWord(i, semi, "to") >= 0)
+            return fail(i, QStringLiteral("ROLLBACK TO SAVEPOINT"));
+        commits = true;
+        rw.replace(i, semi - 1, rw.is(i, "commit") ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    } else if (rw.is(i, "savepoint")) {
+        return fail(i, QStringLiteral("SAVEPOINT"));
+    } else if (rw.is(i, "set") && rw.is(i + 1, "transaction")) {
+        // Rollback segments are catalog state here: there is nothing to choose.
+        if (!(rw.is(i + 2, "use") && rw.is(i + 3, "rollback")))
+            return fail(i, QStringLiteral("SET TRANSACTION"));
+        rw.replace(i, semi - 1, QStringLiteral("NULL"));
+    } else if (rw.is(i, "execute") && rw.is(i + 1, "immediate")) {
+        if (!executeImmediate(i, semi))
+            return false;
+    } else if (rw.is(i, "raise")) {
+        if (i + 1 < semi) {
+            const QString e = rw.nameOf(i + 1);
+            if (const char *pg = pgException(e); pg && e != u"others")
+                rw.replace(i + 1, i + 1, QString::fromLatin1(pg));
+            else if (userExceptions.contains(e))
+                rw.replace(i, semi - 1, QStringLiteral("RAISE EXCEPTION USING ERRCODE = '") + userExceptions.value(e)
+                                            + QStringLiteral("', MESSAGE = 'ORA-06510: PL/SQL: unhandled user-defined exception'"));
+            else
+                return fail(i + 1, QStringLiteral("exception ") + e.toUpper());
+        }
+    } else if (rw.isName(i) || rw.tok(i).kind == Tok::Bind) {
+        // An assignment or a call.
+        int assign = -1;
+        for (int k = i, depth = 0; k < semi; ++k) {
+            if (rw.isOp(k, "("))
+                ++depth;
+            else if (rw.isOp(k, ")"))
+                --depth;
+            else if (depth == 0 && rw.isOp(k, ":=")) {
+                assign = k;
+                break;
+            }
+        }
+        if (assign >= 0) {
+            expr(i, semi);
+        } else if (rw.is(i, "raise_application_error")) {
+            if (!raiseApplicationError(i, semi))
+                return false;
+        } else if (!callStatement(i, semi)) {
+            return false;
+        }
+    } else {
+        return fail(i, QStringLiteral("statement"));
+    }
+    i = next;
+    return true;
+}
+
+bool Block::callStatement(int i, int semi)
+{
+    int last = i;
+    QString target;
+    bool procedure = false;
+    const QString first = rw.nameOf(i);
+    auto sub = subs.constFind(first);
+    if (sub != subs.constEnd() && !rw.isOp(i + 1, ".")) {
+        target = sub->pgName;
+        procedure = !sub->function;
+    } else {
+        const Rewriter::CallTarget t = rw.callTarget(i, &last);
+        target = t.text;
+        if (t.schema == u"dbms_sql" && t.name == u"parse")
+            target = QStringLiteral("sys.ora_dbms_sql_parse"); // parses Oracle text, runs DDL at once
+        else if (ctx.routineKind)
+            procedure = ctx.routineKind(t.schema, t.name) == 'p';
+    }
+    if (rw.isOp(last + 1, "(")) {
+        const int close = rw.closeParen(last + 1);
+        if (close != semi - 1)
+            return fail(last + 1, QStringLiteral("call"));
+        expr(last + 1, semi);
+    } else if (last + 1 == semi) {
+        target += QStringLiteral("()");
+    } else {
+        return fail(last + 1, QStringLiteral("statement"));
+    }
+    rw.clearEdits(i, last);
+    rw.replace(i, last, (procedure ? QStringLiteral("CALL ") : QStringLiteral("PERFORM ")) + target);
+    return true;
+}
+
+// RAISE_APPLICATION_ERROR(code, message [, keep])
+bool Block::raiseApplicationError(int i, int semi)
+{
+    const int open = i + 1;
+    if (!rw.isOp(open, "(") || rw.closeParen(open) != semi - 1)
+        return fail(i, QStringLiteral("RAISE_APPLICATION_ERROR"));
+    const int close = semi - 1;
+    std::vector<int> commas;
+    for (int k = open + 1, depth = 0; k < close; ++k) {
+        if (rw.isOp(k, "("))
+            ++depth;
+        else if (rw.isOp(k, ")"))
+            --depth;
+        else if (depth == 0 && rw.isOp(k, ","))
+            commas.push_back(k);
+    }
+    if (commas.empty())
+        return fail(i, QStringLiteral("RAISE_APPLICATION_ERROR"));
+    const int msgEnd = commas.size() > 1 ? commas[1] : close;
+    expr(open + 1, commas[0]);
+    expr(commas[0] + 1, msgEnd);
+    QString code;
+    if (rw.isOp(open + 1, "-") && rw.tok(open + 2).kind == Tok::Number && commas[0] == open + 3)
+        code = QStringLiteral("'ORA-") + rw.str(open + 2).toString().rightJustified(5, u'0') + QStringLiteral(": '");
+    else
+        code = QStringLiteral("'ORA-' || lpad(abs(") + rw.rendered(open + 1, commas[0] - 1) + QStringLiteral(")::text, 5, '0') || ': '");
+    const QString msg = rw.rendered(commas[0] + 1, msgEnd - 1);
+    rw.clearEdits(i, close);
+    rw.replace(i, close, QStringLiteral("RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = ") + code + QStringLiteral(" || (") + msg + u')');
+    return true;
+}
+
+// EXECUTE IMMEDIATE text [INTO vars] [USING [IN] args]: the text is Oracle's, translated by
+// the server (DDL goes through its emulation there).
+bool Block::executeImmediate(int i, int semi)
+{
+    const int into = findWord(i + 2, semi, "into");
+    const int using_ = findWord(i + 2, semi, "using");
+    if (findWord(i + 2, semi, "returning") >= 0 || findWord(i + 2, semi, "bulk") >= 0)
+        return fail(i, QStringLiteral("EXECUTE IMMEDIATE ... RETURNING"));
+    int exprEnd = semi;
+    if (into >= 0)
+        exprEnd = into;
+    else if (using_ >= 0)
+        exprEnd = using_;
+    if (exprEnd <= i + 2)
+        return fail(i, QStringLiteral("EXECUTE IMMEDIATE"));
+    expr(i + 2, exprEnd);
+    QString out = QStringLiteral("EXECUTE sys.ora_translate(") + rw.rendered(i + 2, exprEnd - 1) + u')';
+    if (into >= 0) {
+        const int end = using_ > into ? using_ : semi;
+        expr(into + 1, end);
+        out += QStringLiteral(" INTO STRICT ") + rw.rendered(into + 1, end - 1);
+    }
+    if (using_ >= 0) {
+        QStringList args;
+        int a = using_ + 1;
+        while (a < semi) {
+            int b = a;
+            for (int depth = 0; b < semi && !(depth == 0 && rw.isOp(b, ",")); ++b) {
+                if (rw.isOp(b, "("))
+                    ++depth;
+                else if (rw.isOp(b, ")"))
+                    --depth;
+            }
+            int s = a;
+            if (rw.is(s, "in") && !rw.is(s + 1, "out"))
+                ++s;
+            else if (rw.is(s, "out") || rw.is(s, "in"))
+                return fail(s, QStringLiteral("OUT bind of EXECUTE IMMEDIATE"));
+            expr(s, b);
+            args << rw.rendered(s, b - 1);
+            a = b + 1;
+        }
+        out += QStringLiteral(" USING ") + args.join(QStringLiteral(", "));
+    }
+    rw.clearEdits(i, semi - 1);
+    rw.replace(i, semi - 1, out);
+    rowcountAfter(semi);
+    return true;
+}
+
+QString dollarQuote(const QString &text)
+{
+    QString q = QStringLiteral("$ora$");
+    for (int n = 1; text.contains(q); ++n)
+        q = QStringLiteral("$ora%1$").arg(n);
+    return q;
+}
+
+void Block::translate(Translation &r)
+{
+    r.kind = StatementKind::Block;
+    {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        h.addData(QByteArrayView(reinterpret_cast<const char *>(text.constData()), text.size() * 2));
+        QStringList types;
+        for (auto it = ctx.bindTypes.cbegin(); it != ctx.bindTypes.cend(); ++it)
+            types << it.key() + u'=' + it.value();
+        types.sort();
+        h.addData(types.join(u',').toUtf8());
+        h.addData(ctx.currentSchema.toUtf8());
+        base = QStringLiteral("ora_blk_") + QString::fromLatin1(h.result().toHex().left(16));
+    }
+    rw.rewriteComments(0, int(text.size()));
+    // SQL%ROWCOUNT and friends need the count after every statement: only when asked for.
+    for (int k = 0; k + 2 < rw.count(); ++k) {
+        if (rw.is(k, "sql") && rw.isOp(k + 1, "%")) {
+            usesSqlAttr = true;
+            break;
+        }
+    }
+    routines.push_back(Routine{});
+    if (usesSqlAttr)
+        routines.back().need(QStringLiteral("sql$rowcount"), QStringLiteral("sql$rowcount integer := 0;"));
+    int i = 0;
+    bool ok = !rw.bad() && block(i, true, false);
+    if (ok) {
+        // Only a closing "/" may follow.
+        if (i < rw.count() && !(rw.isOp(i, "/") && i + 1 == rw.count()))
+            ok = fail(i, QStringLiteral("text after the block"));
+    } else if (failSi < 0) {
+        fail(rw.bad() ? rw.count() - 1 : i, QStringLiteral("unterminated text"));
+    }
+    if (ok && failSi >= 0)
+        ok = false;
+    if (!ok) {
+        r.ok = false;
+        r.oraCode = 6550;
+        r.errorOffset = rw.count() ? rw.tok(failSi).start : 0;
+        int line = 0, col = 0;
+        lineAndColumn(text, r.errorOffset, &line, &col);
+        r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00999: implementation restriction (may be temporary) %3")
+                           .arg(line)
+                           .arg(col)
+                           .arg(failWhat);
+        return;
+    }
+    finishRoutine(routines.back());
+    const int blockEnd = rw.tok(i - 1).end();
+    rw.sortEdits();
+
+    const QString dq = dollarQuote(text);
+    const QString header = QStringLiteral("#variable_conflict use_column ");
+    QStringList params, args;
+    for (int k = 0; k < rw.binds.size(); ++k) {
+        const QString type = ctx.bindTypes.value(rw.binds[k], QStringLiteral("text"));
+        params << QStringLiteral("INOUT b$%1 ").arg(k + 1) + type;
+        args << QStringLiteral("$%1").arg(k + 1);
+    }
+    r.routine = base;
+    r.setup = QStringLiteral("CREATE OR REPLACE PROCEDURE pg_temp.") + base + u'(' + params.join(QStringLiteral(", "))
+              + QStringLiteral(") LANGUAGE plpgsql AS ") + dq + header;
+    rw.render(0, blockEnd, r.setup, &r.setupSegments);
+    r.setup += dq + QStringLiteral(";\n");
+    for (const Hoisted &h : hoisted) {
+        r.setup += h.header + QStringLiteral(" LANGUAGE plpgsql AS ") + dq + header;
+        int line = 0;
+        lineAndColumn(text, h.from, &line, nullptr);
+        r.setup += QString(line - 1, u'\n');
+        rw.render(h.from, h.to, r.setup, &r.setupSegments);
+        r.setup += dq + QStringLiteral(";\n");
+    }
+    r.sql = QStringLiteral("CALL pg_temp.") + base + u'(' + args.join(QStringLiteral(", ")) + u')';
+    r.binds = rw.binds;
+    r.commits = commits;
+}
+
+} // namespace
+
+void translateBlock(Rewriter &rw, const QString &text, const TranslationContext &ctx, Translation &r)
+{
+    Block b(rw, text, ctx);
+    b.translate(r);
+}
+
+} // namespace tavo::ora::tr
