@@ -997,7 +997,7 @@ void Block::translate(Translation &r)
     if (!ok) {
         r.ok = false;
         r.oraCode = 6550;
-        r.errorOffset = rw.count() ? rw.tok(failSi).start : 0;
+        r.errorOffset = rw.bad() ? rw.badOffset() : rw.count() ? rw.tok(failSi).start : 0;
         int line = 0, col = 0;
         lineAndColumn(text, r.errorOffset, &line, &col);
         r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00999: implementation restriction (may be temporary) %3")

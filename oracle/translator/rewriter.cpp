@@ -92,6 +92,7 @@ Rewriter::Rewriter(const QString &text, const TranslationContext &ctx)
             break;
         case Tok::Bad:
             bad_ = true;
+            badOffset_ = toks_[i].start;
             break;
         default:
             sig_.push_back(i);
@@ -546,6 +547,11 @@ int Rewriter::rewriteName(int si, int to, int)
         if (!isOp(last + 1, "("))
             text += QStringLiteral("()");
         replace(si, last, text);
+        return last;
+    }
+    // Supplied-package functions whose PostgreSQL form returns something else than Oracle's.
+    if (n == 2 && lastWord && nameOf(si) == u"dbms_pipe" && is(last, "create_pipe")) {
+        replace(si, last, QStringLiteral("sys.ora_create_pipe") + (isOp(last + 1, "(") ? QString() : QStringLiteral("()")));
         return last;
     }
     if (n == 2 && lastWord && is(last, "rowid")) {

@@ -27,6 +27,7 @@ public:
     const QString &text() const { return src_; }
     const TranslationContext &ctx() const { return ctx_; }
     bool bad() const { return bad_; }
+    int badOffset() const { return badOffset_; } // where the unreadable rest begins
 
     // Significant tokens (no spaces, comments, hints).
     int count() const { return int(sig_.size()); }
@@ -136,6 +137,7 @@ private:
     std::vector<int> sig_;
     std::vector<Edit> edits_;
     bool bad_ = false;
+    int badOffset_ = -1;
     struct PackageAnswer {
         QStringView owner, name; // as written
         bool yes;

@@ -2,6 +2,7 @@
 // would give, on a database cloned from the template, through plain libpq.
 #include "oracle/translator/translator.h"
 #include "standin_database.h"
+#include "tests/oracle/translator/pg_helpers.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -16,34 +17,9 @@ using tavo::test::StandinDatabase;
 
 namespace {
 
-using Conn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
-using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
-
-// Rows as "a|b;c|d" (NULL as "~"), "#n" for a command's row count, "!SQLSTATE" for an error.
-std::string outcome(PGresult *r)
-{
-    switch (PQresultStatus(r)) {
-    case PGRES_TUPLES_OK: {
-        std::string s;
-        for (int i = 0; i < PQntuples(r); ++i) {
-            if (i)
-                s += ';';
-            for (int j = 0; j < PQnfields(r); ++j) {
-                if (j)
-                    s += '|';
-                s += PQgetisnull(r, i, j) ? "~" : PQgetvalue(r, i, j);
-            }
-        }
-        return s;
-    }
-    case PGRES_COMMAND_OK:
-        return "#" + std::string(PQcmdTuples(r));
-    default: {
-        const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-        return "!" + std::string(state ? state : "?") + " " + PQresultErrorMessage(r);
-    }
-    }
-}
+using Conn = tavo::test::PgConn;
+using Result = tavo::test::PgResult;
+using tavo::test::outcome;
 
 class TranslatorDb : public ::testing::Test {
 protected:

@@ -153,16 +153,61 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Rewrite, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
-TEST(Translator, BlocksAreRefusedWithTheirPosition)
+// What a block cannot be translated into is refused before anything runs, at its place.
+TEST(Translator, BlockConstructsOutsideTheTranslationAreRefused)
 {
-    const Translation t = translate(QStringLiteral("\n  begin\n  delete from t;\nend;"));
-    EXPECT_FALSE(t.ok);
-    EXPECT_EQ(t.kind, StatementKind::Block);
-    EXPECT_EQ(t.oraCode, 6550);
-    EXPECT_EQ(t.errorOffset, 3);
-    EXPECT_TRUE(t.oraMessage.startsWith(QStringLiteral("ORA-06550: line 2, column 3:"))) << t.oraMessage.toStdString();
-    EXPECT_TRUE(t.sql.isEmpty());
-    EXPECT_FALSE(translate(QStringLiteral("DECLARE x number; BEGIN null; END;")).ok);
+    const struct {
+        const char *block;
+        int line, column;
+    } cases[] = {
+        {"declare\n  pragma autonomous_transaction;\nbegin null; end;", 2, 3},
+        {"begin\n  goto x;\nend;", 2, 3},
+        {"begin\n  savepoint a;\nend;", 2, 3},
+        {"begin\n  null;\n  rollback to savepoint a;\nend;", 3, 3},
+        {"declare type r is record (a number);\nbegin null; end;", 1, 19},
+        {"begin\n  select a bulk collect into x from t;\nend;", 2, 12},
+        {"begin\n  raise nobody_declared_me;\nend;", 2, 9},
+        {"begin\n  null;\n", 2, 7},
+        {"begin null; end; select 1 from dual", 1, 18},
+        {"begin\n  x := 'unterminated;\nend;", 2, 8},
+    };
+    for (const auto &c : cases) {
+        const Translation t = translate(QString::fromUtf8(c.block));
+        EXPECT_FALSE(t.ok) << c.block;
+        EXPECT_EQ(t.kind, StatementKind::Block);
+        EXPECT_EQ(t.oraCode, 6550);
+        EXPECT_TRUE(t.oraMessage.startsWith(QStringLiteral("ORA-06550: line %1, column %2:").arg(c.line).arg(c.column)))
+            << c.block << "\n" << t.oraMessage.toStdString();
+        EXPECT_TRUE(t.sql.isEmpty() && t.setup.isEmpty());
+    }
+}
+
+TEST(Translator, BlockBecomesAProcedureWithBindsAsParameters)
+{
+    TranslationContext ctx;
+    ctx.bindTypes.insert(QStringLiteral("N"), QStringLiteral("numeric"));
+    const Translation t = translate(QStringLiteral("begin\n  :n := :n + 1;\n  :s := 'x';\nend;"), ctx);
+    ASSERT_TRUE(t.ok) << t.oraMessage.toStdString();
+    EXPECT_EQ(t.binds, QStringList({QStringLiteral("N"), QStringLiteral("S")}));
+    EXPECT_EQ(t.sql, QStringLiteral("CALL pg_temp.") + t.routine + QStringLiteral("($1, $2)"));
+    EXPECT_TRUE(t.setup.startsWith(QStringLiteral("CREATE OR REPLACE PROCEDURE pg_temp.") + t.routine
+                                   + QStringLiteral("(INOUT b$1 numeric, INOUT b$2 text) LANGUAGE plpgsql AS $ora$")))
+        << t.setup.toStdString();
+    // The body keeps the original's lines.
+    EXPECT_TRUE(t.setup.contains(QStringLiteral("begin\n  b$1 := b$1 + 1;\n  b$2 := 'x';\nend;$ora$;")));
+    EXPECT_FALSE(t.commits);
+    // The same text and types give the same routine; other types another one.
+    EXPECT_EQ(translate(QStringLiteral("begin\n  :n := :n + 1;\n  :s := 'x';\nend;"), ctx).routine, t.routine);
+    EXPECT_NE(translate(QStringLiteral("begin\n  :n := :n + 1;\n  :s := 'x';\nend;")).routine, t.routine);
+}
+
+TEST(Translator, BlockCompileErrorsMapIntoTheOriginal)
+{
+    const QString oracle = QStringLiteral("begin\n  x := 1 +* 2;\nend;");
+    const Translation t = translate(oracle);
+    ASSERT_TRUE(t.ok);
+    const int at = int(t.setup.indexOf(QLatin1String("+*")));
+    EXPECT_EQ(t.originalOffsetInSetup(at), int(oracle.indexOf(QLatin1String("+*"))));
 }
 
 TEST(Translator, PackagesNeedTheCatalog)

@@ -1,0 +1,383 @@
+// PL/SQL blocks translated and run for real on the stand-in through plain libpq, the way the
+// driver runs them: setup once, then the CALL with the binds as INOUT values.
+#include "oracle/translator/translator.h"
+#include "standin_database.h"
+#include "tests/oracle/translator/pg_helpers.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace tavo::ora::tr;
+using tavo::test::exec;
+using tavo::test::outcome;
+using tavo::test::PgConn;
+using tavo::test::PgResult;
+using tavo::test::StandinDatabase;
+
+namespace {
+
+using Binds = std::vector<std::pair<const char *, std::optional<std::string>>>;
+
+class BlockDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok());
+        PgConn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+        ASSERT_EQ(PQstatus(super.get()), CONNECTION_OK);
+        QFile f(QStringLiteral(TAVO_ORA_SQL));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << TAVO_ORA_SQL;
+        ASSERT_EQ(exec(super.get(), f.readAll().toStdString()), "#");
+        conn.reset(PQconnectdb(db.conninfo(QStringLiteral("DARV"), StandinDatabase::password(QStringLiteral("DARV"))).c_str()));
+        ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
+        ctx.currentSchema = QStringLiteral("darv");
+        ctx.routineKind = [this](const QString &schema, const QString &name) {
+            const std::string s = schema.toStdString(), n = name.toStdString();
+            const char *params[] = {s.c_str(), n.c_str()};
+            PgResult q(PQexecParams(conn.get(),
+                                    "SELECT p.prokind FROM pg_proc p JOIN pg_namespace ns ON ns.oid = p.pronamespace "
+                                    "WHERE p.proname = $2 AND (ns.nspname = $1 OR ($1 = '' AND ns.nspname = ANY (current_schemas(true))))",
+                                    2, nullptr, params, nullptr, nullptr, 0),
+                       &PQclear);
+            return PQntuples(q.get()) > 0 ? PQgetvalue(q.get(), 0, 0)[0] : char(0);
+        };
+    }
+
+    // Translates, runs setup and the CALL; returns the CALL's outcome (the binds' values).
+    std::string run(const char *oracle, const Binds &binds = {})
+    {
+        last = translate(QString::fromUtf8(oracle), ctx);
+        if (!last.ok)
+            return last.oraMessage.toStdString();
+        EXPECT_EQ(last.kind, StatementKind::Block);
+        const std::string setup = exec(conn.get(), last.setup.toStdString());
+        if (setup != "#")
+            return "setup " + setup;
+        std::vector<const char *> values;
+        for (const QString &name : last.binds) {
+            const char *v = nullptr;
+            for (const auto &b : binds) {
+                if (name == QLatin1String(b.first))
+                    v = b.second ? b.second->c_str() : nullptr;
+            }
+            values.push_back(v);
+        }
+        PgResult r(PQexecParams(conn.get(), last.sql.toStdString().c_str(), int(values.size()), nullptr, values.data(),
+                                nullptr, nullptr, 0),
+                   &PQclear);
+        const char *c = PQresultErrorField(r.get(), PG_DIAG_CONTEXT);
+        context = c ? c : "";
+        return outcome(r.get());
+    }
+
+    std::string sql(const std::string &s) { return exec(conn.get(), s); }
+
+    StandinDatabase db;
+    PgConn conn{nullptr, &PQfinish};
+    TranslationContext ctx;
+    Translation last;
+    std::string context;
+};
+
+TEST_F(BlockDb, BindsInOutAndInOut)
+{
+    ctx.bindTypes = {{QStringLiteral("I"), QStringLiteral("numeric")}, {QStringLiteral("O"), QStringLiteral("numeric")},
+                     {QStringLiteral("IO"), QStringLiteral("text")}};
+    EXPECT_EQ(run("begin\n  :o := :i * 2;\n  :io := :io || 'x';\nend;", {{"I", "21"}, {"IO", "a"}}), "42|21|ax");
+    EXPECT_EQ(last.binds.join(u',').toStdString(), "O,I,IO");
+    // NULL in, NULL out; the empty string is NULL.
+    EXPECT_EQ(run("begin :io := nvl(:io, 'was null'); :o := ''; end;", {{"IO", std::nullopt}, {"O", "5"}}), "was null|~");
+}
+
+TEST_F(BlockDb, RaiseApplicationErrorGivesItsCodeAndText)
+{
+    const std::string r = run("begin\n  raise_application_error(-20001, 'x' || 'y');\nend;");
+    EXPECT_EQ(r.substr(0, 6), "!P0001");
+    EXPECT_NE(r.find("ORA-20001: xy"), std::string::npos) << r;
+}
+
+TEST_F(BlockDb, RunTimeErrorNamesTheLineOfTheOriginal)
+{
+    const std::string r = run("declare\n  n number;\nbegin\n  select 1/0 into n from dual;\nend;");
+    EXPECT_EQ(r.substr(0, 6), "!22012") << r;
+    EXPECT_NE(context.find("line 4 "), std::string::npos) << context;
+    // Lines stay put after a hoisted local subprogram too.
+    const std::string r2 = run("declare\n  procedure p is\n  begin\n    null;\n  end;\nbegin\n  p;\n  raise_application_error(-20003, 'at 8');\nend;");
+    EXPECT_NE(r2.find("ORA-20003"), std::string::npos) << r2;
+    EXPECT_NE(context.find("line 8 "), std::string::npos) << context;
+}
+
+TEST_F(BlockDb, RefCursorOutBindIsFetchedByTheCaller)
+{
+    ASSERT_EQ(sql("CREATE TABLE darv.t_rc (id numeric); INSERT INTO darv.t_rc VALUES (1), (2), (3)"), "#3");
+    ctx.bindTypes = {{QStringLiteral("C"), QStringLiteral("refcursor")}};
+    ASSERT_EQ(sql("BEGIN"), "#");
+    const std::string portal = run("begin\n  open :c for select id from t_rc where id > 1 order by id;\nend;", {{"C", std::nullopt}});
+    ASSERT_FALSE(portal.empty());
+    ASSERT_NE(portal[0], '!') << portal;
+    EXPECT_EQ(sql("FETCH ALL FROM \"" + portal + "\""), "2;3");
+    EXPECT_EQ(sql("COMMIT"), "#");
+}
+
+TEST_F(BlockDb, CommitAndRollbackInsideTheBlock)
+{
+    ASSERT_EQ(sql("CREATE TABLE darv.t_tc (id numeric)"), "#");
+    EXPECT_EQ(run("begin\n  insert into t_tc values (1);\n  commit;\n  insert into t_tc values (2);\n  rollback;\nend;"), "#");
+    EXPECT_TRUE(last.commits);
+    EXPECT_EQ(sql("SELECT string_agg(id::text, ',') FROM darv.t_tc"), "1");
+}
+
+TEST_F(BlockDb, OutputOfAFailingBlockSurvives)
+{
+    ASSERT_EQ(sql("SELECT dbms_output.enable()"), "");
+    const std::string r = run("begin\n  dbms_output.put_line('before');\n  raise_application_error(-20002, 'boom');\nend;");
+    EXPECT_NE(r.find("ORA-20002: boom"), std::string::npos) << r;
+    EXPECT_EQ(sql("SELECT line FROM dbms_output.get_line()"), "before");
+}
+
+TEST_F(BlockDb, ExecuteImmediateTextIsTranslatedByTheServer)
+{
+    ASSERT_EQ(sql("CREATE TABLE darv.t_ei (d timestamp(0)); INSERT INTO darv.t_ei VALUES ('2000-01-01'), ('2999-01-01')"), "#2");
+    ctx.bindTypes = {{QStringLiteral("N"), QStringLiteral("numeric")}};
+    EXPECT_EQ(run("declare\n  n number;\n  t varchar2(30) := 'T_EI';\nbegin\n"
+                  "  execute immediate 'select count(*) from ' || t || ' where d < sysdate' into n;\n  :n := n;\nend;",
+                  {{"N", std::nullopt}}),
+              "1");
+    // DDL and binds by position.
+    EXPECT_EQ(run("begin\n  execute immediate 'create table t_ei2 (a varchar2(10), b number(5))';\n"
+                  "  execute immediate 'insert into t_ei2 values (:a, :a)' using 'x', 7;\nend;"),
+              "#");
+    EXPECT_EQ(sql("SELECT a || b FROM darv.t_ei2"), "x7");
+    EXPECT_EQ(sql("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'darv.t_ei2'::regclass AND attname = 'b'"),
+              "numeric(5,0)");
+}
+
+TEST_F(BlockDb, UnsupportedConstructIsRefusedAtItsPosition)
+{
+    ASSERT_EQ(sql("CREATE TABLE darv.t_un (id numeric)"), "#");
+    const Translation t = translate(QStringLiteral("declare\n  pragma autonomous_transaction;\nbegin\n  insert into t_un values (1);\nend;"), ctx);
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.oraCode, 6550);
+    EXPECT_TRUE(t.oraMessage.startsWith(QStringLiteral("ORA-06550: line 2, column 3:"))) << t.oraMessage.toStdString();
+    EXPECT_TRUE(t.setup.isEmpty());
+    EXPECT_TRUE(t.sql.isEmpty());
+    EXPECT_EQ(sql("SELECT count(*) FROM darv.t_un"), "0");
+}
+
+// Small blocks, each leaving its answer in :r.
+TEST_F(BlockDb, PlsqlConstructs)
+{
+    ASSERT_EQ(sql("CREATE TABLE darv.t_pl (id numeric primary key, name varchar(20));"
+                  "INSERT INTO darv.t_pl VALUES (1, 'a'), (2, 'b'), (3, 'c')"),
+              "#3");
+    const struct {
+        const char *name;
+        const char *block;
+        const char *expect;
+    } cases[] = {
+        {"cursorAttributes",
+         "declare cursor c(p number) is select name from t_pl where id >= p order by id; v varchar2(20); s varchar2(100);\n"
+         "begin s := case when c%isopen then 'open' else 'closed' end; open c(2);\n"
+         "loop fetch c into v; exit when c%notfound; s := s || ',' || v || c%rowcount; end loop;\n"
+         "s := s || ',' || c%rowcount; close c; :r := s; end;",
+         "closed,b1,c2,2"},
+        {"cursorForLoop", "declare cursor c is select id from t_pl order by id; s number := 0;\n"
+                          "begin for x in c loop s := s + x.id; end loop; :r := s; end;",
+         "6"},
+        {"queryForLoop", "declare s varchar2(20) := '-'; begin for x in (select name from t_pl order by id desc) loop s := s || x.name; end loop; :r := s; end;",
+         "-cba"},
+        {"reverseLoop", "declare s varchar2(20) := '-'; begin for i in reverse 1..3 loop s := s || i; end loop; :r := s; end;", "-321"},
+        {"whileLoop", "declare i integer := 0; begin while i < 5 loop i := i + 2; end loop; :r := i; end;", "6"},
+        {"sqlRowcount", "begin update t_pl set name = name where id > 1; :r := sql%rowcount; end;", "2"},
+        {"noDataFound", "declare v varchar2(20); begin select name into v from t_pl where id = 99; :r := 'found';\n"
+                        "exception when no_data_found then :r := sqlcode || ' ' || sqlerrm; end;",
+         "100 ORA-01403: no data found"},
+        {"tooManyRows", "declare v varchar2(20); begin select name into v from t_pl; exception when too_many_rows then :r := sqlcode; end;",
+         "-1422"},
+        {"dupValOnIndex", "begin insert into t_pl values (1, 'x'); exception when dup_val_on_index then :r := sqlcode; end;", "-1"},
+        {"othersKeepsOracleText", "begin raise_application_error(-20005, 'mine'); exception when others then :r := sqlcode || ':' || sqlerrm; end;",
+         "-20005:ORA-20005: mine"},
+        {"userException", "declare e exception; begin raise e; exception when e then :r := 'caught ' || sqlcode; end;", "caught 1"},
+        {"nestedBlock", "declare a number := 1; begin declare b number := 2; begin a := a + b; end; :r := a; end;", "3"},
+        {"localFunctionAndProcedure",
+         "declare function twice(x number) return number is begin return x * 2; end;\n"
+         "procedure add1(x in out number) is begin x := x + 1; end;\n"
+         "n number := 5; begin add1(n); :r := twice(n); end;",
+         "12"},
+        {"indexByTable",
+         "declare type tt is table of varchar2(10) index by binary_integer; t tt; s varchar2(50) := '-';\n"
+         "begin t(1) := 'x'; t(2) := 'y'; t(3) := 'z'; for i in t.first .. t.last loop s := s || t(i); end loop; :r := s || t.count; end;",
+         "-xyz3"},
+        {"percentType", "declare v t_pl.name%type; r t_pl%rowtype; begin select * into r from t_pl where id = 2; v := r.name; :r := v; end;", "b"},
+        {"caseStatement", "declare n number := 2; begin case n when 1 then :r := 'one'; when 2 then :r := 'two'; else :r := 'many'; end case; end;",
+         "two"},
+        {"whereCurrentOf",
+         "declare cursor c is select * from t_pl where id = 3 for update; r t_pl%rowtype;\n"
+         "begin open c; fetch c into r; update t_pl set name = 'cc' where current of c; close c;\n"
+         "select name into :r from t_pl where id = 3; end;",
+         "cc"},
+        {"deleteWithoutFrom", "begin delete t_pl where id = 3; :r := sql%rowcount; end;", "1"},
+        {"pseudoColumns", "begin :r := user || ',' || to_char(trunc(sysdate), 'HH24'); end;", "DARV,00"},
+        {"packagesOfOrafce", "begin dbms_output.put_line('x'); :r := dbms_pipe.unique_session_name() is not null; end;", "true"},
+    };
+    for (const auto &c : cases) {
+        ctx.bindTypes = {{QStringLiteral("R"), QStringLiteral("text")}};
+        EXPECT_EQ(run(c.block, {{"R", std::nullopt}}), c.expect) << c.name << "\n" << last.setup.toStdString();
+    }
+}
+
+// The table refresh generator's block for a two-column key, with the sequence, delete and pipe
+// options on, written out from its template by hand.
+const char *kRefreshBlock = R"(DECLARE
+  CURSOR cPrava is select * from DARV.RSRC;
+  rS DARV.RSRC%ROWTYPE;
+ CURSOR cOrig(sUnique1 NUMBER,sUnique2 VARCHAR2) is select * from DARV.RDST
+    where K1=sUnique1 and K2=sUnique2 for update;
+  rD DARV.RDST%ROWTYPE;
+ CURSOR cOrigDelete is select * from DARV.RDST for update;
+ CURSOR cPravaDelete(sUnique1 NUMBER,sUnique2 VARCHAR2) is select * from DARV.RSRC
+    where K1=sUnique1 and K2=sUnique2 for update;
+  popr INTEGER:=0;
+  ni INTEGER:=0;
+  st INTEGER:=0;
+  pipe INTEGER;
+  stDel INTEGER:=0;
+  stDelNe INTEGER:=0;
+  intSt INTEGER:=0;
+  rt INTEGER;
+  iError INTEGER:=0;
+  iSeq INTEGER;
+  FUNCTION f_getSequence RETURN INTEGER IS
+    cursor cSeq is select DARV.RDST_SEQ.nextval from dual;
+    seq INTEGER;
+  BEGIN
+    OPEN cSeq;
+    FETCH cSeq INTO seq;
+    CLOSE cSeq;
+    RETURN seq;
+  END;
+
+BEGIN
+  Pipe:=dbms_pipe.create_pipe('REFRESH',20000);
+  dbms_pipe.purge('REFRESH');
+  dbms_pipe.reset_buffer;
+  rt:=dbms_pipe.send_message('REFRESH');
+  LOCK TABLE DARV.RDST IN EXCLUSIVE MODE NOWAIT;
+  open cPrava;
+  LOOP
+    FETCH cPrava into rS;
+    EXIT when cPrava%NOTFOUND;
+    st:=st+1;
+    open cOrig(rS.K1,rS.K2);
+    FETCH cOrig INTO rD;
+    IF cOrig%FOUND THEN
+         popr:=popr+1;
+         update DARV.RDST set 
+         A=rS.A,B=rS.B
+         where current of cOrig;
+    ELSE 
+      BEGIN
+       iSeq:=f_getSequence;
+       INSERT INTO DARV.RDST
+              (K1,K2,A,B,ID)
+    values 
+     (rS.K1,rS.K2,rS.A,rS.B,iSeq);
+        ni:=ni+1;
+      EXCEPTION
+        WHEN OTHERS THEN
+            iError:=iError+1;
+            sendtoPipe('REFRESH','# ?+'||substr(to_char(rS.K1)||'  '||rS.K2||chr(13)||chr(10)||'    '||SQLERRM,1,95)||'?');
+      END;
+    END if;
+    close cOrig;
+    IF intST=100 THEN 
+       intST:=1;
+       sendtoPipe('REFRESH',' ?S'||to_char(st)||'?U'||to_char(popr)||'?I'||to_char(ni)||'?');
+    ELSE 
+       intST:=intst+1; 
+    END if; 
+  END LOOP;
+  close cPrava;
+
+  -- DELETE
+  open cOrigDelete;
+  intST:=1;
+  LOOP
+    FETCH cOrigDelete INTO rD;
+    EXIT WHEN cOrigDelete%NOTFOUND;
+    st:=st+1;
+    IF intST=100 THEN 
+       intST:=1;
+       sendtoPipe('REFRESH',' ?S'||to_char(st)||'?D'||to_char(stDel)||'?');
+    ELSE 
+       intST:=intst+1; 
+    END if; 
+    open cPravaDelete(rD.K1,rD.K2);
+    FETCH cPravaDelete INTO rS;
+    IF cPravaDelete%NOTFOUND THEN
+      BEGIN
+        DELETE DARV.RDST where current of cOrigDelete;
+        stDel:=stDel+1;
+      EXCEPTION
+        WHEN OTHERS THEN
+            iError:=iError+1;
+            sendtoPipe('REFRESH','# ?-'||substr(to_char(rD.K1)||'  '||rD.K2||chr(13)||chr(10)||'    '||SQLERRM,1,95)||'?');
+      END;
+    END if;
+    close cPravaDelete;
+  END loop;
+  close cOrigDelete;
+  sendtoPipe('REFRESH','#/?S'||to_char(st)||'?U'||to_char(popr)||'?I'||to_char(ni)||'?D'||to_char(stDel)||'?');
+  END;
+)";
+
+TEST_F(BlockDb, TableRefreshBlock)
+{
+    PgConn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+    // The pipe helper the generated block calls; the real one is a fixture of the business schema.
+    ASSERT_EQ(exec(super.get(), "CREATE OR REPLACE PROCEDURE darv.sendtopipe(p_pipe text, p_msg text) LANGUAGE plpgsql AS $$"
+                                "DECLARE r integer; BEGIN PERFORM dbms_pipe.pack_message(p_msg); r := dbms_pipe.send_message(p_pipe); END $$;"
+                                "ALTER PROCEDURE darv.sendtopipe(text, text) OWNER TO darv"),
+              "#");
+    ctx.routineKind = nullptr; // resolved through the catalog below
+    ctx.routineKind = [this](const QString &schema, const QString &name) {
+        const std::string s = schema.toStdString(), n = name.toStdString();
+        const char *params[] = {s.c_str(), n.c_str()};
+        PgResult q(PQexecParams(conn.get(),
+                                "SELECT p.prokind FROM pg_proc p JOIN pg_namespace ns ON ns.oid = p.pronamespace "
+                                "WHERE p.proname = $2 AND (ns.nspname = $1 OR ($1 = '' AND ns.nspname = ANY (current_schemas(true))))",
+                                2, nullptr, params, nullptr, nullptr, 0),
+                   &PQclear);
+        return PQntuples(q.get()) > 0 ? PQgetvalue(q.get(), 0, 0)[0] : char(0);
+    };
+    for (const char *ddl : {"create table rsrc (k1 number(5), k2 varchar2(10), a varchar2(20), b number, id number)",
+                            "create table rdst (k1 number(5), k2 varchar2(10), a varchar2(20) not null, b number, id number,"
+                            " constraint rdst_uk unique (k1, k2))",
+                            "create sequence rdst_seq start with 500 nocache"}) {
+        const Translation t = translate(QString::fromLatin1(ddl), ctx);
+        ASSERT_EQ(sql(t.sql.toStdString()), "#") << ddl;
+    }
+    ASSERT_EQ(sql("INSERT INTO darv.rsrc VALUES (1, 'a', 'x1', 10, NULL), (1, 'b', 'y', 20, NULL),"
+                  " (2, 'a', 'new', 30, NULL), (3, 'z', NULL, 40, NULL)"),
+              "#4");
+    ASSERT_EQ(sql("INSERT INTO darv.rdst VALUES (1, 'a', 'old', 1, 7), (1, 'b', 'y', 20, 8), (9, 'q', 'gone', 0, 9)"), "#3");
+
+    ASSERT_EQ(run(kRefreshBlock), "#") << last.setup.toStdString();
+    EXPECT_EQ(sql("SELECT string_agg(k1 || k2 || ':' || a || ':' || b || ':' || id, ' ' ORDER BY k1, k2) FROM darv.rdst"),
+              "1a:x1:10:7 1b:y:20:8 2a:new:30:500");
+
+    // The messages of the pipe: the empty opening one, the failed insert, the summary.
+    std::vector<std::string> messages;
+    while (sql("SELECT dbms_pipe.receive_message('REFRESH', 0)") == "0")
+        messages.push_back(sql("SELECT dbms_pipe.unpack_message_text()"));
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[1].substr(0, 12), "# ?+3  z\r\n  ");
+    EXPECT_NE(messages[1].find("ORA-01400"), std::string::npos) << messages[1];
+    EXPECT_EQ(messages[2], "#/?S8?U2?I1?D1?");
+}
+
+} // namespace
