@@ -61,7 +61,7 @@ SELECT CASE WHEN t.typname IN ('varchar', 'varchar2', 'nvarchar2') THEN 'VARCHAR
             ELSE upper(t.typname) END,
        CASE WHEN t.typname IN ('varchar', 'bpchar', 'varchar2', 'nvarchar2') THEN CASE WHEN p_typmod > 4 THEN p_typmod - 4 ELSE 4000 END
             WHEN t.typname IN ('numeric', 'int2', 'int4', 'int8', 'number') THEN 22
-            WHEN t.typname IN ('timestamp', 'date') AND coalesce(p_typmod, -1) <= 0 THEN 7
+            WHEN (t.typname = 'timestamp' AND p_typmod = 0) OR t.typname = 'date' THEN 7
             WHEN t.typname IN ('timestamp', 'timestamptz') THEN 11
             WHEN t.typname IN ('float4', 'float8') THEN 22
             WHEN t.typname IN ('text', 'bytea', 'clob', 'blob', 'long') THEN CASE WHEN t.typname = 'text' THEN 0 ELSE 4000 END
@@ -78,7 +78,9 @@ SELECT CASE WHEN t.typname IN ('varchar', 'varchar2', 'nvarchar2') THEN 'VARCHAR
                   FROM pg_type b WHERE b.oid = p_type)
 $$;
 
--- Every object of the Oracle schemas, with the caller's access.
+-- Every object of the Oracle schemas, with its status and the caller's access.
+-- Later files add the objects of their own catalogs (stored PL/SQL, ...) by
+-- replacing this view with the same columns; DBA_/ALL_/USER_OBJECTS follow.
 CREATE VIEW sys.ora_objects AS
 SELECT s.owner, upper(c.relname)::varchar(128) AS object_name, c.oid::bigint AS object_id,
        (CASE c.relkind WHEN 'r' THEN 'TABLE' WHEN 'p' THEN 'TABLE' WHEN 'v' THEN 'VIEW'
@@ -90,28 +92,30 @@ SELECT s.owner, upper(c.relname)::varchar(128) AS object_name, c.oid::bigint AS 
         OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')
         OR (c.relkind = 'S' AND has_sequence_privilege(c.oid, 'USAGE, SELECT'))
         OR (c.relkind = 'i' AND EXISTS (SELECT FROM pg_index x WHERE x.indexrelid = c.oid
-                                         AND has_table_privilege(x.indrelid, 'SELECT')))) AS accessible
+                                         AND has_table_privilege(x.indrelid, 'SELECT')))) AS accessible,
+       'VALID'::varchar(7) AS status
   FROM pg_class c JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
  WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S', 'i', 'f')
 UNION ALL
 SELECT s.owner, upper(p.proname)::varchar(128), p.oid::bigint,
        (CASE WHEN p.prokind = 'p' OR p.prorettype = 'void'::regtype THEN 'PROCEDURE' ELSE 'FUNCTION' END)::varchar(19),
        'pg_proc'::regclass::oid, p.oid, p.pronamespace, false,
-       pg_has_role(p.proowner, 'USAGE') OR has_function_privilege(p.oid, 'EXECUTE')
+       pg_has_role(p.proowner, 'USAGE') OR has_function_privilege(p.oid, 'EXECUTE'), 'VALID'
   FROM pg_proc p JOIN sys.ora_schemas s ON s.nspoid = p.pronamespace AND s.package IS NULL
  WHERE p.prokind IN ('f', 'p') AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype)
 UNION ALL
 SELECT s.owner, s.package::varchar(128), s.nspoid::bigint, k.kind::varchar(19),
        'pg_namespace'::regclass::oid, s.nspoid, s.nspoid, false,
        pg_has_role(n.nspowner, 'USAGE')
-       OR EXISTS (SELECT FROM pg_proc p WHERE p.pronamespace = s.nspoid AND has_function_privilege(p.oid, 'EXECUTE'))
+       OR EXISTS (SELECT FROM pg_proc p WHERE p.pronamespace = s.nspoid AND has_function_privilege(p.oid, 'EXECUTE')),
+       'VALID'
   FROM sys.ora_schemas s JOIN pg_namespace n ON n.oid = s.nspoid
  CROSS JOIN (VALUES ('PACKAGE'), ('PACKAGE BODY')) AS k(kind)
  WHERE s.package IS NOT NULL
 UNION ALL
 SELECT s.owner, upper(t.tgname)::varchar(128), t.oid::bigint, 'TRIGGER'::varchar(19),
        'pg_trigger'::regclass::oid, t.oid, c.relnamespace, false,
-       pg_has_role(c.relowner, 'USAGE')
+       pg_has_role(c.relowner, 'USAGE'), 'VALID'
   FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
   JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
  WHERE NOT t.tgisinternal;
@@ -139,7 +143,7 @@ SELECT o.owner, o.object_name, NULL::varchar(30) AS subobject_name, o.object_id,
        sys.ora_object_created(o.classid, o.objid) AS created,
        sys.ora_object_ddl_time(o.classid, o.objid) AS last_ddl_time,
        to_char(sys.ora_object_ddl_time(o.classid, o.objid), 'YYYY-MM-DD:HH24:MI:SS')::varchar(19) AS timestamp,
-       'VALID'::varchar(7) AS status,
+       o.status,
        (CASE WHEN o.temporary THEN 'Y' ELSE 'N' END)::varchar(1) AS temporary,
        'N'::varchar(1) AS generated, 'N'::varchar(1) AS secondary, o.accessible
   FROM sys.ora_objects o;
