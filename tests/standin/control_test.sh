@@ -48,6 +48,12 @@ grep -q "^ORDERS1 = (DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT=$p
     "$tns/tnsnames.ora" || fail "tnsnames.ora lacks the alias: $(cat "$tns/tnsnames.ora")"
 [ "$(sql orders1 "SELECT count(*) FROM darv.murq_users")" -gt 0 ] || fail "created database lacks the fixtures"
 expect_refused "create twice" "already exists" "$script" create "$inst" ORDERS1
+# The server module of the build is copied where the postgres user reaches it.
+if [ -f "${TAVO_ORA_SQL:-${TAVO_BUILD_DIR:-$(dirname "$script")/../build}/standin/extension/tavo_ora.sql}" ]; then
+    [ -f "$inst/lib/tavo_ora.so" ] || fail "the server module was not copied into the instance"
+    [ "$(sql orders1 "SELECT count(*) FROM pg_proc WHERE proname = 'ora_translate' AND probin = '$inst/lib/tavo_ora.so'")" = 1 ] ||
+        fail "the server module is not loaded from the instance folder"
+fi
 
 bad=$(mktemp /tmp/tvb.XXXXXX.sql)
 printf 'CREATE TABLE darv.good (a int);\nINSERT INTO darv.nowhere VALUES (1);\n' >"$bad"
