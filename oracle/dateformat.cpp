@@ -6,7 +6,8 @@
 namespace tavo::ora {
 namespace {
 
-// Longest first, so that HH24 wins over HH and MONTH over MON and MM.
+// Longest first, so that HH24 wins over HH and MONTH over MON and MM. The enum
+// follows the table.
 const QStringList &elementCodes()
 {
     static const QStringList codes = {
@@ -15,6 +16,11 @@ const QStringList &elementCodes()
         "MI", "MM", "PM", "RM", "RR", "SS", "WW", "YY", "D", "I", "J", "Q", "W", "Y"};
     return codes;
 }
+enum Kind {
+    SYYYY, SSSSS, MONTH, ADDOT, BCDOT, AMDOT, PMDOT, HH24, HH12, IYYY, RRRR, YYYY, YCOMMAYYY,
+    SCC, DAY, DDD, IYY, MON, YYY, AD, AM, BC, CC, DD, DY, FM, FX, HH, IW, IY,
+    MI, MM, PM, RM, RR, SS, WW, YY, D, I, J, Q, W, Y
+};
 
 const char *const monthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                   "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
@@ -31,9 +37,22 @@ QString styled(const QString &upper, int style)
     return s;
 }
 
-QString num(qint64 v, int width, bool fill)
+void num(QString &out, qint64 v, int width, bool fill)
 {
-    return fill ? QString::number(v) : QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
+    char buf[24];
+    int n = 0;
+    qint64 x = v < 0 ? -v : v;
+    do {
+        buf[n++] = char('0' + x % 10);
+        x /= 10;
+    } while (x);
+    if (!fill)
+        while (n < width)
+            buf[n++] = '0';
+    if (v < 0)
+        out += QLatin1Char('-');
+    while (n)
+        out += QLatin1Char(buf[--n]);
 }
 
 } // namespace
@@ -48,12 +67,12 @@ OracleDateFormat::OracleDateFormat(const QString &mask) : mask_(mask)
             const int end = mask.indexOf('"', i + 1);
             if (end < 0)
                 throwOra(1821);
-            elements_.append({QString(), mask.mid(i + 1, end - i - 1), 0, fill});
+            elements_.append({QString(), -1, mask.mid(i + 1, end - i - 1), 0, fill});
             i = end + 1;
             continue;
         }
         if (c.isSpace() || QStringLiteral("-/,.;:").contains(c)) {
-            elements_.append({QString(), QString(c), 0, fill});
+            elements_.append({QString(), -1, QString(c), 0, fill});
             ++i;
             continue;
         }
@@ -84,80 +103,131 @@ OracleDateFormat::OracleDateFormat(const QString &mask) : mask_(mask)
         }
         if (found == "FX")
             continue;
-        elements_.append({found, QString(), style, fill});
+        elements_.append({found, int(elementCodes().indexOf(found)), QString(), style, fill});
     }
 }
 
-QString OracleDateFormat::format(const QDateTime &value) const
+QString OracleDateFormat::format(const QDate &d, const QTime &t) const
 {
-    const QDate d = value.date();
-    const QTime t = value.time();
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);   // once: each of year(), month() and day() converts again
     QString out;
+    out.reserve(mask_.size() + 8);
     for (const Element &e : elements_) {
-        const QString &c = e.code;
         const bool f = e.fillMode;
-        if (c.isEmpty())
+        switch (e.kind) {
+        case -1:
             out += e.literal;
-        else if (c == "YYYY" || c == "RRRR" || c == "IYYY" || c == "SYYYY")
-            out += num(d.year(), 4, f);
-        else if (c == "Y,YYY")
-            out += QStringLiteral("%1,%2").arg(d.year() / 1000).arg(d.year() % 1000, 3, 10, QLatin1Char('0'));
-        else if (c == "YYY" || c == "IYY")
-            out += num(d.year() % 1000, 3, f);
-        else if (c == "YY" || c == "RR" || c == "IY")
-            out += num(d.year() % 100, 2, f);
-        else if (c == "Y" || c == "I")
-            out += QString::number(d.year() % 10);
-        else if (c == "CC" || c == "SCC")
-            out += num((d.year() + 99) / 100, 2, f);
-        else if (c == "Q")
-            out += QString::number((d.month() - 1) / 3 + 1);
-        else if (c == "MM")
-            out += num(d.month(), 2, f);
-        else if (c == "MON")
-            out += styled(QString::fromLatin1(monthNames[d.month() - 1]).left(3), e.caseStyle);
-        else if (c == "MONTH") {
-            const QString name = styled(QString::fromLatin1(monthNames[d.month() - 1]), e.caseStyle);
+            break;
+        case YYYY:
+        case RRRR:
+        case IYYY:
+        case SYYYY:
+            num(out, year, 4, f);
+            break;
+        case YCOMMAYYY:
+            num(out, year / 1000, 1, true);
+            out += QLatin1Char(',');
+            num(out, year % 1000, 3, false);
+            break;
+        case YYY:
+        case IYY:
+            num(out, year % 1000, 3, f);
+            break;
+        case YY:
+        case RR:
+        case IY:
+            num(out, year % 100, 2, f);
+            break;
+        case Y:
+        case I:
+            num(out, year % 10, 1, f);
+            break;
+        case CC:
+        case SCC:
+            num(out, (year + 99) / 100, 2, f);
+            break;
+        case Q:
+            num(out, (month - 1) / 3 + 1, 1, f);
+            break;
+        case MM:
+            num(out, month, 2, f);
+            break;
+        case MON:
+            out += styled(QString::fromLatin1(monthNames[month - 1]).left(3), e.caseStyle);
+            break;
+        case MONTH: {
+            const QString name = styled(QString::fromLatin1(monthNames[month - 1]), e.caseStyle);
             out += f ? name : name.leftJustified(9);
-        } else if (c == "RM")
-            out += styled(QString::fromLatin1(romanMonths[d.month() - 1]), e.caseStyle);
-        else if (c == "WW")
-            out += num((d.dayOfYear() - 1) / 7 + 1, 2, f);
-        else if (c == "IW")
-            out += num(d.weekNumber(), 2, f);
-        else if (c == "W")
-            out += QString::number((d.day() - 1) / 7 + 1);
-        else if (c == "DDD")
-            out += num(d.dayOfYear(), 3, f);
-        else if (c == "DD")
-            out += num(d.day(), 2, f);
-        else if (c == "D")
-            out += QString::number(d.dayOfWeek() % 7 + 1);   // Sunday = 1, as in America
-        else if (c == "DAY") {
+            break;
+        }
+        case RM:
+            out += styled(QString::fromLatin1(romanMonths[month - 1]), e.caseStyle);
+            break;
+        case WW:
+            num(out, (d.dayOfYear() - 1) / 7 + 1, 2, f);
+            break;
+        case IW:
+            num(out, d.weekNumber(), 2, f);
+            break;
+        case W:
+            num(out, (day - 1) / 7 + 1, 1, f);
+            break;
+        case DDD:
+            num(out, d.dayOfYear(), 3, f);
+            break;
+        case DD:
+            num(out, day, 2, f);
+            break;
+        case D:
+            num(out, d.dayOfWeek() % 7 + 1, 1, f);   // Sunday = 1, as in America
+            break;
+        case DAY: {
             const QString name = styled(QString::fromLatin1(dayNames[d.dayOfWeek() - 1]), e.caseStyle);
             out += f ? name : name.leftJustified(9);
-        } else if (c == "DY")
+            break;
+        }
+        case DY:
             out += styled(QString::fromLatin1(dayNames[d.dayOfWeek() - 1]).left(3), e.caseStyle);
-        else if (c == "J")
-            out += QString::number(d.toJulianDay());
-        else if (c == "HH" || c == "HH12")
-            out += num(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2, f);
-        else if (c == "HH24")
-            out += num(t.hour(), 2, f);
-        else if (c == "MI")
-            out += num(t.minute(), 2, f);
-        else if (c == "SS")
-            out += num(t.second(), 2, f);
-        else if (c == "SSSSS")
-            out += num(t.msecsSinceStartOfDay() / 1000, 5, f);
-        else if (c == "AM" || c == "PM")
+            break;
+        case J:
+            num(out, d.toJulianDay(), 1, true);
+            break;
+        case HH:
+        case HH12:
+            num(out, t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2, f);
+            break;
+        case HH24:
+            num(out, t.hour(), 2, f);
+            break;
+        case MI:
+            num(out, t.minute(), 2, f);
+            break;
+        case SS:
+            num(out, t.second(), 2, f);
+            break;
+        case SSSSS:
+            num(out, t.msecsSinceStartOfDay() / 1000, 5, f);
+            break;
+        case AM:
+        case PM:
             out += styled(t.hour() < 12 ? "AM" : "PM", e.caseStyle);
-        else if (c == "A.M." || c == "P.M.")
+            break;
+        case AMDOT:
+        case PMDOT:
             out += styled(t.hour() < 12 ? "A.M." : "P.M.", e.caseStyle);
-        else if (c == "AD" || c == "BC")
-            out += styled(d.year() > 0 ? "AD" : "BC", e.caseStyle);
-        else if (c == "A.D." || c == "B.C.")
-            out += styled(d.year() > 0 ? "A.D." : "B.C.", e.caseStyle);
+            break;
+        case AD:
+        case BC:
+            out += styled(year > 0 ? "AD" : "BC", e.caseStyle);
+            break;
+        case ADDOT:
+        case BCDOT:
+            out += styled(year > 0 ? "A.D." : "B.C.", e.caseStyle);
+            break;
+        default:
+            break;
+        }
     }
     return out;
 }

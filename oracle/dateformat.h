@@ -15,7 +15,8 @@ public:
     explicit OracleDateFormat(const QString &mask);
 
     QString mask() const { return mask_; }
-    QString format(const QDateTime &value) const;
+    QString format(const QDateTime &value) const { return format(value.date(), value.time()); }
+    QString format(const QDate &d, const QTime &t) const;
     // Order of day, month and year in the mask ("DMY", "MDY" or "YMD"), for reading
     // dates written in it.
     QString fieldOrder() const;
@@ -25,6 +26,7 @@ public:
 private:
     struct Element {
         QString code;     // upper-case element, empty for literal text
+        int kind;         // index of code in the element table, -1 for literal text
         QString literal;
         int caseStyle;    // 0 upper, 1 capitalised, 2 lower (for names)
         bool fillMode;    // FM in effect: no padding

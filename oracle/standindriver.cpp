@@ -92,7 +92,7 @@ FieldInfo fieldInfo(const PGresult *r, int column)
 }
 
 // "2000-01-31 12:34:56[.ffffff][+zz]" as PostgreSQL writes dates in DateStyle ISO.
-QDateTime parseIsoTimestamp(const char *s, int len)
+bool parseIsoTimestamp(const char *s, int len, QDate *date, QTime *time)
 {
     auto digits = [&](int at, int n) {
         int v = 0;
@@ -104,27 +104,31 @@ QDateTime parseIsoTimestamp(const char *s, int len)
         return v;
     };
     if (len < 10 || s[4] != '-' || s[7] != '-')
-        return {};
-    const QDate d(digits(0, 4), digits(5, 2), digits(8, 2));
-    QTime t(0, 0);
+        return false;
+    *date = QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+    *time = QTime(0, 0);
     if (len >= 19 && s[10] == ' ')
-        t = QTime(digits(11, 2), digits(14, 2), digits(17, 2));
-    if (!d.isValid() || !t.isValid())
-        return {};
-    return QDateTime(d, t);
+        *time = QTime(digits(11, 2), digits(14, 2), digits(17, 2));
+    return date->isValid() && time->isValid();
 }
 
-QString numberText(const char *s)
+QDateTime parseIsoTimestamp(const char *s, int len)
+{
+    QDate d;
+    QTime t;
+    return parseIsoTimestamp(s, len, &d, &t) ? QDateTime(d, t) : QDateTime();
+}
+
+QString numberText(const char *s, int len)
 {
     // Oracle shows no trailing zeros of the scale: 1250.50 is 1250.5.
-    QString v = QString::fromLatin1(s);
-    if (v.contains('.') && !v.contains('e') && !v.contains('E')) {
-        while (v.endsWith('0'))
-            v.chop(1);
-        if (v.endsWith('.'))
-            v.chop(1);
+    if (memchr(s, '.', size_t(len)) && !memchr(s, 'e', size_t(len)) && !memchr(s, 'E', size_t(len))) {
+        while (len > 0 && s[len - 1] == '0')
+            --len;
+        if (len > 0 && s[len - 1] == '.')
+            --len;
     }
-    return v;
+    return QString::fromLatin1(s, len);
 }
 
 QVariant typedValue(const PGresult *r, int row, int column, const FieldInfo &f)
@@ -455,15 +459,20 @@ QString StandinCursor::text(int row, int column) const
     switch (fields_[column].type) {
     case otInteger:
     case otFloat:
-        return PQftype(r, column) == kNumeric ? numberText(s) : QString::fromLatin1(s);
+        return PQftype(r, column) == kNumeric ? numberText(s, PQgetlength(r, at, column))
+                                              : QString::fromLatin1(s, PQgetlength(r, at, column));
     case otDate: {
-        const QDateTime dt = parseIsoTimestamp(s, PQgetlength(r, at, column));
-        if (!dt.isValid())
+        // Straight from the server's text to the session's format: no time-zone work.
+        QDate d;
+        QTime t;
+        if (!parseIsoTimestamp(s, PQgetlength(r, at, column), &d, &t))
             return QString::fromUtf8(s);
-        return conn_ ? conn_->currentDateFormat()->format(dt) : OracleDateFormat(defaultDateFormat()).format(dt);
+        return conn_ ? conn_->currentDateFormat()->format(d, t) : OracleDateFormat(defaultDateFormat()).format(d, t);
     }
     default:
-        return value(row, column).toString();
+        if (PQftype(r, column) == kBool)
+            return value(row, column).toString();
+        return QString::fromUtf8(s, PQgetlength(r, at, column));
     }
 }
 
