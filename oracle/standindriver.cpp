@@ -682,7 +682,12 @@ bool StandinConnection::wroteAnything(const PGresult *xidResult) const
            PQgetvalue(xidResult, 0, 0)[0] == 't';
 }
 
-const QByteArray kXidCheck = "SELECT pg_current_xact_id_if_assigned() IS NOT NULL";
+// Whether the statement changed or locked something. A transaction id alone is not
+// proof: nextval takes one now and then, and a sequence is no transaction in Oracle.
+const QByteArray kXidCheck =
+    "SELECT CASE WHEN pg_current_xact_id_if_assigned() IS NULL THEN false ELSE EXISTS ("
+    "SELECT 1 FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE l.pid = pg_backend_pid() "
+    "AND l.locktype = 'relation' AND l.mode <> 'AccessShareLock' AND c.relkind <> 'S') END";
 const QByteArray kSavepoint = "SAVEPOINT tavo_stmt";
 const QByteArray kRelease = "RELEASE SAVEPOINT tavo_stmt";
 const QByteArray kRollbackTo = "ROLLBACK TO SAVEPOINT tavo_stmt";

@@ -1,0 +1,142 @@
+// Every rewrite of the translator, run for real through the access layer against the
+// stand-in's fixture data: the statement must not only translate but give Oracle's answer.
+#include "oracle/oraclepackage.h"
+#include "oracle_fixture.h"
+
+#include <QDate>
+#include <unistd.h>
+
+using namespace tavo::ora;
+using tavo::test::OracleTest;
+using tavo::test::StandinDatabase;
+
+namespace {
+
+class TranslationRun : public OracleTest {
+protected:
+    void SetUp() override
+    {
+        OracleTest::SetUp();
+        s = logon();
+        for (const char *sql : {
+                 "create table t_tr (id number(5) primary key, name varchar2(20), price number(10,2), born date, "
+                 "note clob, raw_bytes raw(16), serial# number(3))",
+                 "insert into t_tr (id, name, price, born, serial#) values (1, 'one', 1.5, to_date('01.02.2003', 'DD.MM.YYYY'), 7)",
+                 "insert into t_tr (id, name, price, born, serial#) values (2, 'two', 2.25, null, 8)",
+                 "create sequence s_tr start with 5 increment by 5",
+             })
+            exec(*s, sql);
+        s->Commit();
+    }
+
+    std::unique_ptr<TOracleSession> s;
+};
+
+TEST_F(TranslationRun, StatementsGiveOracleAnswers)
+{
+    const QString year = QString::number(QDate::currentDate().year());
+    const QString sid = QString::number(s->SessionId());
+    struct Case {
+        const char *name;
+        QString sql;
+        QString expected;   // first column of the first row
+    } cases[] = {
+        {"quotes and comments hide binds", "select ':a' || q'[it's :b]' from dual -- :c", ":ait's :b"},
+        {"q-quote with other delimiters", "select q'{x}' || Q'<y>' || q'!z!' from dual", "xyz"},
+        {"empty string is NULL", "select count(*) from t_tr where '' is null", "2"},
+        {"sysdate", "select to_char(sysdate, 'YYYY') from dual", year},
+        {"sysdate arithmetic in days", "select count(*) from dual where sysdate - 1 < sysdate", "1"},
+        {"systimestamp", "select to_char(systimestamp, 'YYYY') from dual", year},
+        {"user", "select user from dual", "DARV"},
+        {"uid", "select count(*) from dual where uid > 0", "1"},
+        {"userenv", "select userenv('SESSIONID') from dual", sid},
+        {"hint dropped", "select /*+ FULL(t) INDEX(t x) */ count(*) from t_tr t", "2"},
+        {"line hint dropped", "select --+ RULE\n count(*) from t_tr", "2"},
+        {"quoted upper-case names fold", "select \"NAME\" from \"DARV\".\"T_TR\" where \"ID\" = 1", "one"},
+        {"name with #", "select serial# from t_tr where id = 2", "8"},
+        {"sequence NEXTVAL", "select s_tr.nextval from dual", "5"},
+        {"sequence CURRVAL with owner", "select darv.s_tr.currval from dual", "5"},
+        {"MINUS", "select id from t_tr minus select 1 from dual", "2"},
+        {"cast to Oracle types", "select cast('12' as number(5)) + 1 from dual", "13"},
+        {"date column as text", "select born from t_tr where id = 1", "01.02.03"},
+        {"package function without parentheses", "select DARV.PCKLogParam.CanUseLargeRB largeRB from dual", "D"},
+        {"package function of own schema", "select pckLogParam.getUser from dual", "DARV"},
+        {"dictionary view", "select count(*) from user_tables where table_name = 'T_TR'", "1"},
+        {"V$SESSION of this session", "select count(*) from v$session where sid = userenv('SESSIONID')", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString got;
+        try {
+            got = value(*s, c.sql);
+        } catch (const EOracleError &e) {
+            got = e.Message();
+        }
+        EXPECT_EQ(got, c.expected) << c.sql.toStdString();
+    }
+    EXPECT_FALSE(s->InTransaction());
+}
+
+TEST_F(TranslationRun, RowidFindsTheRowAgain)
+{
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select rowid, name from t_tr where id = 2");
+    q.Execute();
+    const QString rid = q.FieldAsString(0);
+    ASSERT_FALSE(rid.isEmpty());
+    TOracleQuery u;
+    u.SetSession(s.get());
+    u.SetSQL("update t_tr set name = :n where rowid = :rid");
+    u.DeclareVariable("n", otString);
+    u.DeclareVariable("rid", otString);
+    u.SetVariable("n", "TWO");
+    u.SetVariable("rid", rid);
+    u.Execute();
+    EXPECT_EQ(u.RowsProcessed(), 1);
+    EXPECT_EQ(value(*s, "select name from t_tr where id = 2"), "TWO");
+}
+
+TEST_F(TranslationRun, DdlWithOracleTypesAndEmulatedDdl)
+{
+    exec(*s, "create table t_types (a varchar2(10 byte), b number(6,2), c date default sysdate, d long, e clob, "
+             "f raw(4), g number, h char(2))");
+    exec(*s, "insert into t_types (a, b, d, e, g, h) values ('x', 1234.56, 'long text', 'clob text', 42, 'ab')");
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select a, b, c, d, e, g, h from t_types");
+    q.Execute();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldSize(0), 10);
+    EXPECT_EQ(q.FieldAsString(1), "1234.56");
+    EXPECT_EQ(q.FieldType(2), otDate);
+    EXPECT_FALSE(q.FieldIsNull(2));
+    EXPECT_EQ(q.FieldAsString(3), "long text");
+    EXPECT_EQ(q.FieldAsString(4), "clob text");
+    EXPECT_EQ(q.FieldAsInteger(5), 42);
+    EXPECT_EQ(oraCode([&] { exec(*s, "insert into t_types (b) values (12345.6)"); }), 1438);
+
+    // A user made through the server's DDL emulation can log on, with its password in any case.
+    const QString user = QStringLiteral("TR_U%1").arg(getpid());
+    auto sys = logon("SYSTEM");
+    exec(*sys, "create user " + user + " identified by Secret1");
+    exec(*sys, "grant create session to " + user);
+    TOracleSession u;
+    u.LogOn(user, "SECRET1", db.alias());
+    EXPECT_EQ(value(u, "select user from dual"), user);
+    u.LogOff();
+    exec(*sys, "drop user " + user + " cascade");
+    EXPECT_EQ(oraCode([&] { u.LogOn(user, "secret1", db.alias()); }), 1017);
+}
+
+TEST_F(TranslationRun, PackageCallsThroughTOraclePackage)
+{
+    TOraclePackage p;
+    p.SetSession(s.get());
+    p.SetPackageName("DARV.PCKLOGPARAM");
+    p.CallProcedure("InitParam", {"VLK"});
+    EXPECT_EQ(p.CallStringFunction("GETUSER"), "VLK");
+    EXPECT_EQ(value(*s, "select darv.pckLogParam.getUser from dual"), "VLK");
+}
+
+} // namespace
