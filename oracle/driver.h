@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tavo::ora {
 
@@ -51,6 +53,8 @@ struct LogonRequest {
 struct ExecuteResult {
     int rowsProcessed = 0;
     std::unique_ptr<DriverCursor> cursor;   // set for a statement that returns rows
+    // Cursors a block opened into otCursor binds, by bind name (upper case).
+    std::vector<std::pair<QString, std::unique_ptr<DriverCursor>>> cursors;
 };
 
 class DriverConnection {
@@ -62,11 +66,10 @@ public:
     virtual void logoff() = 0;
     virtual bool connected() const = 0;
 
-    // Runs one statement in Oracle's text; binds are read, and out values written back.
-    // firstFetch: rows a query fetches with the call itself.
+    // Runs one statement or PL/SQL block in Oracle's text; binds are read, and a block's
+    // out values written back. firstFetch: rows a query or returned cursor fetches with
+    // the call itself.
     virtual ExecuteResult execute(const QString &oracleText, QList<BindValue> &binds, int firstFetch) = 0;
-    // Opens a cursor that a statement returned through an otCursor variable.
-    virtual std::unique_ptr<DriverCursor> openReturnedCursor(const QString &cursorName, int firstFetch) = 0;
     // Calls a stored procedure or function of a package (or standalone when package is
     // empty); a function's result comes back, a procedure gives an invalid QVariant.
     virtual QVariant callStored(const QString &package, const QString &routine, const QVariantList &args) = 0;

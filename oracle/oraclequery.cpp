@@ -156,7 +156,7 @@ void TOracleQuery::Execute()
     QList<BindValue> binds;
     binds.reserve(variables_.size());
     for (const Variable &v : variables_)
-        binds.append({v.name, v.type, v.value, QString()});
+        binds.append({v.name, v.type, v.value});
 
     TOracleSession::Call call(*session_, this);
     ExecuteResult result;
@@ -167,14 +167,20 @@ void TOracleQuery::Execute()
         errorPosition_ = e.ErrorPosition();
         throw;
     }
-    for (int i = 0; i < variables_.size() && i < binds.size(); ++i) {
-        Variable &v = variables_[i];
-        if (v.type == otCursor) {
-            if (v.cursorQuery && !binds[i].cursorName.isEmpty())
-                v.cursorQuery->attachCursor(call.driver().openReturnedCursor(binds[i].cursorName, v.cursorQuery->readBuffer_), 0);
-        } else {
-            v.value = binds[i].value;
+    for (int i = 0; i < variables_.size() && i < binds.size(); ++i)
+        if (variables_[i].type != otCursor)
+            variables_[i].value = binds[i].value;
+    // A cursor the block opened goes to the query named for its variable; one nobody
+    // reads is closed.
+    for (auto &[name, cursor] : result.cursors) {
+        Variable *v = findVariable(name);
+        if (v && v->cursorQuery && v->cursorQuery != this) {
+            if (!v->cursorQuery->session_)
+                v->cursorQuery->session_ = session_;
+            v->cursorQuery->attachCursor(std::move(cursor), 0);
         }
+        else if (cursor)
+            cursor->close();
     }
     rowsProcessed_ = result.rowsProcessed;
     if (result.cursor)

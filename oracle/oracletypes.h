@@ -26,9 +26,6 @@ struct BindValue {
     QString name;         // upper case, no colon
     TOracleType type = otString;
     QVariant value;
-    // For an otCursor variable: after the call, the name of the server-side cursor that
-    // the statement returned (fetched through DriverConnection::openReturnedCursor).
-    QString cursorName;
 };
 
 } // namespace tavo::ora

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <libpq-fe.h>
 #include <mutex>
@@ -328,7 +329,6 @@ public:
     bool connected() const override { return conn_ != nullptr; }
 
     ExecuteResult execute(const QString &oracleText, QList<BindValue> &binds, int firstFetch) override;
-    std::unique_ptr<DriverCursor> openReturnedCursor(const QString &cursorName, int firstFetch) override;
     QVariant callStored(const QString &package, const QString &routine, const QVariantList &args) override;
 
     void commit() override;
@@ -373,7 +373,16 @@ private:
                            const QString &text, int firstFetch);
     ExecuteResult runInTransaction(const tr::Translation &t, const std::vector<const BindValue *> &params,
                                    bool typed, const QString &text, bool alwaysStartsTransaction,
-                                   QList<BindValue> *outBinds);
+                                   QList<BindValue> *outBinds, int firstFetch = 1);
+    ExecuteResult runBlock(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed,
+                           const QString &text, QList<BindValue> &binds, int firstFetch);
+    void ensureBlockRoutine(const tr::Translation &t, const QString &text);
+    void takeOutValues(const tr::Translation &t, const PGresult *row, QList<BindValue> &binds,
+                       std::vector<std::pair<QString, QByteArray>> *portals);
+    EOracleError blockError(const PGresult *r, const tr::Translation &t, const QString &text);
+    char routineKind(const QString &schema, const QString &name);
+    void forgetCatalog();
+    void transactionEnded(bool committed);
     ExecuteResult runAutocommit(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed,
                                 const QString &text);
     std::unique_ptr<StandinCursor> makeCursor(QByteArray portal, Result first, bool exhausted);
@@ -396,6 +405,9 @@ private:
     std::shared_ptr<const OracleDateFormat> dateFormat_;
     tr::TranslationContext context_;
     QHash<QString, QPair<QString, bool>> routines_;   // "pkg.routine" -> schema, is procedure
+    QHash<QString, char> routineKinds_;               // "schema.name" -> prokind, for blocks
+    QSet<QString> blockRoutines_;                      // pg_temp routines of blocks made in this session
+    QSet<QString> txnBlockRoutines_;                   // ... made in the open transaction (a rollback drops them)
     QString user_;
 
     friend class StandinCursor;
@@ -528,8 +540,24 @@ void StandinConnection::closeConnection()
     pendingSyncs_ = 0;
     txnEnding_ = false;
     backendPid_ = 0;
+    forgetCatalog();
+    blockRoutines_.clear();
+    txnBlockRoutines_.clear();
+}
+
+void StandinConnection::forgetCatalog()
+{
     routines_.clear();
     packages_.clear();
+    routineKinds_.clear();
+}
+
+void StandinConnection::transactionEnded(bool committed)
+{
+    // Routines of blocks made inside a transaction live or die with it.
+    if (committed)
+        blockRoutines_.unite(txnBlockRoutines_);
+    txnBlockRoutines_.clear();
 }
 
 void StandinConnection::connectionLost()
@@ -705,8 +733,10 @@ void StandinConnection::endIdleTransactionAsync(std::vector<Step> steps)
     }
     if (!steps.empty())
         sendAsync(steps);
-    if (commit)
+    if (commit) {
         txnEnding_ = true;
+        transactionEnded(true);
+    }
 }
 
 std::vector<Step> StandinConnection::dateFormatSteps() const
@@ -747,6 +777,7 @@ ResultPtr StandinConnection::fetchBlock(StandinCursor *cursor, int maxRows)
             // Nothing pending: the block held only cursors, which the failure ended.
             for (StandinCursor *c : cursors_)
                 c->setFinished();
+            transactionEnded(false);
             std::vector<Step> steps2{{"ROLLBACK"}};
             if (dateFormatChanged_)
                 for (const Step &s : dateFormatSteps())
@@ -848,6 +879,7 @@ void StandinConnection::logon(const LogonRequest &request)
             throw errorOf(r[firstError(r)].get());
         context_.currentSchema = QString::fromUtf8(PQgetvalue(r.back().get(), 0, 0));
         context_.isPackage = [this](const QString &owner, const QString &name) { return isPackage(owner, name); };
+        context_.routineKind = [this](const QString &schema, const QString &name) { return routineKind(schema, name); };
         // Identity for V$SESSION. A server without the compat schema has no ora_logon.
         r = run({{"SELECT sys.ora_logon($1, $2, $3, $4)", &identity, true}});
         if (firstError(r) >= 0) {
@@ -962,6 +994,7 @@ ExecuteResult StandinConnection::runQuery(const tr::Translation &t, const std::v
         EOracleError e = errorOf(res[err].get(), &t, &text, err == 1 ? int(QString::fromUtf8(prefix).size()) : 0);
         std::vector<Step> undo;
         if (opened) {
+            transactionEnded(false);
             undo.push_back({"ROLLBACK"});
             if (dateFormatChanged_)
                 for (const Step &s : dateFormatSteps())
@@ -987,7 +1020,7 @@ ExecuteResult StandinConnection::runQuery(const tr::Translation &t, const std::v
 ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
                                                   const std::vector<const BindValue *> &params, bool typed,
                                                   const QString &text, bool alwaysStartsTransaction,
-                                                  QList<BindValue> *outBinds)
+                                                  QList<BindValue> *outBinds, int firstFetch)
 {
     const bool opened = !pgTxnOpen();
     std::vector<Step> steps;
@@ -999,9 +1032,11 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     std::vector<Result> res = run(steps);
     const int err = firstError(res);
     if (err >= 0) {
-        EOracleError e = errorOf(res[err].get(), &t, &text);
+        EOracleError e = t.kind == tr::StatementKind::Block ? blockError(res[err].get(), t, text)
+                                                             : errorOf(res[err].get(), &t, &text);
         std::vector<Step> undo;
         if (opened) {
+            transactionEnded(false);
             undo.push_back({"ROLLBACK"});
             if (dateFormatChanged_)
                 for (const Step &s : dateFormatSteps())
@@ -1018,19 +1053,10 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     ExecuteResult out;
     const char *tuples = PQcmdTuples(const_cast<PGresult *>(r));
     out.rowsProcessed = tuples && *tuples ? atoi(tuples) : 0;
+    std::vector<std::pair<QString, QByteArray>> portals;
     if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-        if (outBinds && t.kind == tr::StatementKind::Block && PQntuples(r) == 1) {
-            // A block's out values come back as the row of its CALL, one column per bind.
-            for (int c = 0; c < PQnfields(r); ++c) {
-                const QString col = QString::fromUtf8(PQfname(r, c));
-                for (BindValue &b : *outBinds)
-                    if (b.name.compare(col, Qt::CaseInsensitive) == 0) {
-                        if (b.type == otCursor)
-                            b.cursorName = PQgetisnull(r, 0, c) ? QString() : QString::fromUtf8(PQgetvalue(r, 0, c));
-                        else
-                            b.value = typedValue(r, 0, c, fieldInfo(r, c));
-                    }
-            }
+        if (outBinds && t.kind == tr::StatementKind::Block) {
+            takeOutValues(t, r, *outBinds, &portals);
         } else {
             // SELECT ... FOR UPDATE: every row is locked at once, as in Oracle, so the
             // rows are all here.
@@ -1038,7 +1064,168 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
             out.rowsProcessed = out.cursor->rowsFetched();
         }
     }
-    endIdleTransactionAsync();
+    // Cursors the block opened live in this transaction: fetch their first rows now.
+    std::vector<Step> closes;
+    const int fetchRows = firstFetch > 0 ? firstFetch : 1;
+    for (const auto &[name, portal] : portals) {
+        std::vector<Result> f = run({{"FETCH FORWARD " + QByteArray::number(fetchRows) + " FROM " + portal}});
+        if (firstError(f) >= 0)
+            throw errorOf(f[0].get());
+        const bool exhausted = PQntuples(f[0].get()) < fetchRows;
+        out.cursors.emplace_back(name, makeCursor(portal, std::move(f[0]), exhausted));
+        if (exhausted)
+            closes.push_back({"CLOSE " + portal});
+    }
+    endIdleTransactionAsync(closes);
+    return out;
+}
+
+void StandinConnection::takeOutValues(const tr::Translation &t, const PGresult *r, QList<BindValue> &binds,
+                                      std::vector<std::pair<QString, QByteArray>> *portals)
+{
+    // The CALL's row holds the INOUT parameters, one column per bind in $n order.
+    if (PQntuples(r) != 1)
+        return;
+    for (int c = 0; c < PQnfields(r) && c < t.binds.size(); ++c) {
+        for (BindValue &b : binds) {
+            if (b.name.compare(t.binds[c], Qt::CaseInsensitive) != 0)
+                continue;
+            if (b.type == otCursor) {
+                b.value = QVariant();
+                if (!PQgetisnull(r, 0, c))
+                    portals->emplace_back(b.name, quoteIdent(QString::fromUtf8(PQgetvalue(r, 0, c))).toUtf8());
+                break;
+            }
+            const QVariant v = typedValue(r, 0, c, fieldInfo(r, c));
+            switch (b.type) {
+            case otInteger:
+                b.value = v.isValid() ? QVariant(v.typeId() == QMetaType::Double ? qRound64(v.toDouble()) : v.toLongLong())
+                                      : QVariant();
+                break;
+            case otFloat:
+                b.value = v.isValid() ? QVariant(v.toDouble()) : QVariant();
+                break;
+            case otDate:
+                b.value = v.isValid() ? QVariant(v.toDateTime()) : QVariant();
+                break;
+            case otBLOB:
+                b.value = v;
+                break;
+            default:
+                b.value = v.isValid() && v.typeId() != QMetaType::QString ? QVariant(v.toString()) : v;
+                break;
+            }
+            break;
+        }
+    }
+}
+
+EOracleError StandinConnection::blockError(const PGresult *r, const tr::Translation &t, const QString &text)
+{
+    Q_UNUSED(t);
+    Q_UNUSED(text);
+    // A run-time error inside the block's routine: its PL/pgSQL context names the line of
+    // the original text, as Oracle's "ORA-06512: at line N" does.
+    EOracleError e = mapServerError(serverError(r));
+    const char *context = PQresultErrorField(r, PG_DIAG_CONTEXT);
+    if (context) {
+        static const QRegularExpression lineRe(QStringLiteral("pg_temp[^\\n]* line (\\d+)"));
+        const auto m = lineRe.match(QString::fromUtf8(context));
+        if (m.hasMatch()) {
+            const int line = m.captured(1).toInt();
+            e = EOracleError(e.ErrorCode(), e.Message() + QStringLiteral("\nORA-06512: at line %1").arg(line), line, 0);
+        }
+    }
+    return e;
+}
+
+char StandinConnection::routineKind(const QString &schema, const QString &name)
+{
+    const QString key = schema + '.' + name;
+    const auto cached = routineKinds_.constFind(key);
+    if (cached != routineKinds_.constEnd())
+        return *cached;
+    BindValue b[2] = {{"SCHEMA", otString, schema.isEmpty() ? QString() : schema}, {"NAME", otString, name}};
+    const std::vector<const BindValue *> params{&b[0], &b[1]};
+    std::vector<Result> r = run({{"SELECT p.prokind FROM pg_proc p JOIN pg_namespace ns ON ns.oid = p.pronamespace "
+                                  "WHERE p.proname = $2::text AND (ns.nspname = $1::text OR ($1::text IS NULL "
+                                  "AND ns.nspname = ANY (current_schemas(true)))) LIMIT 1",
+                                  &params, false}});
+    const char kind = firstError(r) < 0 && PQntuples(r[0].get()) > 0 ? PQgetvalue(r[0].get(), 0, 0)[0] : char(0);
+    routineKinds_.insert(key, kind);
+    return kind;
+}
+
+void StandinConnection::ensureBlockRoutine(const tr::Translation &t, const QString &text)
+{
+    if (t.setup.isEmpty() || blockRoutines_.contains(t.routine) || txnBlockRoutines_.contains(t.routine))
+        return;
+    // The routine and its local subprograms are several statements: the simple protocol,
+    // outside the pipeline. Inside a transaction a savepoint keeps a failure to itself.
+    drainPending();
+    const bool inTxn = pgTxnOpen();
+    const QByteArray sql = inTxn ? "SAVEPOINT tavo_setup;\n" + t.setup.toUtf8() + ";\nRELEASE SAVEPOINT tavo_setup"
+                                 : t.setup.toUtf8();
+    PQexitPipelineMode(conn_);
+    {
+        std::lock_guard<std::mutex> lock(cancelMutex_);
+        callActive_ = true;
+    }
+    Result res(PQexec(conn_, sql.constData()));
+    {
+        std::lock_guard<std::mutex> lock(cancelMutex_);
+        callActive_ = false;
+    }
+    if (PQstatus(conn_) == CONNECTION_BAD) {
+        if (const char *state = PQresultErrorField(res.get(), PG_DIAG_SQLSTATE))
+            killed_ = killed_ || qstrcmp(state, "57P01") == 0;
+        connectionLost();
+    }
+    if (PQresultStatus(res.get()) == PGRES_FATAL_ERROR) {
+        // A compile error: placed in the block's own text, as Oracle's ORA-06550 is.
+        const ServerError se = serverError(res.get());
+        EOracleError mapped = mapServerError(se);
+        int line = 0, column = 0;
+        const int prefix = inTxn ? int(QStringLiteral("SAVEPOINT tavo_setup;\n").size()) : 0;
+        if (se.position > 0 && se.position - 1 - prefix >= 0)
+            tr::lineAndColumn(text, t.originalOffsetInSetup(se.position - 1 - prefix), &line, &column);
+        if (inTxn) {
+            Result undo(PQexec(conn_, "ROLLBACK TO SAVEPOINT tavo_setup; RELEASE SAVEPOINT tavo_setup"));
+        }
+        PQenterPipelineMode(conn_);
+        const QString where = line > 0 ? QStringLiteral("line %1, column %2:\n").arg(line).arg(column) : QString();
+        throw EOracleError(6550, oraText(6550, where + mapped.Message()), line, column);
+    }
+    PQenterPipelineMode(conn_);
+    (inTxn ? txnBlockRoutines_ : blockRoutines_).insert(t.routine);
+}
+
+ExecuteResult StandinConnection::runBlock(const tr::Translation &t, const std::vector<const BindValue *> &params,
+                                          bool typed, const QString &text, QList<BindValue> &binds, int firstFetch)
+{
+    if (!t.commits) {
+        ensureBlockRoutine(t, text);
+        return runInTransaction(t, params, typed, text, false, &binds, firstFetch);
+    }
+    // PostgreSQL refuses COMMIT inside a CALL made within a transaction block: pending
+    // work is committed first and the CALL runs on its own.
+    drainCursors();
+    if (pgTxnOpen()) {
+        std::vector<Result> r = run({{"COMMIT"}});
+        oraTxn_ = false;
+        transactionEnded(firstError(r) < 0);
+        if (firstError(r) >= 0)
+            throw errorOf(r[0].get());
+    }
+    ensureBlockRoutine(t, text);
+    std::vector<Result> res = run({{t.sql.toUtf8(), &params, typed}, {kXidCheck}});
+    if (firstError(res) >= 0)
+        throw blockError(res[0].get(), t, text);
+    oraTxn_ = false;
+    ExecuteResult out;
+    std::vector<std::pair<QString, QByteArray>> portals;   // gone with the block's own commit
+    if (PQresultStatus(res[0].get()) == PGRES_TUPLES_OK)
+        takeOutValues(t, res[0].get(), binds, &portals);
     return out;
 }
 
@@ -1050,12 +1237,12 @@ ExecuteResult StandinConnection::runAutocommit(const tr::Translation &t, const s
     if (pgTxnOpen()) {
         std::vector<Result> r = run({{"COMMIT"}});
         oraTxn_ = false;
+        transactionEnded(firstError(r) < 0);
         if (firstError(r) >= 0)
             throw errorOf(r[0].get());
     }
     std::vector<Result> res = run({{t.sql.toUtf8(), &params, typed}});
-    routines_.clear();
-    packages_.clear();
+    forgetCatalog();
     if (firstError(res) >= 0)
         throw errorOf(res[0].get(), &t, &text);
     ExecuteResult out;
@@ -1080,8 +1267,7 @@ void StandinConnection::alterSession(const QString &text)
     if (firstError(r) >= 0)
         throw errorOf(r[0].get());
     context_.currentSchema = name;
-    packages_.clear();
-    routines_.clear();
+    forgetCatalog();
 }
 
 void StandinConnection::setDateFormat(const QString &mask)
@@ -1111,7 +1297,12 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         return {};
     }
 
-    const tr::Translation t = tr::translate(oracleText, context_);
+    tr::TranslationContext context = context_;
+    for (const BindValue &b : binds) {
+        static const char *const pgTypes[] = {"text", "numeric", "numeric", "timestamp(0)", "text", "refcursor", "text", "bytea"};
+        context.bindTypes.insert(b.name.toUpper(), QString::fromLatin1(pgTypes[b.type]));
+    }
+    const tr::Translation t = tr::translate(oracleText, context);
     if (!t.ok) {
         int line = 0, column = 0;
         if (t.errorOffset >= 0)
@@ -1149,8 +1340,9 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
             alterSession(oracleText);
             return {};
         case tr::StatementKind::Block:
+            return runBlock(t, params, typed, oracleText, binds, firstFetch);
         case tr::StatementKind::Other:
-            return runInTransaction(t, params, typed, oracleText, false, &binds);
+            return runInTransaction(t, params, typed, oracleText, false, nullptr);
         }
         return {};
     };
@@ -1164,21 +1356,6 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
             throw;
     }
     return attempt(true);
-}
-
-std::unique_ptr<DriverCursor> StandinConnection::openReturnedCursor(const QString &cursorName, int firstFetch)
-{
-    checkAlive();
-    const QByteArray portal = quoteIdent(cursorName).toUtf8();
-    const int fetchRows = firstFetch > 0 ? firstFetch : 1;
-    std::vector<Result> res = run({{"FETCH FORWARD " + QByteArray::number(fetchRows) + " FROM " + portal}});
-    if (firstError(res) >= 0)
-        throw errorOf(res[0].get());
-    const bool exhausted = PQntuples(res[0].get()) < fetchRows;
-    auto cursor = makeCursor(portal, std::move(res[0]), exhausted);
-    if (exhausted)
-        endIdleTransactionAsync({{"CLOSE " + portal}});
-    return cursor;
 }
 
 QVariant StandinConnection::callStored(const QString &package, const QString &routine, const QVariantList &args)
@@ -1276,6 +1453,7 @@ void StandinConnection::commit()
     std::vector<Result> r = run({{"COMMIT"}});
     oraTxn_ = false;
     dateFormatChanged_ = false;
+    transactionEnded(firstError(r) < 0);
     if (firstError(r) >= 0)
         throw errorOf(r[0].get());
 }
@@ -1295,6 +1473,7 @@ void StandinConnection::rollback()
     std::vector<Result> r = run(steps);
     oraTxn_ = false;
     dateFormatChanged_ = false;
+    transactionEnded(false);
     if (firstError(r) >= 0)
         throw errorOf(r[firstError(r)].get());
 }

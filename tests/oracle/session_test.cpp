@@ -381,16 +381,112 @@ TEST_F(Errors, CommonServerErrorsInOracleForm)
     EXPECT_EQ(value(*s, "select count(*) from t_err"), "1");
 }
 
-TEST_F(Errors, RefusedBlockRunsNothing)
+class Blocks : public OracleTest {
+protected:
+    void SetUp() override
+    {
+        OracleTest::SetUp();
+        s = logon();
+        exec(*s, "create table t_blk (id number(5) primary key, name varchar2(20))");
+        exec(*s, "insert into t_blk values (1, 'one')");
+        exec(*s, "insert into t_blk values (2, 'two')");
+        s->Commit();
+    }
+    std::unique_ptr<TOracleSession> s;
+};
+
+TEST_F(Blocks, InAndOutBindsOfEveryType)
 {
-    EOracleError e(0, QString());
-    const int code = oraCode([&] { exec(*s, "begin\n  insert into t_err values (5, 'x');\n  raise_application_error(-20001, 'x');\nend;"); }, &e);
-    if (code == 6550)
-        EXPECT_TRUE(e.Message().startsWith("ORA-06550: line 1, column 1"));
-    else
-        EXPECT_EQ(code, 20001);
-    EXPECT_EQ(value(*s, "select count(*) from t_err"), "0");
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("declare\n  n number;\nbegin\n  select count(*) into n from t_blk;\n  :cnt := n;\n"
+             "  :twice := :i * 2;\n  :half := :i / 4;\n  :txt := upper(:txt) || '!';\n  :d := :d + 1;\n"
+             "  :gone := '';\nend;");
+    q.DeclareVariable("cnt", otInteger);
+    q.DeclareVariable("twice", otInteger);
+    q.DeclareVariable("half", otFloat);
+    q.DeclareVariable("i", otInteger);
+    q.DeclareVariable("txt", otString);
+    q.DeclareVariable("d", otDate);
+    q.DeclareVariable("gone", otString);
+    q.SetVariable("i", 21);
+    q.SetVariable("txt", "abc");
+    q.SetVariable("d", QDateTime(QDate(2000, 2, 28), QTime(12, 0)));
+    q.SetVariable("gone", "x");
+    q.Execute();
+    EXPECT_EQ(q.GetVariable("cnt").toLongLong(), 2);
+    EXPECT_EQ(q.GetVariable("twice").toLongLong(), 42);
+    EXPECT_DOUBLE_EQ(q.GetVariable("half").toDouble(), 5.25);
+    EXPECT_EQ(q.GetVariable("txt").toString(), "ABC!");
+    EXPECT_EQ(q.GetVariable("d").toDateTime(), QDateTime(QDate(2000, 2, 29), QTime(12, 0)));
+    EXPECT_TRUE(q.VariableIsNull("gone"));
     EXPECT_FALSE(s->InTransaction());
+}
+
+TEST_F(Blocks, FailingBlockUndoesItselfAndNamesItsLine)
+{
+    exec(*s, "insert into t_blk values (3, 'three')");
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("begin\n  insert into t_blk values (4, 'four');\n  raise_application_error(-20001, 'Napaka ' || 'bloka');\nend;");
+    EOracleError e(0, QString());
+    EXPECT_EQ(oraCode([&] { q.Execute(); }, &e), 20001);
+    EXPECT_TRUE(e.Message().startsWith("ORA-20001: Napaka bloka")) << e.Message().toStdString();
+    EXPECT_EQ(q.ErrorLine(), 3);
+    EXPECT_TRUE(s->InTransaction());
+    s->Commit();
+    EXPECT_EQ(value(*s, "select count(*) from t_blk"), "3");
+    // A compile error is ORA-06550 at its place; nothing runs.
+    q.SetSQL("begin\n  insert into t_blk values (5, 'five');\n  n := ;\nend;");
+    EXPECT_EQ(oraCode([&] { q.Execute(); }, &e), 6550);
+    EXPECT_TRUE(e.Message().startsWith("ORA-06550: line ")) << e.Message().toStdString();
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_EQ(value(*s, "select count(*) from t_blk"), "3");
+}
+
+TEST_F(Blocks, WritingBlockStartsATransactionAndOutputIsRead)
+{
+    s->DBMS_Output().Enable();
+    exec(*s, "begin\n  update t_blk set name = 'ONE' where id = 1;\n  dbms_output.put_line('updated ' || sql%rowcount);\nend;");
+    EXPECT_TRUE(s->InTransaction());
+    QString line;
+    ASSERT_TRUE(s->DBMS_Output().GetLine(&line));
+    EXPECT_EQ(line, "updated 1");
+    s->Rollback();
+    EXPECT_EQ(value(*s, "select name from t_blk where id = 1"), "one");
+    // A block that only reads starts none; the same block twice reuses its routine.
+    for (int i = 0; i < 2; ++i) {
+        exec(*s, "declare n number; begin select count(*) into n from t_blk; end;");
+        EXPECT_FALSE(s->InTransaction());
+    }
+}
+
+TEST_F(Blocks, CursorOpenedByTheBlockFeedsAnotherQuery)
+{
+    TOracleQuery rows;
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("begin\n  open :c for select id, name from t_blk order by id;\nend;");
+    q.DeclareVariable("c", otCursor);
+    q.SetComplexVariable("c", &rows);
+    rows.SetReadBuffer(1);
+    q.Execute();
+    QStringList names;
+    for (; !rows.Eof(); rows.Next())
+        names << rows.FieldAsString("NAME");
+    EXPECT_EQ(names, QStringList({"one", "two"}));
+    EXPECT_FALSE(s->InTransaction());
+    // The transaction the cursor needed is gone again: another session's DDL gets its lock.
+    EXPECT_EQ(superValue("set lock_timeout = '20s'; alter table darv.t_blk add extra integer"), "");
+}
+
+TEST_F(Blocks, BlockThatCommitsCommitsPendingWorkToo)
+{
+    auto other = logon();
+    exec(*s, "insert into t_blk values (10, 'pending')");
+    exec(*s, "begin\n  insert into t_blk values (11, 'in block');\n  commit;\nend;");
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_EQ(value(*other, "select count(*) from t_blk where id >= 10"), "2");
 }
 
 class Session : public OracleTest {};
