@@ -1,5 +1,7 @@
 #include "oracle/translator/plsql.h"
 
+#include "oracle/translator/queryforms.h"
+
 #include <QCryptographicHash>
 #include <QSet>
 
@@ -94,6 +96,12 @@ private:
     {
         if (from < to)
             rw.rewriteSql(from, to, Rewriter::Options{false, true});
+    }
+    // A SQL statement or query inside the block.
+    void sqlText(int from, int to)
+    {
+        expr(from, to);
+        rewriteQueryForms(rw, from, to);
     }
     int semicolon(int i) const;
     int findWord(int from, int limit, const char *w) const;
@@ -375,7 +383,7 @@ bool Block::cursorDecl(int &i)
     rw.drop(i, i);
     rw.replace(name, name, pgIdent(rw.nameOf(name)) + QStringLiteral(" CURSOR") + (params.isEmpty() ? QString() : u' ' + params));
     rw.replace(j, j, QStringLiteral("FOR"));
-    expr(j + 1, semi);
+    sqlText(j + 1, semi);
     i = semi + 1;
     return true;
 }
@@ -685,7 +693,7 @@ bool Block::statement(int &i)
             } else {
                 const QString r = rw.nameOf(v);
                 routines.back().need(r, pgIdent(r) + QStringLiteral(" record;"));
-                expr(s, lp);
+                sqlText(s, lp);
             }
             if (rw.nameOf(v) != rw.str(v))
                 rw.replace(v, v, pgIdent(rw.nameOf(v)));
@@ -725,7 +733,7 @@ bool Block::statement(int &i)
                 expr(c, c + 1);
             const int q = c + 2;
             if (rw.is(q, "select") || rw.is(q, "with") || rw.isOp(q, "(")) {
-                expr(q, semi);
+                sqlText(q, semi);
             } else { // OPEN c FOR 'text' [USING ...]: the text is Oracle's, translated by the server
                 const int u = findWord(q, semi, "using");
                 const int end = u < 0 ? semi : u;
@@ -769,7 +777,7 @@ bool Block::statement(int &i)
             return fail(into - 2, QStringLiteral("BULK COLLECT"));
         if (into >= 0) // Oracle raises NO_DATA_FOUND and TOO_MANY_ROWS here
             rw.insertAfter(into, QStringLiteral(" STRICT"));
-        expr(i, semi);
+        sqlText(i, semi);
         rowcountAfter(semi);
     } else if (rw.is(i, "insert") || rw.is(i, "update") || rw.is(i, "delete") || rw.is(i, "merge")) {
         if (rw.is(i, "delete") && !rw.is(i + 1, "from"))
@@ -777,7 +785,7 @@ bool Block::statement(int &i)
         const int ret = findWord(i, semi, "returning");
         if (ret >= 0 && findWord(ret, semi, "bulk") >= 0)
             return fail(ret, QStringLiteral("BULK COLLECT"));
-        expr(i, semi);
+        sqlText(i, semi);
         rowcountAfter(semi);
     } else if (rw.is(i, "lock")) {
         expr(i, semi);

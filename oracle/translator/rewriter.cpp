@@ -467,14 +467,21 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
             replace(i, i, lit);
             break;
         }
-        case Tok::Word:
-            if (is(i, "select")) {
+        case Tok::Word: {
+            const char16_t f = firstLower(i);
+            if (f == u's' && is(i, "select")) {
                 clause_.back() = 's';
-            } else if (is(i, "from") || is(i, "into")) {
+            } else if ((f == u'f' && is(i, "from")) || (f == u'i' && is(i, "into"))) {
                 clause_.back() = 0;
-            } else if (is(i, "cast") && isOp(i + 1, "(")) {
+            } else if (f == u'd' && is(i, "decode") && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
+                const int close = closeParen(i + 1);
+                if (close < to && rewriteDecode(i, close, opt)) {
+                    i = close;
+                    break;
+                }
+            } else if (f == u'c' && is(i, "cast") && isOp(i + 1, "(")) {
                 castDepth.push_back(depth + 1);
-            } else if (is(i, "as") && !castDepth.empty() && castDepth.back() == depth) {
+            } else if (f == u'a' && !castDepth.empty() && castDepth.back() == depth && is(i, "as")) {
                 const int e = rewriteType(i + 1);
                 if (e >= 0) {
                     i = e;
@@ -489,6 +496,7 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
             }
             i = rewriteName(i, to, depth);
             break;
+        }
         case Tok::QuotedIdent:
             i = rewriteName(i, to, depth);
             break;
@@ -496,6 +504,58 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
             break;
         }
     }
+}
+
+// DECODE(e, s1, r1, ..., [default]) -> CASE: orafce's decode takes few pairs, and Oracle's
+// matches NULL with NULL.
+bool Rewriter::rewriteDecode(int si, int close, const Options &opt)
+{
+    std::vector<std::pair<int, int>> args;
+    int a = si + 2, depth = 0;
+    for (int k = si + 2; k <= close; ++k) {
+        if (k == close || (depth == 0 && isOp(k, ","))) {
+            if (k <= a)
+                return false;
+            args.emplace_back(a, k);
+            a = k + 1;
+        } else if (isOp(k, "(")) {
+            ++depth;
+        } else if (isOp(k, ")")) {
+            --depth;
+        }
+    }
+    if (args.size() < 3)
+        return false;
+    const std::vector<char> saved = clause_;
+    QStringList text;
+    for (const auto &[from, to] : args) {
+        rewriteSql(from, to, opt);
+        text << rendered(from, to - 1);
+    }
+    clause_ = saved;
+    const QString &e = text[0];
+    QString out = QStringLiteral("(CASE");
+    const qsizetype pairs = (text.size() - 1) / 2;
+    for (qsizetype p = 0; p < pairs; ++p) {
+        const QString &s = text[1 + 2 * p];
+        const int sTok = args[1 + 2 * p].first;
+        const bool literal = args[1 + 2 * p].second == sTok + 1
+                             && (tok(sTok).kind == Tok::String || tok(sTok).kind == Tok::Number || tok(sTok).kind == Tok::QString);
+        out += QStringLiteral(" WHEN ") + e;
+        if (s.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+            out += QStringLiteral(" IS NULL");
+        else if (literal)
+            out += QStringLiteral(" = ") + s;
+        else
+            out += QStringLiteral(" IS NOT DISTINCT FROM ") + s;
+        out += QStringLiteral(" THEN ") + text[2 + 2 * p];
+    }
+    if (text.size() % 2 == 0)
+        out += QStringLiteral(" ELSE ") + text.back();
+    out += QStringLiteral(" END)");
+    clearEdits(si, close);
+    replace(si, close, out);
+    return true;
 }
 
 int Rewriter::rewriteName(int si, int to, int)
@@ -550,7 +610,7 @@ int Rewriter::rewriteName(int si, int to, int)
         return last;
     }
     // Supplied-package functions whose PostgreSQL form returns something else than Oracle's.
-    if (n == 2 && lastWord && nameOf(si) == u"dbms_pipe" && is(last, "create_pipe")) {
+    if (n == 2 && lastWord && is(last, "create_pipe") && is(si, "dbms_pipe")) {
         replace(si, last, QStringLiteral("sys.ora_create_pipe") + (isOp(last + 1, "(") ? QString() : QStringLiteral("()")));
         return last;
     }
@@ -561,7 +621,8 @@ int Rewriter::rewriteName(int si, int to, int)
         replace(si, last, text);
         return last;
     }
-    if (n == 1 && lastWord) {
+    const char16_t f = lastWord ? firstLower(si) : 0;
+    if (n == 1 && lastWord && (f == u's' || f == u'u' || f == u'r' || f == u'm')) {
         QString text;
         QString alias;
         int end = si;
@@ -586,6 +647,9 @@ int Rewriter::rewriteName(int si, int to, int)
             }
             text = QStringLiteral("ctid::text");
             alias = QStringLiteral("rowid");
+        } else if (is(si, "rownum") && !clause_.empty() && clause_.back() == 's') {
+            text = QStringLiteral("row_number() OVER ()");
+            alias = QStringLiteral("rownum");
         } else if (is(si, "minus")) {
             text = QStringLiteral("EXCEPT");
         } else if (is(si, "userenv") && isOp(si + 1, "(") && si + 3 < to && tok(si + 2).kind == Tok::String

@@ -58,6 +58,12 @@ public:
         return true;
     }
     bool isKw(int si, const char *kw) const;
+    // First character of token si, ASCII lower case.
+    char16_t firstLower(int si) const
+    {
+        char16_t c = src_[tok(si).start].unicode();
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    }
     template<size_t N>
     bool isOp(int si, const char (&op)[N]) const
     {
@@ -126,6 +132,7 @@ public:
 
 private:
     int rewriteName(int si, int to, int depth);
+    bool rewriteDecode(int si, int close, const Options &opt);
     bool isSoleSelectItem(int first, int last) const;
     // Is the name of tokens ownerSi (-1: the session's schema) and nameSi a package?
     bool isPackageAt(int ownerSi, int nameSi);

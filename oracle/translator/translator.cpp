@@ -2,6 +2,7 @@
 
 #include "oracle/translator/ddl.h"
 #include "oracle/translator/plsql.h"
+#include "oracle/translator/queryforms.h"
 #include "oracle/translator/rewriter.h"
 
 #include <algorithm>
@@ -264,6 +265,7 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     rw.rewriteSql(0, rw.count(), opt);
     if (r.kind == StatementKind::Ddl)
         rewriteDdl(rw, shape.ddl);
+    rewriteQueryForms(rw, 0, rw.count());
     if (r.kind == StatementKind::Query)
         r.locks = rewriteForUpdate(rw);
     if (r.kind == StatementKind::Dml && rw.is(0, "lock"))

@@ -179,6 +179,59 @@ TEST_F(TranslatorDb, RewritesRunForReal)
     EXPECT_EQ(value("COMMIT"), "#");
 }
 
+TEST_F(TranslatorDb, QueryFormsRunForReal)
+{
+    for (const char *ddl : {"create table q_dept (id number primary key, name varchar2(10))",
+                            "create table q_emp (id number primary key, name varchar2(10), dept number, mgr number)",
+                            "create view q_v_emp as select id, name, dept from q_emp",
+                            "create view q_v_dept as select id, name from q_dept"}) {
+        ASSERT_EQ(run(ddl), "#") << ddl;
+    }
+    ASSERT_EQ(value("INSERT INTO darv.q_dept VALUES (1, 'dev'), (2, 'ops'), (3, 'empty');"
+                    "INSERT INTO darv.q_emp VALUES (10, 'Ana', 1, NULL), (11, 'Bor', 1, 10), (12, 'Cene', 2, 10),"
+                    " (13, 'Dana', 1, 11), (14, 'Eva', NULL, 12)"),
+              "#5");
+    const struct {
+        const char *name;
+        const char *oracle;
+        const char *expect;
+    } cases[] = {
+        {"outerJoin", "select d.name, e.name from q_dept d, q_emp e where d.id = e.dept(+) and d.id > 1 order by 1, 2",
+         "empty|~;ops|Cene"},
+        {"outerJoinConstantOnTheOuterSide",
+         "select d.name, e.name from q_dept d, q_emp e where d.id = e.dept(+) and e.name(+) like 'B%' order by 1, 2",
+         "dev|Bor;empty|~;ops|~"},
+        {"outerJoinMarkOnTheLeft", "select d.name, count(e.id) from q_emp e, q_dept d where e.dept(+) = d.id group by d.name order by 1",
+         "dev|3;empty|0;ops|1"},
+        {"twoOuterJoinsChained",
+         "select e.name, m.name, d.name from q_emp e, q_emp m, q_dept d where e.mgr = m.id(+) and m.dept = d.id(+) order by 1",
+         "Ana|~|~;Bor|Ana|dev;Cene|Ana|dev;Dana|Bor|dev;Eva|Cene|ops"},
+        {"outerJoinOfViews", "select d.name, e.name from q_v_dept d, q_v_emp e where e.dept(+) = d.id and d.id = 3", "empty|~"},
+        {"outerJoinInsideSubquery",
+         "select name from q_dept where id = (select max(d.id) from q_dept d, q_emp e where d.id = e.dept(+) and e.id is null)", "empty"},
+        {"rownumLimit", "select count(*) from q_emp where rownum <= 2", "2"},
+        {"rownumLess", "select count(*) from q_emp where dept = 1 and rownum < 3", "2"},
+        {"rownumEqualsOne", "select name from (select name from q_emp order by name desc) where rownum = 1", "Eva"},
+        {"rownumBind", "select id from (select id from q_emp order by id) where rownum <= :n", "10;11;12"},
+        {"rownumSelected", "select rownum, name from (select name from q_emp order by name) where rownum < 3", "1|Ana;2|Bor"},
+        {"rownumTwoTables", "select count(*) from (select e.id from q_emp e, q_dept d where e.dept = d.id and rownum <= 2)", "2"},
+        {"connectBy",
+         "select lpad(' ', 2 * (level - 1)) || name, level from q_emp start with mgr is null connect by prior id = mgr",
+         "Ana|1;  Bor|2;    Dana|3;  Cene|2;    Eva|3"},
+        {"connectByPriorOnTheRight", "select name from q_emp e connect by e.mgr = prior e.id start with e.id = 12", "Cene;Eva"},
+        {"connectByWhere", "select name, level from q_emp where dept = 1 start with id = 10 connect by prior id = mgr",
+         "Ana|1;Bor|2;Dana|3"},
+        {"minus", "select dept from q_emp minus select id from q_dept where id > 1", "~;1"},
+        {"decodeManyPairs",
+         "select decode(id, 10, 'a', 11, 'b', 12, 'c', 13, 'd', 'z') || decode(dept, null, 'N', 1, 'one', '-') from q_emp order by id",
+         "aone;bone;c-;done;zN"},
+        {"forUpdateNowait", "select name from q_emp where id = 10 for update nowait", "Ana"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run(c.oracle, {{"N", "3"}}), c.expect) << c.name << ": " << last.sql.toStdString();
+    }
+}
+
 TEST_F(TranslatorDb, ServerErrorPositionsPointIntoTheOriginal)
 {
     ASSERT_EQ(run("create table t_pos (id number, name varchar2(10))"), "#");

@@ -1,0 +1,520 @@
+#include "oracle/translator/queryforms.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace tavo::ora::tr {
+
+namespace {
+
+// One SELECT of a statement: its clauses at its own parenthesis depth.
+struct Level {
+    int select = -1, end = -1; // tokens [select, end)
+    int from = -1, where = -1, group = -1, having = -1, order = -1, connect = -1, start = -1, forUpdate = -1,
+        setop = -1;
+    // The first clause keyword after position k, or end.
+    int clauseAfter(int k) const
+    {
+        int best = end;
+        for (int c : {from, where, group, having, order, connect, start, forUpdate, setop}) {
+            if (c > k && c < best)
+                best = c;
+        }
+        return best;
+    }
+};
+
+Level scanLevel(const Rewriter &rw, int select, int limit)
+{
+    Level L;
+    L.select = select;
+    L.end = limit;
+    int depth = 0;
+    for (int k = select + 1; k < limit; ++k) {
+        if (rw.isOp(k, "(")) {
+            ++depth;
+            continue;
+        }
+        if (rw.isOp(k, ")")) {
+            if (depth == 0) {
+                L.end = k;
+                break;
+            }
+            --depth;
+            continue;
+        }
+        if (depth != 0)
+            continue;
+        if (rw.isOp(k, ";")) {
+            L.end = k;
+            break;
+        }
+        auto first = [&](int &slot) {
+            if (slot < 0)
+                slot = k;
+        };
+        if (rw.is(k, "from"))
+            first(L.from);
+        else if (rw.is(k, "where"))
+            first(L.where);
+        else if (rw.is(k, "group") && rw.is(k + 1, "by"))
+            first(L.group);
+        else if (rw.is(k, "having"))
+            first(L.having);
+        else if (rw.is(k, "order") && (rw.is(k + 1, "by") || rw.is(k + 1, "siblings")))
+            first(L.order);
+        else if (rw.is(k, "connect") && rw.is(k + 1, "by"))
+            first(L.connect);
+        else if (rw.is(k, "start") && rw.is(k + 1, "with"))
+            first(L.start);
+        else if (rw.is(k, "for") && rw.is(k + 1, "update"))
+            first(L.forUpdate);
+        else if (rw.is(k, "into") && L.from < 0)
+            continue;
+        else if (rw.is(k, "union") || rw.is(k, "intersect") || rw.is(k, "minus") || rw.is(k, "except")) {
+            L.setop = k;
+            L.end = k;
+            break;
+        }
+    }
+    return L;
+}
+
+struct Range {
+    int a, b; // tokens [a, b)
+};
+
+// Splits [a, b) at top-level commas.
+std::vector<Range> splitCommas(const Rewriter &rw, int a, int b)
+{
+    std::vector<Range> out;
+    int s = a, depth = 0;
+    for (int k = a; k <= b; ++k) {
+        if (k == b || (depth == 0 && rw.isOp(k, ","))) {
+            if (k > s)
+                out.push_back({s, k});
+            s = k + 1;
+        } else if (rw.isOp(k, "(")) {
+            ++depth;
+        } else if (rw.isOp(k, ")")) {
+            --depth;
+        }
+    }
+    return out;
+}
+
+// Splits a condition at top-level AND (not the AND of BETWEEN); one range when an OR is on top.
+std::vector<Range> splitAnd(const Rewriter &rw, int a, int b)
+{
+    std::vector<Range> out;
+    int s = a, depth = 0;
+    bool between = false;
+    for (int k = a; k < b; ++k) {
+        if (rw.isOp(k, "("))
+            ++depth;
+        else if (rw.isOp(k, ")"))
+            --depth;
+        else if (depth == 0 && rw.is(k, "or"))
+            return {{a, b}};
+        else if (depth == 0 && rw.is(k, "between"))
+            between = true;
+        else if (depth == 0 && rw.is(k, "and")) {
+            if (between) {
+                between = false;
+                continue;
+            }
+            out.push_back({s, k});
+            s = k + 1;
+        }
+    }
+    out.push_back({s, b});
+    return out;
+}
+
+bool isOuterMark(const Rewriter &rw, int k)
+{
+    return rw.isOp(k, "(") && rw.isOp(k + 1, "+") && rw.isOp(k + 2, ")");
+}
+
+// Text of [a, b) with the edits, leaving out the (+) marks.
+QString renderWithoutMarks(Rewriter &rw, Range r)
+{
+    QString out;
+    int s = r.a;
+    for (int k = r.a; k < r.b; ++k) {
+        if (isOuterMark(rw, k)) {
+            if (k > s)
+                out += rw.rendered(s, k - 1) + u' ';
+            s = k + 3;
+            k += 2;
+        }
+    }
+    if (s < r.b)
+        out += rw.rendered(s, r.b - 1);
+    return out.trimmed();
+}
+
+struct Item {
+    Range r;
+    QString alias; // lower case: the alias, or the table's own name
+    QString table; // text of the table part (without the alias)
+    bool subquery = false;
+    bool outer = false;
+    QStringList on;
+    QSet<QString> deps;
+};
+
+bool parseItem(Rewriter &rw, Range r, Item &it)
+{
+    it.r = r;
+    if (rw.isOp(r.a, "(")) {
+        const int close = rw.closeParen(r.a); // "(subquery) alias"
+        it.subquery = true;
+        if (close + 1 == r.b - 1 && rw.isName(r.b - 1)) {
+            it.alias = rw.nameOf(r.b - 1);
+            it.table = rw.rendered(r.a, close);
+            return true;
+        }
+        if (close + 1 == r.b) { // named by subqueryAliases()
+            it.table = rw.rendered(r.a, close);
+            it.alias = it.table.mid(it.table.lastIndexOf(u' ') + 1);
+            it.table.truncate(it.table.lastIndexOf(u' '));
+            return true;
+        }
+        return false;
+    }
+    int k = r.a;
+    if (!rw.isName(k))
+        return false;
+    while (rw.isOp(k + 1, ".") && rw.isName(k + 2))
+        k += 2;
+    int tableEnd = k;
+    if (rw.isOp(k + 1, "@")) // a link: name@link[.domain]
+        return false;
+    it.table = rw.rendered(r.a, tableEnd);
+    if (tableEnd + 1 == r.b) {
+        it.alias = rw.nameOf(tableEnd);
+        return true;
+    }
+    if (tableEnd + 2 == r.b && rw.isName(tableEnd + 1)) {
+        it.alias = rw.nameOf(tableEnd + 1);
+        return true;
+    }
+    return false;
+}
+
+bool aggregates(const Rewriter &rw, const Level &L)
+{
+    if (L.group >= 0 || L.having >= 0 || rw.is(L.select + 1, "distinct") || rw.is(L.select + 1, "unique"))
+        return true;
+    for (int k = L.select + 1; k < L.from; ++k) {
+        for (const char *f : {"count", "sum", "min", "max", "avg", "stddev", "variance"}) {
+            if (rw.isKw(k, f) && rw.isOp(k + 1, "("))
+                return true;
+        }
+    }
+    return false;
+}
+
+// (+) joins and ROWNUM in WHERE of one level.
+void joinsAndRownum(Rewriter &rw, const Level &L)
+{
+    if (L.from < 0 || L.where < 0)
+        return;
+    const int fromEnd = L.clauseAfter(L.from);
+    const int whereEnd = L.clauseAfter(L.where);
+    if (fromEnd != L.where)
+        return;
+    std::vector<Range> terms = splitAnd(rw, L.where + 1, whereEnd);
+    bool anyMark = false, anyRownum = false;
+    for (const Range &t : terms) {
+        for (int k = t.a; k < t.b; ++k) {
+            if (rw.isOp(k, "(") && rw.is(k + 1, "select")) { // a subquery is a level of its own
+                k = rw.closeParen(k);
+                continue;
+            }
+            anyMark = anyMark || isOuterMark(rw, k);
+            anyRownum = anyRownum || rw.is(k, "rownum");
+        }
+    }
+    if (!anyMark && !anyRownum)
+        return;
+    if (terms.size() == 1) { // an OR on top: Oracle refuses (+) there too
+        for (int k = terms[0].a, depth = 0; k < terms[0].b; ++k) {
+            if (rw.isOp(k, "("))
+                ++depth;
+            else if (rw.isOp(k, ")"))
+                --depth;
+            else if (depth == 0 && rw.is(k, "or"))
+                return;
+        }
+    }
+
+    std::vector<Item> items;
+    for (const Range &r : splitCommas(rw, L.from + 1, fromEnd)) {
+        Item it;
+        for (int k = r.a; k < r.b; ++k) {
+            if (rw.is(k, "join"))
+                return; // explicit joins: left as they are
+        }
+        if (!parseItem(rw, r, it))
+            return;
+        items.push_back(it);
+    }
+    auto itemOf = [&](const QString &alias) -> Item * {
+        for (Item &it : items) {
+            if (it.alias == alias)
+                return &it;
+        }
+        return nullptr;
+    };
+
+    QStringList where;
+    QString limit;
+    for (const Range &t : terms) {
+        // ROWNUM < n, ROWNUM <= n, ROWNUM = 1
+        if (rw.is(t.a, "rownum") && t.b > t.a + 2) {
+            const QString e = rw.rendered(t.a + 2, t.b - 1);
+            if (rw.isOp(t.a + 1, "<"))
+                limit = u'(' + e + QStringLiteral(") - 1");
+            else if (rw.isOp(t.a + 1, "<="))
+                limit = e;
+            else if (rw.isOp(t.a + 1, "=") && t.b == t.a + 3 && rw.str(t.a + 2) == u"1")
+                limit = QStringLiteral("1");
+            if (!limit.isEmpty())
+                continue;
+        }
+        QString outerAlias;
+        QSet<QString> others;
+        bool marked = false;
+        for (int k = t.a; k < t.b; ++k) {
+            if (rw.isOp(k, "(") && rw.is(k + 1, "select")) {
+                k = rw.closeParen(k);
+                continue;
+            }
+            if (isOuterMark(rw, k)) {
+                // the column before the mark names the outer-joined table
+                if (!(rw.isName(k - 1) && rw.isOp(k - 2, ".") && rw.isName(k - 3)))
+                    return;
+                const QString a = rw.nameOf(k - 3);
+                if (!outerAlias.isEmpty() && outerAlias != a)
+                    return;
+                outerAlias = a;
+                marked = true;
+            } else if (rw.isName(k) && rw.isOp(k + 1, ".") && rw.isName(k + 2) && !rw.isOp(k - 1, ".")
+                       && !isOuterMark(rw, k + 3)) {
+                others.insert(rw.nameOf(k));
+            }
+        }
+        if (!marked) {
+            where << rw.rendered(t.a, t.b - 1);
+            continue;
+        }
+        Item *o = itemOf(outerAlias);
+        if (!o)
+            return;
+        o->outer = true;
+        o->on << renderWithoutMarks(rw, t);
+        others.remove(outerAlias);
+        for (const QString &d : others) {
+            if (itemOf(d))
+                o->deps.insert(d);
+        }
+    }
+    if (anyRownum && limit.isEmpty())
+        return; // a ROWNUM form we do not know: the server will say so
+
+    // One table with (+) on constants only: plain conditions.
+    if (items.size() == 1 && items.front().outer && items.front().deps.isEmpty()) {
+        where << items.front().on;
+        items.front().outer = false;
+    }
+    // FROM: inner tables cross joined, then each outer-joined one once what it needs is there.
+    QString from;
+    QSet<QString> placed;
+    for (const Item &it : items) {
+        if (it.outer)
+            continue;
+        if (!from.isEmpty())
+            from += QStringLiteral(" CROSS JOIN ");
+        from += rw.rendered(it.r.a, it.r.b - 1);
+        placed.insert(it.alias);
+    }
+    if (from.isEmpty())
+        return;
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (Item &it : items) {
+            if (!it.outer || placed.contains(it.alias))
+                continue;
+            bool ready = true;
+            for (const QString &d : it.deps)
+                ready = ready && placed.contains(d);
+            if (!ready)
+                continue;
+            from += QStringLiteral(" LEFT JOIN ") + rw.rendered(it.r.a, it.r.b - 1) + QStringLiteral(" ON ") + it.on.join(QStringLiteral(" AND "));
+            placed.insert(it.alias);
+            progress = true;
+        }
+    }
+    if (placed.size() != int(items.size()))
+        return; // outer joins that depend on each other in a circle
+
+    QString text;
+    QString tail;
+    const QString whereText = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (limit.isEmpty()) {
+        text = QStringLiteral("FROM ") + from + whereText;
+    } else if (items.size() == 1) {
+        // ROWNUM counts the rows before grouping and ordering: limit them in a subquery.
+        const Item &it = items.front();
+        text = QStringLiteral("FROM (SELECT * FROM ") + from + whereText + QStringLiteral(" LIMIT ") + limit + QStringLiteral(") ")
+               + pgIdent(it.alias);
+    } else {
+        if (aggregates(rw, L) || L.setop >= 0)
+            return;
+        text = QStringLiteral("FROM ") + from + whereText;
+        tail = QStringLiteral(" LIMIT ") + limit;
+    }
+    const int last = whereEnd - 1;
+    rw.clearEdits(L.from, last);
+    rw.replace(L.from, last, text);
+    if (!tail.isEmpty()) {
+        if (L.forUpdate >= 0)
+            rw.insertBefore(L.forUpdate, tail.mid(1) + u' ');
+        else
+            rw.insertAfter(L.end - 1, tail);
+    }
+}
+
+// START WITH / CONNECT BY [PRIOR] -> WITH RECURSIVE over the one table of the level.
+void connectBy(Rewriter &rw, const Level &L, int &counter)
+{
+    if (L.connect < 0 || L.from < 0)
+        return;
+    const int fromEnd = L.clauseAfter(L.from);
+    const std::vector<Range> fromItems = splitCommas(rw, L.from + 1, fromEnd);
+    Item it;
+    if (fromItems.size() != 1 || !parseItem(rw, fromItems.front(), it))
+        return;
+    const QString cte = QStringLiteral("cb$%1").arg(++counter);
+    const QString alias = pgIdent(it.alias);
+
+    int c = L.connect + 2;
+    const bool nocycle = rw.is(c, "nocycle");
+    if (nocycle)
+        ++c;
+    const int connectEnd = L.clauseAfter(L.connect);
+    // PRIOR col is the parent row's column; the child's unqualified columns need the alias,
+    // as both sides of the join have them.
+    static const char *const keywords[] = {"and", "or", "not", "null", "is", "in", "like", "between", "prior", "level"};
+    for (int k = c; k < connectEnd; ++k) {
+        if (rw.is(k, "prior") && rw.isName(k + 1)) {
+            int last = k + 1;
+            while (rw.isOp(last + 1, ".") && rw.isName(last + 2))
+                last += 2;
+            rw.clearEdits(k, last);
+            rw.replace(k, last, cte + u'.' + pgIdent(rw.nameOf(last)));
+            k = last;
+        } else if (rw.tok(k).kind == Tok::Word && !rw.isOp(k - 1, ".") && !rw.isOp(k + 1, ".") && !rw.isOp(k + 1, "(")) {
+            bool kw = false;
+            for (const char *w : keywords)
+                kw = kw || rw.isKw(k, w);
+            if (!kw)
+                rw.insertBefore(k, alias + u'.');
+        }
+    }
+    const QString cond = rw.rendered(c, connectEnd - 1);
+    QString startCond;
+    if (L.start >= 0)
+        startCond = rw.rendered(L.start + 2, L.clauseAfter(L.start) - 1);
+    const QString selectList = rw.rendered(L.select + 1, L.from - 1);
+    QString whereText;
+    if (L.where >= 0)
+        whereText = QStringLiteral(" WHERE ") + rw.rendered(L.where + 1, L.clauseAfter(L.where) - 1);
+    QString rest;
+    for (int clause : {L.group, L.having, L.order}) {
+        if (clause < 0)
+            continue;
+        int a = clause;
+        if (clause == L.order && rw.is(clause + 1, "siblings")) {
+            rest += QStringLiteral(" ORDER BY ");
+            a = clause + 3;
+            if (a > L.clauseAfter(clause) - 1)
+                continue;
+            rest += rw.rendered(a, L.clauseAfter(clause) - 1);
+            continue;
+        }
+        rest += u' ' + rw.rendered(a, L.clauseAfter(clause) - 1);
+    }
+    // Oracle returns the rows depth first, each parent before its children.
+    const bool path = !it.subquery && L.order < 0;
+    QString text = QStringLiteral("WITH RECURSIVE ") + cte + QStringLiteral(" AS (SELECT ") + alias + QStringLiteral(".*, 1 AS level");
+    if (path)
+        text += QStringLiteral(", ARRAY[") + alias + QStringLiteral(".ctid] AS cb$path");
+    text += QStringLiteral(" FROM ") + it.table + u' ' + alias;
+    if (!startCond.isEmpty())
+        text += QStringLiteral(" WHERE ") + startCond;
+    text += QStringLiteral(" UNION ALL SELECT ") + alias + QStringLiteral(".*, ") + cte + QStringLiteral(".level + 1");
+    if (path)
+        text += QStringLiteral(", ") + cte + QStringLiteral(".cb$path || ") + alias + QStringLiteral(".ctid");
+    text += QStringLiteral(" FROM ") + it.table + u' ' + alias + QStringLiteral(" JOIN ") + cte + QStringLiteral(" ON ") + cond;
+    if (nocycle && path)
+        text += QStringLiteral(" AND NOT ") + alias + QStringLiteral(".ctid = ANY (") + cte + QStringLiteral(".cb$path)");
+    text += QStringLiteral(") SELECT ") + selectList + QStringLiteral(" FROM ") + cte + u' ' + alias + whereText + rest;
+    if (path)
+        text += QStringLiteral(" ORDER BY ") + alias + QStringLiteral(".cb$path");
+    const int last = (L.forUpdate >= 0 ? L.forUpdate : L.end) - 1;
+    rw.clearEdits(L.select, last);
+    rw.replace(L.select, last, text);
+}
+
+// PostgreSQL 15 wants a name for every subquery in FROM; Oracle does not.
+void subqueryAliases(Rewriter &rw, const Level &L, int &counter)
+{
+    if (L.from < 0)
+        return;
+    for (const Range &r : splitCommas(rw, L.from + 1, L.clauseAfter(L.from))) {
+        if (rw.isOp(r.a, "(") && rw.is(r.a + 1, "select") && rw.closeParen(r.a) == r.b - 1)
+            rw.insertAfter(r.b - 1, QStringLiteral(" q$%1").arg(++counter));
+    }
+}
+
+} // namespace
+
+void rewriteQueryForms(Rewriter &rw, int from, int to)
+{
+    bool interesting = false;
+    for (int k = from; k < to && !interesting; ++k) {
+        const Token &t = rw.tok(k);
+        if (t.kind == Tok::Word)
+            interesting = rw.is(k, "rownum") || rw.is(k, "connect");
+        else if (t.kind == Tok::Op && t.len == 1 && rw.isOp(k, "("))
+            interesting = isOuterMark(rw, k) || (rw.is(k + 1, "select") && (rw.is(k - 1, "from") || rw.isOp(k - 1, ",")));
+    }
+    if (!interesting)
+        return;
+    // Innermost SELECTs first: an outer one takes their rewritten text along.
+    std::vector<std::pair<int, int>> selects; // (depth, token)
+    int depth = 0;
+    for (int k = from; k < to; ++k) {
+        if (rw.isOp(k, "("))
+            ++depth;
+        else if (rw.isOp(k, ")"))
+            --depth;
+        else if (rw.is(k, "select"))
+            selects.emplace_back(depth, k);
+    }
+    std::stable_sort(selects.begin(), selects.end(), [](auto a, auto b) { return a.first > b.first; });
+    int counter = 0, subqueries = 0;
+    for (const auto &[d, s] : selects) {
+        const Level L = scanLevel(rw, s, to);
+        subqueryAliases(rw, L, subqueries);
+        if (L.connect >= 0)
+            connectBy(rw, L, counter);
+        else
+            joinsAndRownum(rw, L);
+    }
+}
+
+} // namespace tavo::ora::tr
