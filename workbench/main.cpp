@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavo_sql"));
     QApplication::setApplicationDisplayName(QStringLiteral("tavo_sql"));
-    tavo::workbench::TfmMain fmMain(tavo::platform::programFile());
+    tavo::workbench::TfmMain fmMain(tavo::platform::programFile(), QApplication::arguments().mid(1));
     fmMain.show();
     return app.exec();
 }

@@ -1,14 +1,503 @@
 #include "workbench/mainwindow.h"
 
+#include "common/exceptions.h"
 #include "common/ifileinfo.h"
+#include "common/imessagedlg.h"
+#include "oracle/oracleerror.h"
+#include "oracle/oraclequery.h"
+#include "platform/paths.h"
+#include "workbench/about.h"
+#include "workbench/connect.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace tavo::workbench {
 
-TfmMain::TfmMain(const QString &programFile, QWidget *parent) : QMainWindow(parent)
+namespace {
+
+enum class Kind { Menu, Item, Separator, Button };
+
+// The menu bar and tool bar: parent menu (empty: the bar), name, English and
+// Slovenian captions (buttons: hints), whether SetMainControls switches it
+// with the session, whether it is hidden at start.
+struct ItemDef
+{
+    Kind kind;
+    const char *parent;
+    const char *name;
+    const char *english;
+    const char *slovenian;
+    bool session;
+    bool hidden;
+};
+
+// clang-format off
+const ItemDef kItems[] = {
+    {Kind::Menu, "", "mmConnDisc", "&Connect/Setup", "&Prijava/Odjava", false, false},
+    {Kind::Item, "mmConnDisc", "mmConnect", "&Connect", "Prijava", false, false},
+    {Kind::Item, "mmConnDisc", "mmDisconnect", "&Disconnect", "Odjava", false, false},
+    {Kind::Item, "mmConnDisc", "mmSetup", "Setup", "Nastavitve", false, false},
+    {Kind::Item, "mmConnDisc", "mmUserComments", "User Comments", "Komentarji", false, false},
+    {Kind::Menu, "", "mmWorkSheet", "&WorkSheet", "P&oizvedbe", true, false},
+    {Kind::Item, "mmWorkSheet", "mmNormal", "&Normal", "Klasične", false, false},
+    {Kind::Item, "mmWorkSheet", "mmMasterDetail", "Master-Detail", "Oče/otrok", false, false},
+    {Kind::Item, "mmWorkSheet", "mmScript", "&Script", "Skripta", false, false},
+    {Kind::Menu, "", "mmProject", "&Version", "&Verzije", true, false},
+    {Kind::Item, "mmProject", "Project1", "Project", "Projekt", false, true},
+    {Kind::Item, "mmProject", "mmVersionCheck", "Version Check", "Verzije", false, false},
+    {Kind::Item, "mmProject", "mmInstalations", "Instalations", "Instalacije", false, true},
+    {Kind::Item, "", "mmEditPL", "Edit P&L ", "&Urejevalnik", true, false},
+    {Kind::Item, "", "mmExecScript", "execute &Script", "&Skripte", true, false},
+    {Kind::Menu, "", "mmStructures", "Stru&ctures", "S&trukture", true, false},
+    {Kind::Item, "mmStructures", "mmTabStru", "&Tables", "Tabele", false, false},
+    {Kind::Item, "mmStructures", "mmPLSQLStru", "PL/SQL blocks", "PL/SQL bloki", false, false},
+    {Kind::Item, "mmStructures", "mmGrantRevokerights", "Grant/Revoke rigjts", "Pravice", false, false},
+    {Kind::Item, "", "mmStatus", "&Errors", "&Napake", true, false},
+    {Kind::Menu, "", "mmCompare", "&Utilities", "Ra&zno", true, false},
+    {Kind::Item, "mmCompare", "mmActivateLargeRB", "Large RB Online", "Velik RB Online", false, false},
+    {Kind::Item, "mmCompare", "mmVelkoraLOGactivities", "Velkora LOG activities", "Prijava/Odjava", false, false},
+    {Kind::Item, "mmCompare", "mmShowVELKORAlog", "Show VELKORA log", "Prikaži VELKORA log", false, false},
+    {Kind::Item, "mmCompare", "mmShowOraclesfile", "Show Oracle's file", "Prikaži Oracle datoteko", false, false},
+    {Kind::Item, "mmCompare", "mmPipe", "Pipes", "Pipe", false, false},
+    {Kind::Item, "mmCompare", "mmSistemskiParametri", "System Params", "Sistemski parametri", false, true},
+    {Kind::Item, "mmCompare", "mmRestrictedEnable", "Restricted Session ON", "Omejitev prijav na Oracle", false, false},
+    {Kind::Item, "mmCompare", "mmRestrictedDisable", "Restricted Session OFF", "Sprostitev prijav na Oracle", false, false},
+    {Kind::Item, "mmCompare", "mmShowSession", "Show Unrestricted sessions", "Prikaz nedovoljenih prijav", false, false},
+    {Kind::Item, "mmCompare", "mmLongLogin", "Show logins under...", "Predolge prijave", false, false},
+    {Kind::Item, "mmCompare", "mmRefreshTables", "Refresh &Tables", "Osveževanje tabel", false, false},
+    {Kind::Item, "mmCompare", "mmCompare2", "C&ompare", "Primerjava struktur", false, false},
+    {Kind::Item, "mmCompare", "mmChecktables", "C&heck tables", "Preveri tabele", false, false},
+    {Kind::Item, "mmCompare", "mmRepairtables", "&Repair table", "Popravi Tabelo", false, false},
+    {Kind::Item, "mmCompare", "mmConstraints", "Search for disabled constraints", "Iskanje ukinjenih konstraintov", false, false},
+    {Kind::Item, "mmCompare", "mmSearchfordisabledtriggers", "Search for disabled triggers", "Iskanje ukinjenih triggerjev", false, false},
+    {Kind::Item, "mmCompare", "mmSQLUtil", "&SQLUtil", "Razni programi", false, true},
+    {Kind::Item, "mmCompare", "mmTablesreccount", "Tables-reccount", "Tabele-pomožni progami", false, false},
+    {Kind::Item, "mmCompare", "mmSistem", "Oracle-view ", "Oracle-pregled", false, false},
+    {Kind::Item, "mmCompare", "mmGenerateProc", "Generate Replace procedure", "generiraj Replace proceduro", false, false},
+    {Kind::Separator, "mmCompare", "mmInstalationsSeparator", "", "", false, false},
+    {Kind::Item, "mmCompare", "mmInstalationsformoreusers", "Instalations for more users", "Več uporabnikov-hosting", false, true},
+    {Kind::Menu, "", "mmLockAudit", "System Jobs", "Sistemska opravila", false, false},
+    {Kind::Item, "mmLockAudit", "mmLock", "Lock", "Zaklepanje", false, false},
+    {Kind::Item, "mmLockAudit", "mmAudit", "Auditing", "Auditing", false, false},
+    {Kind::Item, "mmLockAudit", "mmKocka", "Cube", "Kocka", false, true},
+    {Kind::Item, "mmLockAudit", "mmMonitor", "Monitor", "Monitor", false, false},
+    {Kind::Item, "mmLockAudit", "mmTableLength", "Table's length", "Dolžine tabel", false, false},
+    {Kind::Item, "mmLockAudit", "mmAnalyzeTable", "Analyze table", "Analyze table", false, true},
+    {Kind::Item, "", "mmAbout", "About", "Pomoč", false, false},
+    {Kind::Item, "", "mmExit", "E&xit", "&Konec", false, false},
+
+    {Kind::Button, "", "tbConnect", "Connect to Database", "Prijava", false, false},
+    {Kind::Button, "", "tbWorkSheet", "Work Sheet", "Poizvedbe", true, false},
+    {Kind::Button, "", "tbMasterDetail", "Master/Detail Form", "Poizvedbe-Oče/otrok", false, false},
+    {Kind::Button, "", "tbWSPart", "WorkSheet-SCRIPT", "Poizvedbe-skripta", true, false},
+    {Kind::Button, "", "tbEditPL", "Edit PL/SQL Script", "Urejevalnik PL/SQL skript", true, false},
+    {Kind::Button, "", "tbOpenProject", "Version", "Verzije", true, false},
+    {Kind::Button, "", "tbExecScript", "Execute Script", "Izvajanje Skript", true, false},
+    {Kind::Button, "", "tbErrors", "Errors", "Pregled napak", true, false},
+    {Kind::Button, "", "tbStructures", "Table Structures", "Strukture tabel,podatki,odvisnosti,indeksi", true, false},
+    {Kind::Button, "", "tbPLBlocks", "PL/SQL structures", "Strukture PL/SQL blokov", true, false},
+    {Kind::Button, "", "tbMin", "Minimize/Maximize Main Form", "Zmanjševanje glavne forme", false, false},
+    {Kind::Button, "", "tbOkna", "Select Window", "Prikaz odprtih oken", false, false},
+    {Kind::Button, "", "ToolButton4", "ToolButton4", "ToolButton4", false, false},
+    {Kind::Button, "", "tbExit", "Exit", "Izhod iz programa", false, false},
+};
+// clang-format on
+
+// Captions of the tool buttons (their hints are in the table).
+QString buttonText(const QString &name)
+{
+    if (name == u"tbConnect")
+        return QStringLiteral("Conn");
+    if (name == u"ToolButton4")
+        return QStringLiteral("Setup");
+    return name.startsWith(u"tb") ? name.mid(2) : name;
+}
+
+void showMessage(const QString &text, common::TMsgDlgType type = common::mtCustom)
+{
+    common::IMessageDlg(text, type, common::buttonSet(common::mbOK), 0);
+}
+
+} // namespace
+
+TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget *parent)
+    : QMainWindow(parent), m_programFile(programFile)
 {
     setObjectName(QStringLiteral("fmMain"));
-    p_verzijaPLSQL = common::TIFileInfo(programFile).versionCaption();
-    setWindowTitle(nizMain + p_verzijaPLSQL);
+    // The message boxes of every form speak the program's language.
+    common::setMessageLanguageSource([this] { return ctx.currLanguage; });
+    buildFrame();
+    FormCreate(params);
+}
+
+TfmMain::~TfmMain()
+{
+    common::setMessageLanguageSource({});
+}
+
+void TfmMain::buildFrame()
+{
+    resize(900, 560);
+    tbMain = addToolBar(QStringLiteral("paMainToolBar"));
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setMovable(false);
+
+    paMain = new QWidget(this);
+    paMain->setObjectName(QStringLiteral("paMain"));
+    auto *lay = new QVBoxLayout(paMain);
+    lay->setContentsMargins(0, 0, 0, 0);
+    Slika = new QLabel(paMain);
+    Slika->setObjectName(QStringLiteral("Slika"));
+    Slika->setScaledContents(true);
+    Slika->setMinimumSize(1, 1);
+    Slika->setStyleSheet(QStringLiteral("background-color: #1f3f6f;"));
+    lay->addWidget(Slika);
+    setCentralWidget(paMain);
+
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("mmMain"));
+    for (const ItemDef &d : kItems) {
+        const QString name = QString::fromUtf8(d.name);
+        const QString parentName = QString::fromUtf8(d.parent);
+        QMenu *parentMenu = parentName.isEmpty() ? nullptr : menu(parentName);
+        QAction *a = nullptr;
+        switch (d.kind) {
+        case Kind::Menu: {
+            auto *m = new QMenu(QString::fromUtf8(d.english), this);
+            m->setObjectName(name + QStringLiteral("Menu"));
+            a = bar->addMenu(m);
+            break;
+        }
+        case Kind::Item:
+            a = parentMenu ? parentMenu->addAction(QString::fromUtf8(d.english))
+                           : bar->addAction(QString::fromUtf8(d.english));
+            break;
+        case Kind::Separator:
+            a = parentMenu->addSeparator();
+            break;
+        case Kind::Button:
+            a = tbMain->addAction(buttonText(name));
+            a->setToolTip(QString::fromUtf8(d.english));
+            break;
+        }
+        a->setObjectName(name);
+        a->setParent(this);
+        if (d.hidden)
+            a->setVisible(false);
+    }
+    mmInstalationsSeparator = action(QStringLiteral("mmInstalationsSeparator"));
+    action(QStringLiteral("mmSQLUtil"))->setEnabled(false);
+    action(QStringLiteral("mmActivateLargeRB"))->setCheckable(true);
+    action(QStringLiteral("mmActivateLargeRB"))->setToolTip(QStringLiteral("Large RB ONLINE, other public RB OFFLINE"));
+    action(QStringLiteral("tbConnect"))->setCheckable(true);
+
+    // Right-click menu of the window.
+    popMain = new QMenu(this);
+    popMain->setObjectName(QStringLiteral("popMain"));
+    popMain->addAction(QStringLiteral("ORACLE:"));
+    popMain->addSeparator();
+    miVersion = popMain->addAction(QString());
+    miVersion->setObjectName(QStringLiteral("miVersion"));
+    miServer = popMain->addAction(QString());
+    miServer->setObjectName(QStringLiteral("miServer"));
+    miUser = popMain->addAction(QString());
+    miUser->setObjectName(QStringLiteral("miUser"));
+
+    tiCloseForm = new QTimer(this);
+    tiCloseForm->setObjectName(QStringLiteral("tiCloseForm"));
+    tiCloseForm->setInterval(1000);
+    connect(tiCloseForm, &QTimer::timeout, this, &TfmMain::tiCloseFormTimer);
+
+    connect(action(QStringLiteral("tbConnect")), &QAction::triggered, this, &TfmMain::tbConnectClick);
+    connect(action(QStringLiteral("mmConnect")), &QAction::triggered, this, &TfmMain::mmConnectClick);
+    connect(action(QStringLiteral("mmDisconnect")), &QAction::triggered, this, &TfmMain::mmDisconnectClick);
+    connect(action(QStringLiteral("mmAbout")), &QAction::triggered, this, &TfmMain::mmAboutClick);
+    connect(action(QStringLiteral("tbMin")), &QAction::triggered, this, [this] { ShrinkMainForm(false); });
+    connect(action(QStringLiteral("mmExit")), &QAction::triggered, this, &QWidget::close);
+    connect(action(QStringLiteral("tbExit")), &QAction::triggered, this, &QWidget::close);
+
+    // Designed state: the commands that need a session start disabled, but
+    // for the PL/SQL structures button.
+    SetMainControls(false);
+    action(QStringLiteral("tbPLBlocks"))->setEnabled(true);
+}
+
+QAction *TfmMain::action(const QString &name) const
+{
+    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QMenu *TfmMain::menu(const QString &name) const
+{
+    QAction *a = action(name);
+    return a ? a->menu() : nullptr;
+}
+
+void TfmMain::FormCreate(const QStringList &params)
+{
+    ctx.workSheetStevec = 0;
+    if (QLayout *l = layout())
+        l->activate();
+    visinaCela = height();
+    visinaSlika = paMain->height();
+    ctx.currLargeRB = QStringLiteral("0");
+    ctx.currMoreInstall = false;
+    ctx.bSaveLoginData = ctx.bUseLoginData = ctx.bClearLoginData = ctx.bHaveToSaveLoginData = false;
+    ctx.p_newLine = QStringLiteral("\r");
+    ctx.prvicNaFormi = true;
+    Slika->show();
+
+    ctx.readSettings();
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 1024, 768);
+    if (ctx.currMinTop == 0 || ctx.currMinTop > screen.height() - 110)
+        ctx.currMinTop = screen.height() - 110;
+    if (ctx.currMinLeft == 0 || ctx.currMinLeft > screen.width() - width() - 35)
+        ctx.currMinLeft = screen.width() - width() - 35;
+
+    ctx.takeCommandLine(params);
+    ctx.pAutoG = false;
+    ctx.datasetStevec = 0;
+
+    ApplyMainCaptions();
+    ctx.mainString = windowTitle();
+    if (ctx.slovenian())
+        action(QStringLiteral("mmRefreshTables"))->setVisible(false);
+    if (ctx.currMinimizedMain == u"D")
+        ShrinkMainForm(true);
+}
+
+void TfmMain::ApplyMainCaptions()
+{
+    const bool slo = ctx.slovenian();
+    for (const ItemDef &d : kItems) {
+        if (d.kind == Kind::Separator)
+            continue;
+        QAction *a = action(QString::fromUtf8(d.name));
+        const QString text = QString::fromUtf8(slo ? d.slovenian : d.english);
+        if (d.kind == Kind::Button)
+            a->setToolTip(text);
+        else
+            a->setText(text);
+    }
+    ctx.ApplyMessageTexts();
+    ctx.p_verzijaPLSQL = common::TIFileInfo(m_programFile).versionCaption();
+}
+
+bool TfmMain::event(QEvent *e)
+{
+    const bool r = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return r;
+}
+
+void TfmMain::FormActivate()
+{
+    // The log-on dialog's own modal loop would activate the window again.
+    if (m_inActivate || formClosed)
+        return;
+    m_inActivate = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_inActivate};
+
+    if (!ctx.osOracle.Connected())
+        tbConnectClick();
+    if (formClosed)
+        return;
+
+    QString suffix;
+    if (ctx.aliJeVecInstacijNaTrenutniInstanci(ctx.connServer)) {
+        const bool readable = ctx.osOracle.Connected() && ctx.installationsReadable();
+        if (readable)
+            suffix = QStringLiteral("  (MULTIUSER)");
+        action(QStringLiteral("mmInstalationsformoreusers"))->setVisible(readable);
+        mmInstalationsSeparator->setVisible(readable);
+    }
+    setWindowTitle(ctx.nizMain + QStringLiteral("  ") + ctx.connUser + u'@' + ctx.connServer +
+                   QStringLiteral("  Oracle:") + ctx.ORACLEVersionAll + suffix + ctx.p_verzijaPLSQL);
+
+    ctx.prvicNaFormi = false;
+
+    ctx.currMacros.clear();
+    const QString macroFile = platform::mapWindowsPath(ctx.currMacroFile);
+    if (!macroFile.isEmpty() && QFile::exists(macroFile)) {
+        QFile f(macroFile);
+        if (f.open(QIODevice::ReadOnly))
+            ctx.currMacros = QString::fromLocal8Bit(f.readAll());
+    }
+
+    ctx.declRunParam = false;
+    action(QStringLiteral("mmKocka"))->setVisible(!ctx.currCubeCompany.isEmpty());
+}
+
+void TfmMain::tbConnectClick()
+{
+    QAction *tbConnect = action(QStringLiteral("tbConnect"));
+    tbConnect->setChecked(true);
+    {
+        TfmConnect dlg(ctx, this);
+        dlg.doaOracle = &ctx.osOracle;
+        dlg.connForm = this;
+        if (ctx.pAutoG) {
+            dlg.tiAuto->start();
+            dlg.cbConnect->setEnabled(false);
+        }
+        dlg.FSaveLoginData = ctx.bHaveToSaveLoginData;
+        dlg.execute();
+    }
+    ctx.bHaveToSaveLoginData = false;
+    ctx.pAutoG = false;
+    if (ctx.terminateRequested) {
+        close();
+        return;
+    }
+
+    // Rights check: the dictionary must be readable.
+    try {
+        ora::TOracleQuery quSelAnyDict;
+        quSelAnyDict.SetSession(&ctx.osOracle);
+        quSelAnyDict.SetSQL(QStringLiteral("select * from all_tables"));
+        quSelAnyDict.Execute();
+        quSelAnyDict.Close();
+    } catch (const ora::EOracleError &) {
+        showMessage(ctx.nizMissingRights, common::mtError);
+        close();
+        return;
+    }
+
+    const bool connected = ctx.osOracle.Connected();
+    if (connected)
+        ctx.p_hostAudit = ctx.FindAuditDatabase(ctx.connUser);
+    SetMainControls(connected);
+    if (connected) {
+        tbConnect->setChecked(false);
+        ctx.ORACLEVersion = ctx.getOracleVersion(ctx.osOracle, ctx.ORACLEVersionDod);
+    }
+    ctx.NastaviUserIPL();
+    miVersion->setText(QStringLiteral("Version : ") + ctx.ORACLEVersionAll + u'(' + ctx.ORACLEVersionDod + u')');
+    miServer->setText(QStringLiteral("Server  : ") + ctx.connServer.toUpper());
+    miUser->setText(QStringLiteral("User    : ") + ctx.connUser.toUpper());
+    bool sistemski = false;
+    try {
+        sistemski = connected && ctx.TableExists(QStringLiteral("TAVO_UTIL"), QStringLiteral("SISTEMSKI_PARAMETRI"));
+    } catch (const ora::EOracleError &) {
+    }
+    action(QStringLiteral("mmSistemskiParametri"))->setVisible(sistemski);
+}
+
+void TfmMain::mmConnectClick()
+{
+    ctx.connPassword.clear();
+    tbConnectClick();
+}
+
+void TfmMain::mmDisconnectClick()
+{
+    try {
+        ctx.osOracle.LogOff();
+    } catch (const ora::EOracleError &e) {
+        showMessage(e.Message(), common::mtError);
+    }
+    SetMainControls(false);
+}
+
+void TfmMain::mmAboutClick()
+{
+    auto *about = new TfmAbout(nullptr);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void TfmMain::SetMainControls(bool connected)
+{
+    for (const ItemDef &d : kItems)
+        if (d.session)
+            action(QString::fromUtf8(d.name))->setEnabled(connected);
+}
+
+void TfmMain::ShrinkMainForm(bool force)
+{
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 1024, 768);
+    if (paMain->isVisibleTo(this) || force) {
+        paMain->hide();
+        setMinimumHeight(0);
+        resize(width(), visinaCela - visinaSlika + 1);
+        move(ctx.currMinLeft, ctx.currMinTop);
+    } else {
+        resize(width(), visinaCela);
+        paMain->show();
+        if (y() + height() > screen.height())
+            move(x(), screen.height() - height() - 30);
+    }
+}
+
+void TfmMain::contextMenuEvent(QContextMenuEvent *e)
+{
+    popMain->popup(e->globalPos());
+}
+
+void TfmMain::reportStoredLoginError(const QString &message)
+{
+    showMessage(message, common::mtError);
+}
+
+bool TfmMain::FormCloseQuery()
+{
+    if (ctx.bClearLoginData) {
+        try {
+            ctx.ClearLoginData();
+        } catch (const common::Exception &e) {
+            reportStoredLoginError(e.message());
+        }
+    }
+    return true;
+}
+
+void TfmMain::FormClose()
+{
+    formClosed = true;
+    tiCloseForm->stop();
+    if (ctx.osOracle.Connected()) {
+        try {
+            ctx.osOracle.LogOff();
+        } catch (const ora::EOracleError &) {
+            // The program ends; there is nobody left to tell.
+        }
+    }
+}
+
+void TfmMain::closeEvent(QCloseEvent *e)
+{
+    if (formClosed || !FormCloseQuery()) {
+        e->accept();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+void TfmMain::tiCloseFormTimer()
+{
+    tiCloseForm->stop();
+    close();
 }
 
 } // namespace tavo::workbench

@@ -1,6 +1,15 @@
 #pragma once
-// tavo_sql's main window.
+// tavo_sql's main window: the frame with its menu and tool bar, the main
+// session's log-on on activation, and the context every tool form reads.
+#include "workbench/maincontext.h"
+
 #include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
 
 namespace tavo::workbench {
 
@@ -8,12 +17,62 @@ class TfmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    // programFile: the running program's file, whose version the caption shows.
-    explicit TfmMain(const QString &programFile, QWidget *parent = nullptr);
+    // programFile: the running program's file, whose version the caption
+    // shows; params: the command line's parameters.
+    explicit TfmMain(const QString &programFile, const QStringList &params = {}, QWidget *parent = nullptr);
+    ~TfmMain() override;
 
-    // Program title and version text of the caption.
-    QString nizMain = QStringLiteral("PL/SQL Editor");
-    QString p_verzijaPLSQL;
+    // The public state and services (settings, session, message texts).
+    TMainContext ctx;
+
+    // Frame.
+    QToolBar *tbMain = nullptr;
+    QWidget *paMain = nullptr;
+    QLabel *Slika = nullptr;
+    QMenu *popMain = nullptr;
+    QAction *miVersion = nullptr, *miServer = nullptr, *miUser = nullptr;
+    QTimer *tiCloseForm = nullptr;
+    // The separator in front of "Instalations for more users".
+    QAction *mmInstalationsSeparator = nullptr;
+    // Window heights when it was created; the minimised mode works from them.
+    int visinaCela = 0;
+    int visinaSlika = 0;
+    // Set once the window has closed (FormClose ran).
+    bool formClosed = false;
+
+    // A menu item or tool button by its name (mmConnect, tbConnect, ...);
+    // null when there is none. Every item of the menu bar and tool bar is
+    // there from the start; tool forms add their commands to them.
+    QAction *action(const QString &name) const;
+    // A submenu by the name of its menu item (mmWorkSheet, mmCompare, ...).
+    QMenu *menu(const QString &name) const;
+
+    // Events and commands.
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormClose();
+    void tiCloseFormTimer();
+    void tbConnectClick();
+    void mmConnectClick();
+    void mmDisconnectClick();
+    void mmAboutClick();
+    void SetMainControls(bool connected);
+    void ApplyMainCaptions();
+    void ShrinkMainForm(bool force);
+
+protected:
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    void buildFrame();
+    void FormCreate(const QStringList &params);
+    // Shows the error of a stored-login step; the step stops there.
+    void reportStoredLoginError(const QString &message);
+
+    QString m_programFile;
+    bool m_inActivate = false;
 };
 
 } // namespace tavo::workbench
