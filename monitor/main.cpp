@@ -1,4 +1,5 @@
 #include "common/hostprogram.h"
+#include "monitor/gesla.h"
 #include "monitor/monitor.h"
 #include "platform/paths.h"
 
@@ -10,7 +11,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVO_MON"));
     QApplication::setApplicationDisplayName(QStringLiteral("TAVO_MON"));
-    tavo::monitor::TfmMonitor fmMonitor(tavo::platform::programFile());
+    // Hidden windows do not keep the program alive: closing the main form ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    tavo::monitor::TfmMonitor fmMonitor(tavo::platform::programFile(), app.arguments().mid(1));
+    QObject::connect(&fmMonitor, &tavo::monitor::TfmMonitor::formClosed, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    // Created at start and kept hidden: it reads the alias of the settings file.
+    tavo::monitor::TfmGesla fmGesla(fmMonitor.ctx, &fmMonitor);
+    Q_UNUSED(fmGesla);
     fmMonitor.show();
     return app.exec();
 }

@@ -1,14 +1,307 @@
 #include "monitor/monitor.h"
 
 #include "common/ifileinfo.h"
+#include "monitor/about.h"
+#include "monitor/actparam.h"
+#include "monitor/connon.h"
+#include "monitor/dialogs.h"
+#include "monitor/gesla.h"
+#include "oracle/oraclequery.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
 
 namespace tavo::monitor {
 
-TfmMonitor::TfmMonitor(const QString &programFile, QWidget *parent) : QMainWindow(parent)
+namespace {
+
+// With the debug switch on, every statement is shown before it runs.
+void showStatement(const ora::TOracleQuery &q)
+{
+    QString text = q.SQLText();
+    if (q.VariableCount() > 0)
+        text += QStringLiteral("\n");
+    for (int i = 0; i < q.VariableCount(); ++i) {
+        const QString name = q.VariableName(i);
+        text += QStringLiteral("\n:") + name + QStringLiteral(" = ")
+            + (q.VariableIsNull(name) ? QStringLiteral("<NULL>") : q.GetVariable(name).toString());
+    }
+    MessageDlg(text, common::mtInformation, common::buttonSet(common::mbOK));
+}
+
+} // namespace
+
+TfmMonitor::TfmMonitor(const QString &programFile, const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent), mdiArea(new QMdiArea(this)), quVersion(new ora::TOracleQuery(this))
 {
     setObjectName(QStringLiteral("fmMonitor"));
-    currFormCaption = kDesignCaption + common::TIFileInfo(programFile).versionCaption();
-    setWindowTitle(currFormCaption);
+    setWindowTitle(kDesignCaption);
+    resize(1000, 700);
+    setCentralWidget(mdiArea);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    quVersion->setObjectName(QStringLiteral("quVersion"));
+    quVersion->SetSQL(QStringLiteral("select value from v$parameter where name='compatible'"));
+    buildMenu();
+    buildToolBar();
+    connect(&ctx, &MonitorContext::openButtonsRequested, this, &TfmMonitor::openButtons);
+    ora::TOracleQuery::SetDebugHandler(showStatement);
+    FormCreate(programFile, arguments);
+    openButtons();
+}
+
+TfmMonitor::~TfmMonitor()
+{
+    // Children go first: their queries name the session.
+    mdiArea->closeAllSubWindows();
+}
+
+void TfmMonitor::buildMenu()
+{
+    QMenuBar *mmGlavni = menuBar();
+    mmGlavni->setObjectName(QStringLiteral("mmGlavni"));
+    auto item = [this](QAction *a, const char *name) {
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto menu = [](QMenu *m, const char *name) {
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Item"));
+        return m;
+    };
+
+    mnPrijavaNastavitve = menu(mmGlavni->addMenu(QStringLiteral("&Prijava/Nastavitve")), "mnPrijavaNastavitve");
+    mnPrijava = item(mnPrijavaNastavitve->addAction(QStringLiteral("&Prijava")), "mnPrijava");
+    mnOdjava = item(mnPrijavaNastavitve->addAction(QStringLiteral("&Odjava")), "mnOdjava");
+    mnNastavitve = item(mnPrijavaNastavitve->addAction(QStringLiteral("&Nastavitve")), "mnNastavitve");
+    mnDebug = item(mnPrijavaNastavitve->addAction(QStringLiteral("Vklop prikaza SQL stavkov")), "mnDebug");
+    mnDebug->setCheckable(true);
+
+    mnSistem = item(mmGlavni->addAction(QStringLiteral("Sistem")), "mnSistem");
+    mnPerformance = item(mmGlavni->addAction(QStringLiteral("Performance")), "mnPerformance");
+    mnUporabniki = item(mmGlavni->addAction(QStringLiteral("&Uporabniki")), "mnUporabniki");
+    mnPravice = menu(mmGlavni->addMenu(QStringLiteral("&Pravice")), "mnPravice");
+    mnUpravljalec = item(mmGlavni->addAction(QStringLiteral("&Upravljalec uskladiščenja")), "mnUpravljalec");
+    mnMonitoring = item(mmGlavni->addAction(QStringLiteral("Monitoring")), "mnMonitoring");
+    mnMonitoring->setVisible(false);
+    mnAnalize = menu(mmGlavni->addMenu(QStringLiteral("Analize")), "mnAnalize");
+    mnSplosno = menu(mmGlavni->addMenu(QStringLiteral("Splošno")), "mnSplosno");
+    mnBloki = item(mnSplosno->addAction(QStringLiteral("Bloki")), "mnBloki");
+    mnBloki->setVisible(false);
+    mnGesla = item(mnSplosno->addAction(QStringLiteral("Gesla")), "mnGesla");
+    mnGesla->setVisible(false);
+    mnShranjevanje = item(mmGlavni->addAction(QStringLiteral("Shranjevanje")), "mnShranjevanje");
+    mnShranjevanje->setVisible(false);
+    mnOProgramu = item(mmGlavni->addAction(QStringLiteral("O programu")), "mnOProgramu");
+    mnIzhod = item(mmGlavni->addAction(QStringLiteral("&Izhod")), "mnIzhod");
+
+    connect(mnPrijava, &QAction::triggered, this, &TfmMonitor::mnPrijavaClick);
+    connect(mnOdjava, &QAction::triggered, this, &TfmMonitor::mnOdjavaClick);
+    connect(mnNastavitve, &QAction::triggered, this, &TfmMonitor::mnNastavitveClick);
+    connect(mnDebug, &QAction::triggered, this, &TfmMonitor::mnDebugClick);
+    connect(mnGesla, &QAction::triggered, this, &TfmMonitor::mnGeslaClick);
+    connect(mnOProgramu, &QAction::triggered, this, &TfmMonitor::mnOProgramuClick);
+    connect(mnIzhod, &QAction::triggered, this, &TfmMonitor::mnIzhodClick);
+}
+
+void TfmMonitor::buildToolBar()
+{
+    tbGlavni = addToolBar(QStringLiteral("Glavni"));
+    tbGlavni->setObjectName(QStringLiteral("tbGlavni"));
+    tbGlavni->setMovable(false);
+    auto button = [this](QStyle::StandardPixmap icon, const QString &hint, const char *name) {
+        QAction *a = tbGlavni->addAction(style()->standardIcon(icon), hint);
+        a->setToolTip(hint);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    tbConnect = button(QStyle::SP_DriveNetIcon, QStringLiteral("Connect "), "tbConnect");
+    tbSystem = button(QStyle::SP_ComputerIcon, QStringLiteral("System"), "tbSystem");
+    tbUsers = button(QStyle::SP_DirHomeIcon, QStringLiteral("Users/Roles ...."), "tbUsers");
+    tbRights = button(QStyle::SP_DialogApplyButton, QStringLiteral("Rights for User/Role"), "tbRights");
+    tbStorage = button(QStyle::SP_DriveHDIcon, QStringLiteral("Storage Manager"), "tbStorage");
+    tbGlavni->addSeparator();
+    tbExit = button(QStyle::SP_DialogCloseButton, QStringLiteral("Exit"), "tbExit");
+
+    // The tool buttons repeat menu commands.
+    connect(tbConnect, &QAction::triggered, mnPrijava, &QAction::trigger);
+    connect(tbSystem, &QAction::triggered, mnSistem, &QAction::trigger);
+    connect(tbUsers, &QAction::triggered, mnUporabniki, &QAction::trigger);
+    connect(tbStorage, &QAction::triggered, mnUpravljalec, &QAction::trigger);
+    connect(tbExit, &QAction::triggered, mnIzhod, &QAction::trigger);
+}
+
+void TfmMonitor::FormCreate(const QString &programFile, const QStringList &arguments)
+{
+    ctx.currSQLVersion = MonitorContext::kSQLVersion;
+    prvicNaFormi = true;
+    ctx.readSettings();
+    ctx.currFormCaption = kDesignCaption + common::TIFileInfo(programFile).versionCaption();
+    ctx.debugFlag = false;
+    ctx.lBackupForce = !arguments.isEmpty() && arguments.first().toUpper() == QStringLiteral("-B");
+}
+
+void TfmMonitor::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The log-on form comes once the window is on the screen.
+    if (prvicNaFormi)
+        QTimer::singleShot(0, this, &TfmMonitor::FormActivate);
+}
+
+void TfmMonitor::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit formClosed();
+}
+
+void TfmMonitor::FormActivate()
+{
+    if (!prvicNaFormi)
+        return;
+    prvicNaFormi = false;
+    {
+        TfmConnectOn fmConnectOn(ctx, this);
+        fmConnectOn.autoConnect = false;
+        execModal(fmConnectOn);
+    }
+    if (!ctx.osOracle.Connected()) {
+        close();
+        return;
+    }
+    setLogonCaption();
+    ctx.OracleVersion = readOracleVersion(ctx.osOracle, ctx.oracleVersionDod);
+    geslaRule();
+}
+
+void TfmMonitor::setLogonCaption()
+{
+    setWindowTitle(ctx.currFormCaption + QStringLiteral("    (") + ctx.currUser + QStringLiteral("@") + ctx.currServer
+                   + QStringLiteral(")"));
+}
+
+void TfmMonitor::geslaRule()
+{
+    // Once shown, "Gesla" stays for the rest of the run.
+    if (MonitorContext::isGeslaUser(ctx.currUser))
+        mnGesla->setVisible(true);
+}
+
+QString TfmMonitor::readOracleVersion(ora::TOracleSession &session, QString &dod)
+{
+    QString version;
+    try {
+        quVersion->SetSession(&session);
+        quVersion->Execute();
+        ctx.OracleVersionAll = quVersion->Eof() ? QString() : quVersion->FieldAsString(QStringLiteral("value"));
+        version = ctx.OracleVersionAll.left(1);
+        dod = ctx.OracleVersionAll.mid(2, 1).toUpper();
+    } catch (const ora::EOracleError &) {
+        ctx.OracleVersionAll = QStringLiteral("8.xxx");
+        dod = QStringLiteral("0");
+        version = QStringLiteral("8");
+    }
+    quVersion->Close();
+    return version;
+}
+
+void TfmMonitor::openButtons()
+{
+    const bool on = ctx.osOracle.Connected();
+    for (QAction *a : {mnUporabniki, mnOdjava, mnPravice->menuAction(), mnSplosno->menuAction(), mnSistem, mnMonitoring,
+                       mnAnalize->menuAction(), mnUpravljalec, tbSystem, tbStorage, tbRights, tbUsers})
+        a->setEnabled(on);
+}
+
+void TfmMonitor::mnPrijavaClick()
+{
+    ctx.currPassword.clear();
+    {
+        TfmConnectOn fmConnectOn(ctx, this);
+        fmConnectOn.autoConnect = false;
+        execModal(fmConnectOn);
+        setLogonCaption();
+    }
+    openButtons();
+    if (ctx.osOracle.Connected()) {
+        ctx.OracleVersion = readOracleVersion(ctx.osOracle, ctx.oracleVersionDod);
+    } else {
+        ctx.OracleVersion = QStringLiteral("8");
+        ctx.oracleVersionDod = QStringLiteral("0");
+    }
+    geslaRule();
+}
+
+void TfmMonitor::mnOdjavaClick()
+{
+    try {
+        ctx.osOracle.SetConnected(false);
+    } catch (const ora::EOracleError &e) {
+        ShowMessage(e.Message());
+    }
+    openButtons();
+}
+
+void TfmMonitor::mnNastavitveClick()
+{
+    showChild(new TfmActive(ctx));
+}
+
+void TfmMonitor::mnDebugClick()
+{
+    ctx.debugFlag = mnDebug->isChecked();
+}
+
+void TfmMonitor::mnGeslaClick()
+{
+    auto *fmGesla = new TfmGesla(ctx, this);
+    fmGesla->show();
+}
+
+void TfmMonitor::mnOProgramuClick()
+{
+    auto *fmAbout = new TfmAbout;
+    showChild(fmAbout);
+    if (QMdiSubWindow *w = qobject_cast<QMdiSubWindow *>(fmAbout->parentWidget())) {
+        const QRect area = mdiArea->viewport()->rect();
+        w->move(std::max(0, (area.width() - w->width()) / 2), std::max(0, (area.height() - w->height()) / 2));
+    }
+}
+
+void TfmMonitor::mnIzhodClick()
+{
+    close();
+}
+
+void TfmMonitor::showChild(QWidget *form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = mdiArea->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    const bool hasActivate = form->metaObject()->indexOfSlot("FormActivate()") >= 0;
+    if (hasActivate)
+        connect(mdiArea, &QMdiArea::subWindowActivated, form, [form, sub](QMdiSubWindow *active) {
+            if (active == sub)
+                QMetaObject::invokeMethod(form, "FormActivate");
+        });
+    // A form that closes itself takes its frame with it.
+    const QPointer<QMdiSubWindow> frame(sub);
+    connect(form, &QObject::destroyed, mdiArea, [frame] {
+        if (frame)
+            frame->close();
+    }, Qt::QueuedConnection);
+    sub->show();
+    mdiArea->setActiveSubWindow(sub);
 }
 
 } // namespace tavo::monitor

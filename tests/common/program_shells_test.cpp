@@ -19,7 +19,8 @@ TEST(ProgramShells, CaptionsShowTheBuiltVersionAndDate)
     {
         QString file, caption, design;
     } programs[] = {
-        {TAVO_MON_FILE, tavo::monitor::TfmMonitor(TAVO_MON_FILE).windowTitle(), "SQL MONITOR/ADMINISTRATOR"},
+        // TAVO_MON sets its caption at the first log-on; until then it keeps the text here.
+        {TAVO_MON_FILE, tavo::monitor::TfmMonitor(TAVO_MON_FILE).ctx.currFormCaption, "SQL MONITOR/ADMINISTRATOR"},
         // tavo_sql's caption is set by its first activation; before that it
         // holds the program title and version text that it will show.
         {TAVO_SQL_FILE,

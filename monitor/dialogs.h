@@ -1,0 +1,28 @@
+#pragma once
+// Message boxes and modal forms of TAVO_MON. Both go through hooks that tests
+// replace, so no test waits in a real modal loop: message boxes through the
+// message dialog's responder (common/imessagedlg.h), modal forms through the
+// hook below.
+#include "common/imessagedlg.h"
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+
+namespace tavo::monitor {
+
+// The platform's plain message box: the text and an OK button. CR LF pairs in
+// the text are line breaks.
+void ShowMessage(const QString &Msg);
+// A message box with a type and a set of buttons; returns the modal result.
+int MessageDlg(const QString &Msg, common::TMsgDlgType DlgType, common::TMsgDlgButtons Buttons);
+
+// Runs a form modally and returns its result. With a hook set, the hook gets
+// the form in place of the user and returns the result; no modal loop runs.
+using ModalHook = std::function<int(QDialog &form)>;
+ModalHook setModalHook(ModalHook hook);
+int execModal(QDialog &form);
+
+} // namespace tavo::monitor

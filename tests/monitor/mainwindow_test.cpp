@@ -1,0 +1,323 @@
+// The main window: creation, the first log-on, logging on again and off, the
+// connection-dependent commands, the server's version and the "Gesla" item.
+#include "monitor_fixture.h"
+
+#include "common/ifileinfo.h"
+#include "common/kript.h"
+#include "monitor/about.h"
+#include "monitor/actparam.h"
+#include "monitor/monitor.h"
+#include "platform/inifile.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tavo;
+using namespace tavo::test;
+using monitor::MonitorContext;
+using monitor::TfmMonitor;
+
+namespace {
+
+class MainWindowTest : public MonitorTest
+{
+protected:
+    // Shows the window and waits until its first activation has run.
+    void start(TfmMonitor &fm, LogonScript &script)
+    {
+        fm.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.shown > 0; }));
+    }
+    // The commands that follow the connection.
+    static QList<QAction *> connectionCommands(TfmMonitor &fm)
+    {
+        // "Monitoring" is hidden, and Qt reports a hidden action disabled.
+        return {fm.mnUporabniki, fm.mnOdjava, fm.mnPravice->menuAction(), fm.mnSplosno->menuAction(), fm.mnSistem,
+                fm.mnAnalize->menuAction(), fm.mnUpravljalec, fm.tbSystem, fm.tbStorage,
+                fm.tbRights, fm.tbUsers};
+    }
+    static void expectCommands(TfmMonitor &fm, bool enabled)
+    {
+        for (QAction *a : connectionCommands(fm))
+            EXPECT_EQ(a->isEnabled(), enabled) << a->objectName().toStdString();
+        // The rest never depend on it.
+        for (QAction *a : {fm.mnPrijava, fm.mnNastavitve, fm.mnDebug, fm.mnPerformance, fm.mnOProgramu, fm.mnIzhod,
+                           fm.tbConnect, fm.tbExit})
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    }
+};
+
+TEST_F(MainWindowTest, CancellingTheFirstLogonEndsTheProgram)
+{
+    LogonScript script;
+    TfmMonitor fm(TAVO_MON_FILE);
+    QSignalSpy closed(&fm, &TfmMonitor::formClosed);
+    start(fm, script);
+    EXPECT_EQ(script.shown, 1);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(fm.isVisible());
+    EXPECT_FALSE(fm.ctx.osOracle.Connected());
+}
+
+TEST_F(MainWindowTest, ARefusedFirstLogonEndsTheProgramToo)
+{
+    LogonScript script;
+    script.queue << as("MONUSER");
+    TfmMonitor fm(TAVO_MON_FILE);
+    QSignalSpy closed(&fm, &TfmMonitor::formClosed);
+    start(fm, script);
+    EXPECT_EQ(closed.count(), 1);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts.first(), "NEDOVOLJEN DOSTOP\n\nUporabnik MONUSER nima pravice za dostop.");
+}
+
+TEST_F(MainWindowTest, CaptionAndCommandsFollowTheConnection)
+{
+    LogonScript script;
+    script.queue << as("SYSTEM");
+    TfmMonitor fm(TAVO_MON_FILE);
+    expectCommands(fm, false);
+    const QString design = TfmMonitor::kDesignCaption + common::TIFileInfo(TAVO_MON_FILE).versionCaption();
+    EXPECT_EQ(fm.ctx.currFormCaption, design);
+    EXPECT_EQ(fm.windowTitle(), TfmMonitor::kDesignCaption);
+
+    start(fm, script);
+    EXPECT_TRUE(fm.isVisible());
+    EXPECT_EQ(fm.windowTitle(), design + "    (SYSTEM@" + db.alias() + ")");
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+    expectCommands(fm, true);
+    EXPECT_EQ(fm.ctx.OracleVersion, "1");
+    EXPECT_EQ(fm.ctx.oracleVersionDod, ".");
+
+    fm.mnOdjava->trigger();
+    EXPECT_FALSE(fm.ctx.osOracle.Connected());
+    expectCommands(fm, false);
+
+    // Logging on again through the tool button, this time refused: the caption
+    // takes what the fields now hold and the version falls back.
+    script.queue << as("MONUSER");
+    fm.tbConnect->trigger();
+    EXPECT_EQ(script.shown, 2);
+    EXPECT_FALSE(fm.ctx.osOracle.Connected());
+    expectCommands(fm, false);
+    EXPECT_EQ(fm.ctx.OracleVersion, "8");
+    EXPECT_EQ(fm.ctx.oracleVersionDod, "0");
+    EXPECT_EQ(fm.windowTitle(), design + "    (SYSTEM@" + db.alias() + ")");
+
+    script.queue << as("DARV");
+    fm.mnPrijava->trigger();
+    EXPECT_TRUE(fm.ctx.osOracle.Connected());
+    expectCommands(fm, true);
+    EXPECT_EQ(fm.windowTitle(), design + "    (DARV@" + db.alias() + ")");
+    EXPECT_EQ(fm.ctx.OracleVersion, "1");
+}
+
+TEST_F(MainWindowTest, LogonAgainStartsWithoutThePassword)
+{
+    LogonScript script;
+    script.queue << as("DARV");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    ASSERT_EQ(fm.ctx.currPassword, StandinDatabase::password("DARV"));
+    QString shownPassword = "-";
+    monitor::ModalHook inner = monitor::setModalHook([&](QDialog &d) {
+        auto &f = dynamic_cast<monitor::TfmConnectOn &>(d);
+        f.FormActivate();
+        shownPassword = f.edPassword->text();
+        EXPECT_EQ(f.edUser->text(), "DARV");
+        f.btExit->click();
+        return f.result();
+    });
+    fm.mnPrijava->trigger();
+    monitor::setModalHook(inner);
+    EXPECT_EQ(shownPassword, "");
+    // Leaving the form keeps the earlier session.
+    EXPECT_TRUE(fm.ctx.osOracle.Connected());
+}
+
+TEST_F(MainWindowTest, GeslaAfterALogonAsASchemaUserOnly)
+{
+    const struct
+    {
+        QString first, second;
+        bool afterFirst, afterSecond;
+    } cases[] = {
+        {"DARV", "MONADMIN", true, true},
+        {"TAVO_UTIL", "DARV", true, true},
+        {"MONADMIN", "TAVO_UTIL", false, true},
+        {"SYSTEM", "MONADMIN", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first.toStdString() + " then " + c.second.toStdString());
+        LogonScript script;
+        script.queue << as(c.first);
+        TfmMonitor fm(TAVO_MON_FILE);
+        EXPECT_FALSE(fm.mnGesla->isVisible());
+        start(fm, script);
+        ASSERT_TRUE(fm.ctx.osOracle.Connected());
+        EXPECT_EQ(fm.mnGesla->isVisible(), c.afterFirst);
+        script.queue << as(c.second);
+        fm.mnPrijava->trigger();
+        ASSERT_TRUE(fm.ctx.osOracle.Connected());
+        EXPECT_EQ(fm.mnGesla->isVisible(), c.afterSecond);
+    }
+}
+
+TEST_F(MainWindowTest, GeslaUserNames)
+{
+    const struct
+    {
+        const char *user;
+        bool gesla;
+    } cases[] = {{"DARV", true}, {"darv", true}, {"tavo_util", true}, {"Tavo_Util", true},
+                 {"DAR", false}, {"UTIL", false}, {"", false}, {"DARV,TAVO_UTIL", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(MonitorContext::isGeslaUser(c.user), c.gesla) << c.user;
+}
+
+TEST_F(MainWindowTest, ReadOracleVersion)
+{
+    TfmMonitor fm(TAVO_MON_FILE);
+    ora::TOracleSession darv;
+    logOn(darv, "DARV");
+    const struct
+    {
+        const char *compatible, *version, *dod;
+    } cases[] = {
+        {"9.2.0", "9", "2"}, {"10.2.0.4", "1", "."}, {"8.1.7", "8", "1"}, {"8.i", "8", "I"}, {"7", "7", ""},
+    };
+    for (const auto &c : cases) {
+        super(std::string("UPDATE sys.ora_parameter SET value = '") + c.compatible + "' WHERE name = 'compatible'");
+        QString dod = "?";
+        EXPECT_EQ(fm.readOracleVersion(darv, dod), c.version) << c.compatible;
+        EXPECT_EQ(dod, c.dod) << c.compatible;
+        EXPECT_EQ(fm.ctx.OracleVersionAll, c.compatible);
+        EXPECT_FALSE(fm.quVersion->Cursor()) << "left open";
+    }
+
+    // No right to the parameter view, and no connection at all: the fallback, silently.
+    ora::TOracleSession monuser, none;
+    logOn(monuser, "MONUSER");
+    for (ora::TOracleSession *s : {&monuser, &none}) {
+        QString dod = "?";
+        EXPECT_EQ(fm.readOracleVersion(*s, dod), "8");
+        EXPECT_EQ(dod, "0");
+        EXPECT_EQ(fm.ctx.OracleVersionAll, "8.xxx");
+        EXPECT_FALSE(fm.quVersion->Cursor());
+    }
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(MainWindowTest, CreationReadsTheSettingsAndTheCommandLine)
+{
+    platform::IniFile ini(common::monitorIniPath(common::Program::Monitor));
+    ini.writeString("MONITOR", "CURR_SERVER", "PROD");
+    ini.writeString("MONITOR", "CURR_USER", "DARV");
+    ini.writeString("MONITOR", "CURR_SESSION_ORDER", "USERNAME");
+    common::TKript::shraniGeslo("PROD", "DARV", "", "tajno");
+
+    const struct
+    {
+        const char *shrani;
+        QStringList args;
+        const char *password;
+        bool backup;
+    } cases[] = {
+        {"YRI4", {"-b"}, "TAJNO", true},
+        {"YRI4", {"-B", "x"}, "TAJNO", true},
+        {"yri4", {"-X", "-B"}, "", false},
+        {"N", {}, "", false},
+    };
+    for (const auto &c : cases) {
+        ini.writeString("MONITOR", "CURR_SHRANI", c.shrani);
+        TfmMonitor fm(TAVO_MON_FILE, c.args);
+        EXPECT_EQ(fm.ctx.currServer, "PROD");
+        EXPECT_EQ(fm.ctx.currUser, "DARV");
+        EXPECT_EQ(fm.ctx.currSessionOrder, "USERNAME");
+        EXPECT_EQ(fm.ctx.currTkprofEXE, "tkprof80");
+        EXPECT_EQ(fm.ctx.currSQLVersion, "VLKEXE33.SQL");
+        EXPECT_EQ(fm.ctx.currPassword, c.password) << c.shrani;
+        EXPECT_EQ(fm.ctx.lBackupForce, c.backup);
+        EXPECT_FALSE(fm.ctx.debugFlag);
+    }
+}
+
+TEST_F(MainWindowTest, FileDirName)
+{
+    const struct
+    {
+        QString path, name, dir;
+    } cases[] = {
+        {"C:\\a\\b.sta", "b.sta", "C:\\a\\"},
+        {"b.sta", "b.sta", ""},
+        {"/home/x/stat/b.sta", "b.sta", "/home/x/stat/"},
+        {"c:\\a/b\\c.sta", "c.sta", "c:\\a/b\\"},
+        {"C:\\a\\", "", "C:\\a\\"},
+        {"C:\\" + QString(120, 'n'), QString(100, 'n'), "C:\\"},
+        {QString(120, 'n'), QString(120, 'n'), ""},
+    };
+    for (const auto &c : cases) {
+        QString name = "?", dir = "?";
+        MonitorContext::FileDirName(c.path, name, dir);
+        EXPECT_EQ(name, c.name) << c.path.toStdString();
+        EXPECT_EQ(dir, c.dir) << c.path.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, DebugSwitchShowsTheStatementsOfFormsOpenedAfterIt)
+{
+    LogonScript script;
+    script.queue << as("SYSTEM");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    fm.mnDebug->trigger();
+    EXPECT_TRUE(fm.mnDebug->isChecked());
+    EXPECT_TRUE(fm.ctx.debugFlag);
+    messages.texts.clear();
+    fm.mnNastavitve->trigger();
+    auto *active = fm.findChild<monitor::TfmActive *>();
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(active->quUsers->Debug());
+    ASSERT_EQ(messages.texts.size(), 2) << messages.texts.join("|").toStdString();
+    EXPECT_TRUE(messages.texts[0].startsWith("select username from dba_users")) << messages.texts[0].toStdString();
+    EXPECT_TRUE(messages.texts[1].startsWith("select role from dba_roles")) << messages.texts[1].toStdString();
+
+    fm.mnDebug->trigger();
+    EXPECT_FALSE(fm.ctx.debugFlag);
+    messages.texts.clear();
+    active->FormActivate();
+    EXPECT_FALSE(active->quUsers->Debug());
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(MainWindowTest, ChildFormsAreMdiChildrenThatGoWhenClosed)
+{
+    LogonScript script;
+    script.queue << as("SYSTEM");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    fm.mnOProgramu->trigger();
+    fm.mnNastavitve->trigger();
+    ASSERT_EQ(fm.mdiArea->subWindowList().size(), 2);
+    auto *about = fm.findChild<monitor::TfmAbout *>();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->windowTitle(), "About");
+    EXPECT_EQ(about->lbTitle->text(), "SQL ADMINISTRATOR/MONITOR ");
+    EXPECT_EQ(about->lbCompany->text(), "QTV Velkora, Slovenija");
+    EXPECT_FALSE(about->imPicture->pixmap().isNull());
+    QPointer<monitor::TfmAbout> guard(about);
+    about->btZapri->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fm.mdiArea->subWindowList().size() == 1; }));
+
+    auto *active = fm.findChild<monitor::TfmActive *>();
+    ASSERT_TRUE(active);
+    QPointer<monitor::TfmActive> activeGuard(active);
+    active->btIzhod->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeGuard.isNull() && fm.mdiArea->subWindowList().isEmpty(); }));
+}
+
+} // namespace
