@@ -1,5 +1,7 @@
 #include "oracle/oraclesession.h"
 
+#include "oracle/oraclequery.h"
+
 namespace tavo::ora {
 
 void TDBMS_Output::Enable(int bufferSize)
@@ -138,6 +140,42 @@ void TOracleSession::BreakCall(const void *caller)
     std::lock_guard<std::mutex> guard(callMutex_);
     if (caller && caller_ == caller && driver_)
         driver_->cancel();
+}
+
+void TOracleSession::ApplyUpdates(const QList<TUpdatableDataSet *> &dataSets, bool commit)
+{
+    auto run = [this](const QString &sql) {
+        TOracleQuery q;
+        q.SetSession(this);
+        q.SetSQL(sql);
+        q.Execute();
+    };
+    run(QStringLiteral("SAVEPOINT tavo_apply_updates"));
+    try {
+        for (TUpdatableDataSet *ds : dataSets)
+            if (ds)
+                ds->ApplyUpdates();
+    } catch (...) {
+        try {
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT tavo_apply_updates"));
+        } catch (const EOracleError &) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+    if (!commit)
+        return;
+    Commit();
+    for (TUpdatableDataSet *ds : dataSets)
+        if (ds)
+            ds->CommitUpdates();
+}
+
+void TOracleSession::CancelUpdates(const QList<TUpdatableDataSet *> &dataSets)
+{
+    for (TUpdatableDataSet *ds : dataSets)
+        if (ds)
+            ds->CancelUpdates();
 }
 
 QString TOracleSession::NlsDateFormat() const

@@ -14,6 +14,19 @@ namespace tavo::ora {
 
 class TOracleSession;
 
+// A dataset whose changes can be cached and applied later (TOracleDataSet, in
+// oracle/dataset/); the session applies several of them in one transaction.
+class TUpdatableDataSet {
+public:
+    virtual ~TUpdatableDataSet() = default;
+    // Sends the cached changes; they stay cached until CommitUpdates or CancelUpdates.
+    virtual void ApplyUpdates() = 0;
+    // Forgets the cached changes once they are applied and committed.
+    virtual void CommitUpdates() = 0;
+    // Drops the cached changes, restoring the rows as they were read.
+    virtual void CancelUpdates() = 0;
+};
+
 // The session's DBMS_OUTPUT package.
 class TDBMS_Output {
 public:
@@ -68,6 +81,12 @@ public:
     void SetThreadSafe(bool on) { threadSafe_ = on; }
 
     TDBMS_Output &DBMS_Output() { return output_; }
+
+    // Applies the cached changes of the datasets in one go: all of them or, on an
+    // error, none (rolled back to the state before the call, the error raised). With
+    // commit, the session then commits and the datasets forget their applied changes.
+    void ApplyUpdates(const QList<TUpdatableDataSet *> &dataSets, bool commit);
+    void CancelUpdates(const QList<TUpdatableDataSet *> &dataSets);
 
     QString NlsDateFormat() const;
     QString FormatDate(const QDateTime &value) const;

@@ -399,6 +399,7 @@ private:
     bool dateFormatChanged_ = false;
     bool txnEnding_ = false;       // a COMMIT was sent without waiting for it
     QHash<QString, bool> packages_;
+    QStringList savepoints_;       // user savepoints of the open transaction, oldest first
     int backendPid_ = 0;
     int cursorSeq_ = 0;
     QList<StandinCursor *> cursors_;
@@ -537,6 +538,7 @@ void StandinConnection::closeConnection()
         PQfinish(conn_);
     conn_ = nullptr;
     oraTxn_ = false;
+    savepoints_.clear();
     pendingSyncs_ = 0;
     txnEnding_ = false;
     backendPid_ = 0;
@@ -558,6 +560,7 @@ void StandinConnection::transactionEnded(bool committed)
     if (committed)
         blockRoutines_.unite(txnBlockRoutines_);
     txnBlockRoutines_.clear();
+    savepoints_.clear();
 }
 
 void StandinConnection::connectionLost()
@@ -1023,10 +1026,22 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
                                                   QList<BindValue> *outBinds, int firstFetch)
 {
     const bool opened = !pgTxnOpen();
+    // The statement's own savepoint cannot wrap a user's SAVEPOINT or ROLLBACK TO:
+    // releasing it would destroy the user's savepoint, rolling back to the user's
+    // would destroy it. An unknown savepoint is refused before anything is sent.
+    const bool userSavepoint = t.kind == tr::StatementKind::Savepoint || t.kind == tr::StatementKind::Rollback;
+    const bool guarded = !opened && !userSavepoint;
+    const QString savepointName = userSavepoint ? t.sql.section(QLatin1Char(' '), -1).toLower() : QString();
+    if (t.kind == tr::StatementKind::Rollback && !savepoints_.contains(savepointName))
+        throw EOracleError(1086, oraText(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid")
+                                                   .arg(savepointName.toUpper())));
     std::vector<Step> steps;
-    steps.push_back({opened ? QByteArray("BEGIN") : kSavepoint});
+    if (opened)
+        steps.push_back({"BEGIN"});
+    else if (guarded)
+        steps.push_back({kSavepoint});
     steps.push_back({t.sql.toUtf8(), &params, typed});
-    if (!opened)
+    if (guarded)
         steps.push_back({kRelease});
     steps.push_back({kXidCheck});
     std::vector<Result> res = run(steps);
@@ -1041,15 +1056,23 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
             if (dateFormatChanged_)
                 for (const Step &s : dateFormatSteps())
                     undo.push_back(s);
-        } else {
+        } else if (guarded) {
             undo = {{kRollbackTo}, {kRelease}};
         }
-        run(undo);
+        if (!undo.empty())
+            run(undo);
         throw e;
+    }
+    if (t.kind == tr::StatementKind::Savepoint) {
+        savepoints_.removeAll(savepointName);
+        savepoints_.append(savepointName);
+    } else if (t.kind == tr::StatementKind::Rollback) {
+        savepoints_.resize(savepoints_.indexOf(savepointName) + 1);
     }
     if (alwaysStartsTransaction || wroteAnything(res.back().get()))
         oraTxn_ = true;
-    const PGresult *r = res[1].get();
+    const int at = (opened || guarded) ? 1 : 0;   // the statement's own result
+    const PGresult *r = res[at].get();
     ExecuteResult out;
     const char *tuples = PQcmdTuples(const_cast<PGresult *>(r));
     out.rowsProcessed = tuples && *tuples ? atoi(tuples) : 0;
@@ -1060,7 +1083,7 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
         } else {
             // SELECT ... FOR UPDATE: every row is locked at once, as in Oracle, so the
             // rows are all here.
-            out.cursor = makeCursor(QByteArray(), std::move(res[1]), true);
+            out.cursor = makeCursor(QByteArray(), std::move(res[at]), true);
             out.rowsProcessed = out.cursor->rowsFetched();
         }
     }

@@ -1,0 +1,2 @@
+// TOracleDataSet editing: placeholder for the editing suite.
+#include "dataset_fixture.h"

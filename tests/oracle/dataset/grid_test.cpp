@@ -1,0 +1,87 @@
+// The grid model over a dataset: rows on demand as the view scrolls, edits through the
+// dataset, the row indicator.
+#include "dataset_fixture.h"
+#include "oracle/dataset/oracledatamodel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+using namespace tavo::ora;
+
+namespace tavo::test {
+namespace {
+
+class GridTest : public DataSetTest {};
+
+TEST_F(GridTest, ShowsFirstRowsFromTheReadBufferAndFetchesTheRestWhenScrolledToTheEnd)
+{
+    makeLongTable(100000);
+    auto ds = dataSet("select id, name from ds_long order by id");
+    ds->SetReadBuffer(60);
+    TOracleDataModel model(ds.get());
+    QTableView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    ds->Open();
+    QApplication::processEvents();
+
+    EXPECT_EQ(ds->RecordCount(), 60);
+    EXPECT_EQ(model.rowCount(), 60);
+    ASSERT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "ID");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "row 1");
+    EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+
+    // Each time the view reaches the bottom it asks for the next block.
+    int scrolls = 0;
+    while (model.canFetchMore(QModelIndex()) && scrolls < 1000) {
+        view.scrollToBottom();
+        QApplication::processEvents();
+        ++scrolls;
+    }
+    EXPECT_EQ(model.rowCount(), 100000);
+    EXPECT_EQ(ds->RecordCount(), 100000);
+    EXPECT_LT(scrolls, 100);   // blocks grow: a long query costs few round trips
+    EXPECT_EQ(model.data(model.index(99999, 1)).toString(), "row 100000");
+}
+
+TEST_F(GridTest, IndicatorFollowsTheCurrentRowAndState)
+{
+    auto ds = dataSet("select rowid, d.* from ds_dept d order by deptno");
+    TOracleDataModel model(ds.get());
+    ds->Open();
+    EXPECT_EQ(model.columnCount(), 2);   // the ROWID is no column
+    auto indicator = [&](int row) { return model.headerData(row, Qt::Vertical, TOracleDataModel::IndicatorRole).toInt(); };
+    EXPECT_EQ(indicator(0), TOracleDataModel::inCurrent);
+    EXPECT_EQ(indicator(1), TOracleDataModel::inNone);
+    ds->Next();
+    EXPECT_EQ(indicator(0), TOracleDataModel::inNone);
+    EXPECT_EQ(indicator(1), TOracleDataModel::inCurrent);
+    ds->Edit();
+    EXPECT_EQ(indicator(1), TOracleDataModel::inEdit);
+    ds->Cancel();
+    ds->Insert();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(indicator(1), TOracleDataModel::inInsert);
+    ds->Cancel();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), "RESEARCH");
+}
+
+TEST_F(GridTest, ReadOnlyDatasetGivesNoEditableCells)
+{
+    auto ds = dataSet("select rowid, d.* from ds_dept d");
+    ds->SetReadOnly(true);
+    TOracleDataModel model(ds.get());
+    ds->Open();
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(model.index(0, 1), "X"));
+    EXPECT_EQ(ds->State(), dsBrowse);
+}
+
+} // namespace
+} // namespace tavo::test
