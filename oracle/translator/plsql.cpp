@@ -75,6 +75,7 @@ public:
     ~Block() { rw.nameHook = nullptr; }
 
     void translate(Translation &r);
+    void translateUnit(Translation &r);
 
 private:
     bool block(int &i, bool routineTop, bool dropEndLabel);
@@ -82,7 +83,9 @@ private:
     bool cursorDecl(int &i);
     bool typeDecl(int &i);
     bool variableDecl(int &i);
-    bool subprogram(int &i);
+    bool subprogram(int &i, int nameSi = -1);
+    bool refuse(Translation &r);
+    void renderHoisted(QString &out, QList<Translation::Segment> &segs, const QString &dq);
     QString paramList(int open, int close, bool cursor);
     int typeEnd(int si);
     bool statements(int &i, std::initializer_list<const char *> stops);
@@ -108,8 +111,10 @@ private:
     void needCursor(const QString &c);
     void rowcountAfter(int semi)
     {
-        if (usesSqlAttr)
+        if (usesSqlAttr) {
+            routines.back().need(QStringLiteral("sql$rowcount"), QStringLiteral("sql$rowcount integer := 0;"));
             rw.insertAfter(semi, QStringLiteral(" GET DIAGNOSTICS sql$rowcount = ROW_COUNT;"));
+        }
     }
     bool fail(int si, const QString &what)
     {
@@ -125,6 +130,8 @@ private:
     const QString &text;
     const TranslationContext &ctx;
     QString base;
+    QString unitOwner, unitBase; // a stored unit: its schema and name
+    int subDepth = 0;
     std::vector<Routine> routines;
     QHash<QString, Sub> subs;
     QHash<QString, QString> userExceptions; // name -> SQLSTATE of its own
@@ -503,6 +510,9 @@ QString Block::paramList(int open, int close, bool cursor)
         }
         if (isOut && cursor)
             failSi = failSi < 0 ? a : failSi;
+        // PostgreSQL wants defaults on every parameter after the first that has one.
+        if (def.isEmpty() && !out.isEmpty() && out.back().contains(QLatin1String(" DEFAULT ")))
+            def = QStringLiteral(" DEFAULT NULL");
         out << (isOut ? QStringLiteral("INOUT ") : QString()) + p + u' ' + type + def;
         a = b + 1;
     }
@@ -511,10 +521,11 @@ QString Block::paramList(int open, int close, bool cursor)
 
 // PROCEDURE p [(params)] IS ... END [p];   FUNCTION f [(params)] RETURN t IS ... END [f];
 // PL/pgSQL has no nested subprograms: each becomes a routine of its own in pg_temp.
-bool Block::subprogram(int &i)
+bool Block::subprogram(int &i, int nameSi)
 {
     const bool fn = rw.is(i, "function");
-    const int nameSi = i + 1;
+    if (nameSi < 0)
+        nameSi = i + 1;
     if (!rw.isName(nameSi))
         return fail(i, QStringLiteral("subprogram name expected"));
     const QString name = rw.nameOf(nameSi);
@@ -542,7 +553,12 @@ bool Block::subprogram(int &i)
         j = e + 1;
     }
     Sub sub;
-    sub.pgName = QStringLiteral("pg_temp.") + base + u'$' + name;
+    if (unitBase.isEmpty())
+        sub.pgName = QStringLiteral("pg_temp.") + base + u'$' + name;
+    else if (subDepth == 0)
+        sub.pgName = pgIdent(unitOwner) + u'.' + pgIdent(unitBase);
+    else
+        sub.pgName = pgIdent(unitOwner) + u'.' + pgIdent(unitBase + u'$' + name);
     sub.function = fn;
     subs.insert(name, sub);
     if (rw.isOp(j, ";")) { // forward declaration
@@ -558,9 +574,10 @@ bool Block::subprogram(int &i)
     routines.back().declareSi = isSi;
     rw.replace(isSi, isSi, QStringLiteral("DECLARE"));
     int k = isSi + 1;
-    if (!declarations(k))
-        return false;
-    if (!block(k, false, true))
+    ++subDepth;
+    const bool parsed = declarations(k) && block(k, false, true);
+    --subDepth;
+    if (!parsed)
         return false;
     finishRoutine(routines.back());
     routines.pop_back();
@@ -966,6 +983,37 @@ QString dollarQuote(const QString &text)
     return q;
 }
 
+const QString kBodyHeader = QStringLiteral("#variable_conflict use_column ");
+
+bool Block::refuse(Translation &r)
+{
+    r.ok = false;
+    r.oraCode = 6550;
+    r.errorOffset = rw.bad() ? rw.badOffset() : rw.count() ? rw.tok(std::max(failSi, 0)).start : 0;
+    int line = 0, col = 0;
+    lineAndColumn(text, r.errorOffset, &line, &col);
+    r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00999: implementation restriction (may be temporary) %3")
+                       .arg(line)
+                       .arg(col)
+                       .arg(failWhat);
+    r.sql.clear();
+    r.setup.clear();
+    return false;
+}
+
+// The local subprograms, each a routine of its own whose body keeps the original's lines.
+void Block::renderHoisted(QString &out, QList<Translation::Segment> &segs, const QString &dq)
+{
+    for (const Hoisted &h : hoisted) {
+        out += h.header + QStringLiteral(" LANGUAGE plpgsql AS ") + dq + kBodyHeader;
+        int line = 0;
+        lineAndColumn(text, h.from, &line, nullptr);
+        out += QString(line - 1, u'\n');
+        rw.render(h.from, h.to, out, &segs);
+        out += dq + QStringLiteral(";\n");
+    }
+}
+
 void Block::translate(Translation &r)
 {
     r.kind = StatementKind::Block;
@@ -1000,18 +1048,8 @@ void Block::translate(Translation &r)
     } else if (failSi < 0) {
         fail(rw.bad() ? rw.count() - 1 : i, QStringLiteral("unterminated text"));
     }
-    if (ok && failSi >= 0)
-        ok = false;
-    if (!ok) {
-        r.ok = false;
-        r.oraCode = 6550;
-        r.errorOffset = rw.bad() ? rw.badOffset() : rw.count() ? rw.tok(failSi).start : 0;
-        int line = 0, col = 0;
-        lineAndColumn(text, r.errorOffset, &line, &col);
-        r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00999: implementation restriction (may be temporary) %3")
-                           .arg(line)
-                           .arg(col)
-                           .arg(failWhat);
+    if (!ok || failSi >= 0) {
+        refuse(r);
         return;
     }
     finishRoutine(routines.back());
@@ -1019,7 +1057,6 @@ void Block::translate(Translation &r)
     rw.sortEdits();
 
     const QString dq = dollarQuote(text);
-    const QString header = QStringLiteral("#variable_conflict use_column ");
     QStringList params, args;
     for (int k = 0; k < rw.binds.size(); ++k) {
         const QString type = ctx.bindTypes.value(rw.binds[k], QStringLiteral("text"));
@@ -1028,19 +1065,61 @@ void Block::translate(Translation &r)
     }
     r.routine = base;
     r.setup = QStringLiteral("CREATE OR REPLACE PROCEDURE pg_temp.") + base + u'(' + params.join(QStringLiteral(", "))
-              + QStringLiteral(") LANGUAGE plpgsql AS ") + dq + header;
+              + QStringLiteral(") LANGUAGE plpgsql AS ") + dq + kBodyHeader;
     rw.render(0, blockEnd, r.setup, &r.setupSegments);
     r.setup += dq + QStringLiteral(";\n");
-    for (const Hoisted &h : hoisted) {
-        r.setup += h.header + QStringLiteral(" LANGUAGE plpgsql AS ") + dq + header;
-        int line = 0;
-        lineAndColumn(text, h.from, &line, nullptr);
-        r.setup += QString(line - 1, u'\n');
-        rw.render(h.from, h.to, r.setup, &r.setupSegments);
-        r.setup += dq + QStringLiteral(";\n");
-    }
+    renderHoisted(r.setup, r.setupSegments, dq);
     r.sql = QStringLiteral("CALL pg_temp.") + base + u'(' + args.join(QStringLiteral(", ")) + u')';
     r.binds = rw.binds;
+    r.commits = commits;
+}
+
+// CREATE [OR REPLACE] PROCEDURE|FUNCTION [owner.]name ...: the unit and its local subprograms
+// as routines of the owner's schema.
+void Block::translateUnit(Translation &r)
+{
+    r.kind = StatementKind::EmulatedDdl;
+    int i = 0;
+    if (!rw.is(i, "create"))
+        return void(fail(i, QStringLiteral("CREATE expected")) || refuse(r));
+    ++i;
+    if (rw.is(i, "or") && rw.is(i + 1, "replace"))
+        i += 2;
+    if (rw.is(i, "editionable") || rw.is(i, "noneditionable"))
+        ++i;
+    if (!(rw.is(i, "procedure") || rw.is(i, "function")) || !rw.isName(i + 1))
+        return void(fail(i, QStringLiteral("PROCEDURE or FUNCTION expected")) || refuse(r));
+    int nameSi = i + 1;
+    unitOwner = ctx.currentSchema.toLower();
+    if (rw.isOp(i + 2, ".") && rw.isName(i + 3)) {
+        unitOwner = rw.nameOf(i + 1);
+        nameSi = i + 3;
+    }
+    unitBase = rw.nameOf(nameSi);
+    base = unitBase;
+    if (unitOwner.isEmpty())
+        return void(fail(nameSi, QStringLiteral("owner unknown")) || refuse(r));
+    rw.rewriteComments(0, int(text.size()));
+    for (int k = 0; k + 2 < rw.count(); ++k) {
+        if (rw.is(k, "sql") && rw.isOp(k + 1, "%")) {
+            usesSqlAttr = true;
+            break;
+        }
+    }
+    routines.push_back(Routine{}); // what the parameters' defaults may ask for
+    bool ok = !rw.bad() && subprogram(i, nameSi);
+    if (ok && i < rw.count() && !(rw.isOp(i, "/") && i + 1 == rw.count()))
+        ok = fail(i, QStringLiteral("text after the unit"));
+    if (!ok && failSi < 0)
+        fail(rw.bad() ? rw.count() - 1 : i, QStringLiteral("unterminated text"));
+    if (!ok || failSi >= 0) {
+        refuse(r);
+        return;
+    }
+    rw.sortEdits();
+    const QString dq = dollarQuote(text);
+    renderHoisted(r.sql, r.segments, dq);
+    r.routine = pgIdent(unitOwner) + u'.' + pgIdent(unitBase);
     r.commits = commits;
 }
 
@@ -1050,6 +1129,12 @@ void translateBlock(Rewriter &rw, const QString &text, const TranslationContext 
 {
     Block b(rw, text, ctx);
     b.translate(r);
+}
+
+void translateUnit(Rewriter &rw, const QString &text, const TranslationContext &ctx, Translation &r)
+{
+    Block b(rw, text, ctx);
+    b.translateUnit(r);
 }
 
 } // namespace tavo::ora::tr

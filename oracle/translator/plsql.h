@@ -7,5 +7,6 @@
 namespace tavo::ora::tr {
 
 void translateBlock(Rewriter &rw, const QString &text, const TranslationContext &ctx, Translation &r);
+void translateUnit(Rewriter &rw, const QString &text, const TranslationContext &ctx, Translation &r);
 
 } // namespace tavo::ora::tr

@@ -181,6 +181,14 @@ int Translation::originalOffsetInSetup(int setupOffset) const
     return mapOffset(setupSegments, setupOffset);
 }
 
+Translation translateStoredUnit(const QString &oracleText, const TranslationContext &ctx)
+{
+    Translation r;
+    Rewriter rw(oracleText, ctx);
+    translateUnit(rw, oracleText, ctx, r);
+    return r;
+}
+
 void lineAndColumn(const QString &text, int offset, int *line, int *column)
 {
     int l = 1, lineStart = 0;

@@ -76,6 +76,14 @@ struct Translation {
 
 Translation translate(const QString &oracleText, const TranslationContext &ctx = {});
 
+// A stored unit, "CREATE [OR REPLACE] PROCEDURE|FUNCTION [owner.]name ... END;", for the
+// server's emulation of stored PL/SQL: sql is the PostgreSQL DDL making it (a procedure or a
+// function of the owner's schema, the owner defaulting to ctx.currentSchema; local
+// subprograms become routines owner.name$sub) and routine its qualified name; !ok with
+// ORA-06550 and the offset for what it cannot translate. Run-time errors name "line N" of
+// the original text, as for blocks.
+Translation translateStoredUnit(const QString &oracleText, const TranslationContext &ctx = {});
+
 // Line and column (1-based) of a 0-based offset in text.
 void lineAndColumn(const QString &text, int offset, int *line, int *column);
 

@@ -19,6 +19,7 @@ PG_MODULE_MAGIC;
 
 PG_FUNCTION_INFO_V1(ora_translate);
 PG_FUNCTION_INFO_V1(ora_statement_kind);
+PG_FUNCTION_INFO_V1(ora_plsql_unit);
 }
 
 namespace {
@@ -85,12 +86,13 @@ const char *kindName(StatementKind k)
     return "Other";
 }
 
-Outcome translateHere(const char *data, int len, bool withCatalog)
+Outcome translateHere(const char *data, int len, bool withCatalog, bool storedUnit = false)
 {
     Outcome o;
     try {
         const TranslationContext ctx = withCatalog ? serverContext() : TranslationContext{};
-        const Translation t = translate(QString::fromUtf8(data, len), ctx);
+        const QString text = QString::fromUtf8(data, len);
+        const Translation t = storedUnit ? translateStoredUnit(text, ctx) : translate(text, ctx);
         o.kind = kindName(t.kind);
         if (!t.ok) {
             o.error = pstrdup(t.oraMessage.toUtf8().constData());
@@ -133,4 +135,21 @@ extern "C" Datum ora_statement_kind(PG_FUNCTION_ARGS)
     text *in = PG_GETARG_TEXT_PP(0);
     const Outcome o = translateHere(VARDATA_ANY(in), int(VARSIZE_ANY_EXHDR(in)), false);
     PG_RETURN_TEXT_P(cstring_to_text(o.kind));
+}
+
+// sys.ora_plsql_unit(text) -> the PostgreSQL DDL of a CREATE PROCEDURE|FUNCTION text, for the
+// emulation of stored PL/SQL; ORA-06550 with line and column for what is not translated.
+extern "C" Datum ora_plsql_unit(PG_FUNCTION_ARGS)
+{
+    text *in = PG_GETARG_TEXT_PP(0);
+    if (SPI_connect() != SPI_OK_CONNECT)
+        elog(ERROR, "SPI_connect failed");
+    const Outcome o = translateHere(VARDATA_ANY(in), int(VARSIZE_ANY_EXHDR(in)), true, true);
+    if (o.error)
+        ereport(ERROR, (errcode(ERRCODE_RAISE_EXCEPTION), errmsg("%s", o.error)));
+    text *out = cstring_to_text(o.sql);
+    text *copy = static_cast<text *>(SPI_palloc(VARSIZE(out)));
+    memcpy(copy, out, VARSIZE(out));
+    SPI_finish();
+    PG_RETURN_TEXT_P(copy);
 }

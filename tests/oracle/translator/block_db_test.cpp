@@ -378,6 +378,41 @@ TEST_F(BlockDb, TableRefreshBlock)
     EXPECT_EQ(messages[1].substr(0, 12), "# ?+3  z\r\n  ");
     EXPECT_NE(messages[1].find("ORA-01400"), std::string::npos) << messages[1];
     EXPECT_EQ(messages[2], "#/?S8?U2?I1?D1?");
+
+    // The generator's "Procedure" option: the same text as a stored procedure, run again.
+    QString procedure = QString::fromLatin1(kRefreshBlock);
+    procedure.replace(0, 7, QStringLiteral("CREATE OR REPLACE PROCEDURE refresh_rdst IS"));
+    const Translation p = translateStoredUnit(procedure, ctx);
+    ASSERT_TRUE(p.ok) << p.oraMessage.toStdString();
+    ASSERT_EQ(sql(p.sql.toStdString()), "#");
+    ASSERT_EQ(run("begin\n  refresh_rdst;\nend;"), "#");
+    messages.clear();
+    while (sql("SELECT dbms_pipe.receive_message('REFRESH', 0)") == "0")
+        messages.push_back(sql("SELECT dbms_pipe.unpack_message_text()"));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "#/?S7?U3?I0?D0?");
+}
+
+TEST_F(BlockDb, StoredUnitsAreCreatedAndCalled)
+{
+    ASSERT_EQ(sql("CREATE TABLE darv.t_su (id numeric, note varchar(20))"), "#");
+    const Translation p = translateStoredUnit(QStringLiteral(
+        "create or replace procedure add_row(p_id in number, p_note varchar2 default 'none', p_count out number) is\n"
+        "  function next_id(x number) return number is begin return x + 100; end;\n"
+        "begin\n  insert into t_su values (next_id(p_id), p_note);\n  p_count := sql%rowcount;\nend add_row;"),
+        ctx);
+    ASSERT_TRUE(p.ok) << p.oraMessage.toStdString();
+    EXPECT_EQ(p.routine, QStringLiteral("darv.add_row"));
+    ASSERT_EQ(sql(p.sql.toStdString()), "#") << p.sql.toStdString();
+    // Through the server's function, as the DDL emulation uses it.
+    const std::string ddl = sql("SELECT sys.ora_plsql_unit('create function darv.twice(n number) return number as begin return n * 2; end;')");
+    ASSERT_EQ(sql(ddl), "#") << ddl;
+    ctx.bindTypes = {{QStringLiteral("C"), QStringLiteral("numeric")}, {QStringLiteral("T"), QStringLiteral("numeric")}};
+    EXPECT_EQ(run("begin add_row(1, p_count => :c); :t := twice(21); end;", {{"C", std::nullopt}}), "1|42");
+    EXPECT_EQ(sql("SELECT id || note FROM darv.t_su"), "101none");
+    // What it cannot translate is refused with the place.
+    const std::string refused = sql("SELECT sys.ora_plsql_unit('create procedure p is\n  pragma autonomous_transaction;\nbegin null; end;')");
+    EXPECT_NE(refused.find("ORA-06550: line 2, column 3"), std::string::npos) << refused;
 }
 
 } // namespace
