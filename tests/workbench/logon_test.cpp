@@ -12,6 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <libpq-fe.h>
 
@@ -371,6 +374,89 @@ TEST_F(LogonTest, SystemParamsItemFollowsItsTable)
     fm.FormActivate();
     EXPECT_TRUE(fm.action("mmSistemskiParametri")->isVisible());
     EXPECT_TRUE(fm.action("mmKocka")->isVisible());
+}
+
+} // namespace
+} // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+TEST_F(LogonTest, ShowingTheWindowActivatesItAndAsksForTheLogon)
+{
+    TfmMain fm("");
+    answer({logonAs("DARV")});
+    fm.show();
+    QTRY_COMPARE(dialogs, 1);
+    ASSERT_TRUE(fm.ctx.osOracle.Connected());
+    // The window is active again once the dialog has closed: nothing more.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(fm.windowTitle().startsWith("PL/SQL Editor  DARV@"));
+    fm.close();
+    EXPECT_TRUE(fm.formClosed);
+    EXPECT_FALSE(fm.ctx.osOracle.Connected());
+}
+
+TEST_F(LogonTest, AutomaticLogonRunsOnTheTimerAndCannotSave)
+{
+    TfmMain fm("");
+    fm.ctx.connPassword = StandinDatabase::password("DARV");
+    fm.ctx.pAutoG = true;
+    bool saveEnabled = true, timerOn = false;
+    workbench::setConnectResponder([&](TfmConnect &d) {
+        ++dialogs;
+        saveEnabled = d.cbConnect->isEnabled();
+        timerOn = d.tiAuto->isActive();
+        EXPECT_EQ(d.tiAuto->interval(), 1000);
+        QSignalSpy fired(d.tiAuto, &QTimer::timeout);
+        ASSERT_TRUE(fired.wait(5000));
+        EXPECT_FALSE(d.tiAuto->isActive());
+    });
+    fm.FormActivate();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(saveEnabled);
+    EXPECT_TRUE(timerOn);
+    EXPECT_TRUE(fm.ctx.osOracle.Connected());
+    EXPECT_FALSE(fm.ctx.pAutoG);
+}
+
+TEST_F(LogonTest, DialogOfAnotherSessionLeavesTheMainWindowAlone)
+{
+    TfmMain fm("");
+    fm.ctx.connUser = "DARV";
+    fm.ctx.connServer = db.alias();
+    fm.ctx.connPassword = StandinDatabase::password("DARV");
+    ora::TOracleSession own;
+    QWidget sheet;
+    sheet.setProperty("sCaption", "WorkSheet 1");
+    const auto open = [&](const std::function<void(TfmConnect &)> &act) {
+        TfmConnect d(fm.ctx);
+        d.doaOracle = &own;
+        d.connForm = &sheet;
+        workbench::setConnectResponder(act);
+        return d.execute();
+    };
+    EXPECT_EQ(open([](TfmConnect &d) { d.btExit->click(); }), QDialog::Rejected);
+    EXPECT_FALSE(fm.ctx.terminateRequested);
+    EXPECT_FALSE(own.Connected());
+
+    EXPECT_EQ(open([](TfmConnect &d) { d.btConnect->click(); }), QDialog::Accepted);
+    EXPECT_TRUE(own.Connected());
+    EXPECT_FALSE(fm.ctx.osOracle.Connected());
+    EXPECT_EQ(sheet.windowTitle(), "WorkSheet 1  (DARV@" + db.alias() + ")");
+}
+
+TEST_F(LogonTest, CloseTimerClosesTheWindow)
+{
+    TfmMain fm("");
+    answer({logonAs("DARV")});
+    fm.FormActivate();
+    fm.tiCloseForm->start();
+    QSignalSpy fired(fm.tiCloseForm, &QTimer::timeout);
+    ASSERT_TRUE(fired.wait(5000));
+    EXPECT_TRUE(fm.formClosed);
+    EXPECT_FALSE(fm.tiCloseForm->isActive());
 }
 
 } // namespace
