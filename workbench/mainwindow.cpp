@@ -305,6 +305,21 @@ bool TfmMain::event(QEvent *e)
     return r;
 }
 
+void TfmMain::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Without a window manager (or one that keeps the focus elsewhere) the
+    // window may never be told it is active; the first activation must run
+    // all the same.
+    QTimer::singleShot(0, this, [this] {
+        if (ctx.prvicNaFormi && !m_inActivate && !formClosed)
+            FormActivate();
+    });
+}
+
 void TfmMain::FormActivate()
 {
     // The log-on dialog's own modal loop would activate the window again.

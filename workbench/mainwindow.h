@@ -63,6 +63,7 @@ public:
 protected:
     bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
@@ -73,6 +74,7 @@ private:
 
     QString m_programFile;
     bool m_inActivate = false;
+    bool m_shown = false;
 };
 
 } // namespace tavo::workbench
