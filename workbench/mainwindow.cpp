@@ -225,6 +225,11 @@ void TfmMain::buildFrame()
     connect(action(QStringLiteral("mmConnect")), &QAction::triggered, this, &TfmMain::mmConnectClick);
     connect(action(QStringLiteral("mmDisconnect")), &QAction::triggered, this, &TfmMain::mmDisconnectClick);
     connect(action(QStringLiteral("mmAbout")), &QAction::triggered, this, &TfmMain::mmAboutClick);
+    // The check mark is the switch's own state, not the user's click.
+    connect(action(QStringLiteral("mmActivateLargeRB")), &QAction::triggered, this, [this](bool checked) {
+        action(QStringLiteral("mmActivateLargeRB"))->setChecked(!checked);
+        mmActivateLargeRBClick();
+    });
     connect(action(QStringLiteral("tbMin")), &QAction::triggered, this, [this] { ShrinkMainForm(false); });
     connect(action(QStringLiteral("mmExit")), &QAction::triggered, this, &QWidget::close);
     connect(action(QStringLiteral("tbExit")), &QAction::triggered, this, &QWidget::close);
@@ -440,6 +445,43 @@ void TfmMain::mmAboutClick()
     about->show();
 }
 
+void TfmMain::mmActivateLargeRBClick()
+{
+    QAction *item = action(QStringLiteral("mmActivateLargeRB"));
+    const bool quiet = ctx.declRunParam;
+    const QString mode = item->isChecked() ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE");
+    QString allowed = QStringLiteral("D");
+    try {
+        ora::TOracleQuery q;
+        q.SetSession(&ctx.osOracle);
+        q.SetSQL(QStringLiteral("select DARV.PCKLogParam.CanUseLargeRB largeRB from dual"));
+        q.Execute();
+        if (!q.Eof())
+            allowed = q.FieldAsString(QStringLiteral("LARGERB"));
+    } catch (const ora::EOracleError &) {
+    }
+    if (allowed.toUpper() != u"D")
+        return;
+    try {
+        // The segment's name is a setting: it goes in as a value, never as text
+        // of the block.
+        ora::TOracleQuery quTemporary;
+        quTemporary.SetSession(&ctx.osOracle);
+        quTemporary.SetSQL(QStringLiteral("begin\nTAVO_UTIL.activateLARGERB(:segment, :mode);\nend;"));
+        quTemporary.DeclareVariable(QStringLiteral("segment"), ora::otString);
+        quTemporary.SetVariable(QStringLiteral("segment"), ctx.currLargeRBName);
+        quTemporary.DeclareVariable(QStringLiteral("mode"), ora::otString);
+        quTemporary.SetVariable(QStringLiteral("mode"), mode);
+        quTemporary.Execute();
+    } catch (const ora::EOracleError &) {
+        showMessage(ctx.nizErrorRB + u' ' + ctx.currLargeRBName + u' ' + mode, common::mtError);
+        return;
+    }
+    item->setChecked(!item->isChecked());
+    if (!quiet)
+        showMessage(ctx.currLargeRBName + QStringLiteral(" :") + mode);
+}
+
 void TfmMain::SetMainControls(bool connected)
 {
     for (const ItemDef &d : kItems)
@@ -490,6 +532,12 @@ void TfmMain::FormClose()
 {
     formClosed = true;
     tiCloseForm->stop();
+    // A command run left the large rollback segment online: switch it back.
+    if (ctx.currLargeRB == u"D") {
+        ctx.currLargeRB = QStringLiteral("N");
+        action(QStringLiteral("mmActivateLargeRB"))->setChecked(true);
+        mmActivateLargeRBClick();
+    }
     if (ctx.osOracle.Connected()) {
         try {
             ctx.osOracle.LogOff();

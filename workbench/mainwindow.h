@@ -56,6 +56,9 @@ public:
     void mmConnectClick();
     void mmDisconnectClick();
     void mmAboutClick();
+    // Switches the large rollback segment online or offline (the item's
+    // check mark tells which it is now).
+    void mmActivateLargeRBClick();
     void SetMainControls(bool connected);
     void ApplyMainCaptions();
     void ShrinkMainForm(bool force);

@@ -461,3 +461,99 @@ TEST_F(LogonTest, CloseTimerClosesTheWindow)
 
 } // namespace
 } // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+TEST_F(LogonTest, LargeRollbackSegmentSwitchAndItsReturnAtClosing)
+{
+    const auto status = [&](TfmMain &fm) {
+        return value(fm.ctx.osOracle, "select status from dba_rollback_segs where segment_name = 'LARGERB'");
+    };
+    {
+        TfmMain fm("");
+        answer({logonAs("DARV")});
+        fm.FormActivate();
+        QAction *item = fm.action("mmActivateLargeRB");
+        item->trigger();
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_EQ(status(fm), "ONLINE");
+        EXPECT_EQ(messages, QStringList{"LARGERB :ONLINE"});
+
+        // A segment that does not exist: the error, and the mark stays.
+        messages.clear();
+        fm.ctx.currLargeRBName = "NOSUCH";
+        item->trigger();
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_EQ(messages, QStringList{"ERROR ON PUTING NOSUCH OFFLINE"});
+
+        // A command run left it online: closing switches it off.
+        fm.ctx.currLargeRBName = "LARGERB";
+        fm.ctx.currLargeRB = "D";
+        messages.clear();
+        fm.close();
+        EXPECT_EQ(fm.ctx.currLargeRB, "N");
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_EQ(messages, QStringList{"LARGERB :OFFLINE"});
+    }
+    ora::TOracleSession check;
+    check.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+    EXPECT_EQ(value(check, "select status from dba_rollback_segs where segment_name = 'LARGERB'"), "OFFLINE");
+
+    // The business schema refuses: nothing happens, nothing is shown.
+    superExec(db, "INSERT INTO darv.pr107par (sifra107, attr_007, val1_107, stat_107) "
+                  "VALUES (900, 'CANUSELARGERB', 'N', '1')");
+    TfmMain fm("");
+    answer({logonAs("DARV")});
+    fm.FormActivate();
+    messages.clear();
+    fm.action("mmActivateLargeRB")->trigger();
+    EXPECT_FALSE(fm.action("mmActivateLargeRB")->isChecked());
+    EXPECT_EQ(status(fm), "OFFLINE");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(LogonTest, SlovenianDialogAndMessages)
+{
+    setting("CURR_LANGUAGE", "SLO");
+    TfmMain fm("");
+    QStringList captions;
+    answer({[&](TfmConnect &d) {
+                captions << d.laUser->text() << d.laPassword->text() << d.laDatabase->text() << d.cbConnect->text()
+                         << d.btConnect->text() << d.btExit->text();
+            },
+            type("DARV", "wrong")});
+    fm.FormActivate();
+    EXPECT_EQ(captions, (QStringList{"Uporabnik:", "Geslo:", "Baza:", "Shrani:", "Prijava", "Izhod"}));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith("NEDOVOLJEN DOSTOP \r\n\r\nORA-01017: ")) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], "Preveri  SELECT ANY DICTIONARY(OD 10G)  ali  SELECT ANY TABLE(DO 10G)  pravico !");
+}
+
+TEST_F(LogonTest, AuditLinkWithoutReachableTablesFallsBackToTheLocalCount)
+{
+    // The stand-in has no working database links yet: a link row whose
+    // count fails counts 0, and the local tables decide.
+    TfmMain fm("");
+    answer({logonAs("DARV")});
+    fm.FormActivate();
+    for (int i = 1; i <= 6; ++i)
+        exec(fm.ctx.osOracle, QString("create table AUD_T%1 (x number)").arg(i));
+    for (const char *host : {"AUDITDB", "AUDITDB where 1=1 --"}) {
+        superExec(db, QString("DELETE FROM sys.ora_db_link; INSERT INTO sys.ora_db_link (owner, db_link, username, "
+                              "host) VALUES ('DARV', 'TAVOAUDT', 'AUDITOR', '%1')")
+                          .arg(host));
+        EXPECT_EQ(fm.ctx.FindAuditDatabase("DARV"), "L") << host;
+        EXPECT_EQ(fm.ctx.p_hostAuditUpor, "AUDITOR");
+        EXPECT_EQ(fm.ctx.p_hostAuditHost, host);
+        EXPECT_FALSE(fm.ctx.osOracle.InTransaction());
+    }
+    // Only DARV looks for the link.
+    answer({logonAs("TAVO_UTIL")});
+    fm.mmConnectClick();
+    fm.ctx.FindAuditDatabase("TAVO_UTIL");
+    EXPECT_EQ(fm.ctx.p_hostAuditUpor, "");
+}
+
+} // namespace
+} // namespace tavo::test
