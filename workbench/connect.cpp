@@ -7,6 +7,7 @@
 #include "oracle/oracleerror.h"
 #include "oracle/oraclesession.h"
 #include "oracle/tnsnames.h"
+#include "platform/keyfile.h"
 #include "workbench/maincontext.h"
 
 #include <QCheckBox>
@@ -192,7 +193,12 @@ void TfmConnect::btConnectClick()
     if (cbConnect->isChecked()) {
         platform::IniFile ini = common::monitorIni(common::Program::Workbench);
         common::WorkbenchSettings::writeLastLogon(ini, user, alias);
-        common::TKript::shraniGeslo(alias, user, m_main.connUser, password);
+        try {
+            common::TKript::shraniGeslo(alias, user, m_main.connUser, password);
+        } catch (const platform::KeyFileError &e) {
+            // The log-on stands; only the password could not be kept.
+            common::IMessageDlg(e.message(), common::mtError, common::buttonSet(common::mbOK), 0);
+        }
     }
 
     if (servesMainSession()) {

@@ -69,8 +69,15 @@ TMainContext::TMainContext() : currWorkDir(QDir::currentPath())
 
 void TMainContext::readSettings()
 {
-    static_cast<common::WorkbenchSettings &>(*this) =
-        common::WorkbenchSettings::read(common::monitorIni(common::Program::Workbench));
+    try {
+        static_cast<common::WorkbenchSettings &>(*this) =
+            common::WorkbenchSettings::read(common::monitorIni(common::Program::Workbench));
+    } catch (const platform::KeyFileError &e) {
+        // The stored passwords need the key file; without it the program
+        // starts on its defaults and says why.
+        showMessage(e.message());
+        static_cast<common::WorkbenchSettings &>(*this) = common::WorkbenchSettings();
+    }
     if (currVELKORADir.isEmpty())
         currVELKORADir = platform::programDir() + u'/';
 }

@@ -148,6 +148,22 @@ TEST_F(StartTest, StoredLoginKeyOfWrongLengthStopsOnlyTheStoredLoginStep)
     EXPECT_EQ(messages, QStringList{"TADSI encryption key must be 8 chars/bytes!"});
 }
 
+TEST_F(StartTest, DamagedKeyFileWithStoredPasswordsStartsOnDefaults)
+{
+    setting("CURR_SHRANI", "YRI4", common::ini::kMonitor);
+    setting("CURR_USER", "DARV");
+    setting("CURR_SERVER", "PROD");
+    setting("CURR_LANGUAGE", "SLO");
+    setting("DARV", "ABCDEFGHIJKLMNO", "BAZA_PROD");
+    writeFile(winDir() + "/tavo.key", "[KEYS]\r\nMIXING_TEXT=short\r\n");
+    TfmMain fm("");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("damaged")) << messages[0].toStdString();
+    EXPECT_EQ(fm.ctx.connUser, "");
+    EXPECT_EQ(fm.ctx.currLanguage, "ANG");
+    EXPECT_EQ(fm.ctx.currVELKORADir, progDir() + "/");
+}
+
 TEST_F(StartTest, AliasFileGivesConnectStrings)
 {
     TMainContext ctx;
