@@ -715,10 +715,12 @@ bool StandinConnection::wroteAnything(const PGresult *xidResult) const
 
 // Whether the statement changed or locked something. A transaction id alone is not
 // proof: nextval takes one now and then, and a sequence is no transaction in Oracle.
-const QByteArray kXidCheck =
-    "SELECT CASE WHEN pg_current_xact_id_if_assigned() IS NULL THEN false ELSE EXISTS ("
+// Prepared once per session: it runs after nearly every statement.
+const QByteArray kPrepareXidCheck =
+    "PREPARE \"tavo$changed\" AS SELECT CASE WHEN pg_current_xact_id_if_assigned() IS NULL THEN false ELSE EXISTS ("
     "SELECT 1 FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE l.pid = pg_backend_pid() "
     "AND l.locktype = 'relation' AND l.mode <> 'AccessShareLock' AND c.relkind <> 'S') END";
+const QByteArray kXidCheck = "EXECUTE \"tavo$changed\"";
 const QByteArray kSavepoint = "SAVEPOINT tavo_stmt";
 const QByteArray kRelease = "RELEASE SAVEPOINT tavo_stmt";
 const QByteArray kRollbackTo = "ROLLBACK TO SAVEPOINT tavo_stmt";
@@ -876,6 +878,7 @@ void StandinConnection::logon(const LogonRequest &request)
                            {"PROGRAM", otString, programName()}};
         const std::vector<const BindValue *> identity{&id[0], &id[1], &id[2], &id[3]};
         std::vector<Step> steps = dateFormatSteps();
+        steps.push_back({kPrepareXidCheck});
         steps.push_back({"SELECT current_schema()"});
         std::vector<Result> r = run(steps);
         if (firstError(r) >= 0)
