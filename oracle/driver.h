@@ -55,6 +55,9 @@ struct ExecuteResult {
     std::unique_ptr<DriverCursor> cursor;   // set for a statement that returns rows
     // Cursors a block opened into otCursor binds, by bind name (upper case).
     std::vector<std::pair<QString, std::unique_ptr<DriverCursor>>> cursors;
+    // A warning the statement succeeded with (ORA-24344 for a unit compiled with errors).
+    int warningCode = 0;
+    QString warningMessage;
 };
 
 class DriverConnection {

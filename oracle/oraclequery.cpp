@@ -141,6 +141,8 @@ void TOracleQuery::Execute()
 {
     Close();
     errorLine_ = errorPosition_ = 0;
+    warningCode_ = 0;
+    warningMessage_.clear();
     rowsProcessed_ = 0;
     if (!session_)
         throwOra(3114);
@@ -183,6 +185,8 @@ void TOracleQuery::Execute()
             cursor->close();
     }
     rowsProcessed_ = result.rowsProcessed;
+    warningCode_ = result.warningCode;
+    warningMessage_ = result.warningMessage;
     if (result.cursor)
         attachCursor(std::move(result.cursor), result.rowsProcessed);
 }

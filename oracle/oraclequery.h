@@ -74,6 +74,11 @@ public:
     QDateTime FieldAsDate(int index) const;
     QDateTime FieldAsDate(const QString &name) const;
 
+    // The warning the last Execute succeeded with (ORA-24344 "success with compilation
+    // error" for a stored unit with errors), 0 / empty when none.
+    int WarningCode() const { return warningCode_; }
+    QString WarningMessage() const { return warningMessage_; }
+
     // Line (in SQL()) and column of the last error, 0 when unknown.
     int ErrorLine() const { return errorLine_; }
     int ErrorPosition() const { return errorPosition_; }
@@ -116,6 +121,8 @@ private:
     int nextFetch_ = 0;
     int rowsProcessed_ = 0;
     int errorLine_ = 0;
+    int warningCode_ = 0;
+    QString warningMessage_;
     int errorPosition_ = 0;
     int readBuffer_ = 25;
     bool debug_ = false;

@@ -398,6 +398,8 @@ private:
     bool lost_ = false;            // the loss was reported once; now "not connected"
     bool dateFormatChanged_ = false;
     bool txnEnding_ = false;       // a COMMIT was sent without waiting for it
+    int warningCode_ = 0;          // the last ORA warning the server sent during a statement
+    QString warningMessage_;
     QHash<QString, bool> packages_;
     QStringList savepoints_;       // user savepoints of the open transaction, oldest first
     int backendPid_ = 0;
@@ -518,9 +520,21 @@ void StandinCursor::close()
 void StandinConnection::noticeReceiver(void *self, const PGresult *r)
 {
     // A session terminated while idle: the server's FATAL message arrives as a notice.
+    auto *c = static_cast<StandinConnection *>(self);
     const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     if (state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0))
-        static_cast<StandinConnection *>(self)->killed_ = true;
+        c->killed_ = true;
+    // Server code reports Oracle's success-with-info warnings as notices "ORA-nnnnn: ...".
+    const char *message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (message && qstrncmp(message, "ORA-", 4) == 0) {
+        const QString text = QString::fromUtf8(message);
+        static const QRegularExpression oraRe(QStringLiteral("^ORA-(\\d{5}): "));
+        const auto m = oraRe.match(text);
+        if (m.hasMatch()) {
+            c->warningCode_ = m.captured(1).toInt();
+            c->warningMessage_ = text;
+        }
+    }
 }
 
 void StandinConnection::closeConnection()
@@ -1338,6 +1352,8 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
     }
     const std::vector<const BindValue *> params = bindsFor(t, binds, oracleText);
 
+    warningCode_ = 0;
+    warningMessage_.clear();
     auto attempt = [&](bool typed) -> ExecuteResult {
         switch (t.kind) {
         case tr::StatementKind::Query:
@@ -1372,8 +1388,13 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         }
         return {};
     };
+    auto withWarning = [&](ExecuteResult r) {
+        r.warningCode = warningCode_;
+        r.warningMessage = warningMessage_;
+        return r;
+    };
     try {
-        return attempt(false);
+        return withWarning(attempt(false));
     } catch (const EOracleError &e) {
         // Untyped parameters let the server infer a type from the context (a string
         // against a NUMBER column); where the context gives none (":x is null",
@@ -1381,7 +1402,7 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         if (e.ErrorCode() != 932 || params.empty())
             throw;
     }
-    return attempt(true);
+    return withWarning(attempt(true));
 }
 
 QVariant StandinConnection::callStored(const QString &package, const QString &routine, const QVariantList &args)

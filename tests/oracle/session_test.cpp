@@ -562,6 +562,22 @@ TEST_F(Session, PackageProceduresAndFunctions)
     EXPECT_EQ(oraCode([&] { pkg.CallProcedure("NO_SUCH"); }), 6550);
 }
 
+TEST_F(Session, OracleWarningsOfTheServerReachTheQuery)
+{
+    auto s = logon();
+    superValue("create function darv.f_warn() returns integer language plpgsql as "
+               "$$ begin raise warning 'ORA-24344: success with compilation error'; return 1; end $$");
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select f_warn() from dual");
+    q.Execute();
+    EXPECT_EQ(q.WarningCode(), 24344);
+    EXPECT_EQ(q.WarningMessage(), "ORA-24344: success with compilation error");
+    q.SetSQL("select 1 from dual");
+    q.Execute();
+    EXPECT_EQ(q.WarningCode(), 0);
+}
+
 TEST_F(Session, CallsFromSeveralThreadsAreSerialised)
 {
     auto s = logon();
