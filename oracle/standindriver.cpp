@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSysInfo>
 #include <libpq-fe.h>
+#include <deque>
 #include <mutex>
 #include <pwd.h>
 #include <unistd.h>
@@ -284,7 +285,7 @@ public:
     int fieldCount() const override { return int(fields_.size()); }
     const FieldInfo &field(int column) const override { return fields_[column]; }
     int fetch(int maxRows) override;
-    bool exhausted() const override { return exhausted_ && stashLeft() == 0; }
+    bool exhausted() const override { return exhausted_ && stash_.empty(); }
     int blockRows() const override { return blockCount_; }
     bool isNull(int row, int column) const override { return PQgetisnull(block_.get(), blockStart_ + row, column); }
     QVariant value(int row, int column) const override
@@ -297,14 +298,31 @@ public:
 
     // Called by the connection.
     const QByteArray &portal() const { return portal_; }
-    bool serverOpen() const { return conn_ && !exhausted_; }
-    void detach() { conn_ = nullptr; exhausted_ = true; }
+    bool serverOpen() const { return conn_ && portalOpen_; }
+    void detach()
+    {
+        conn_ = nullptr;
+        exhausted_ = true;
+        portalOpen_ = false;
+    }
     // Fetches all remaining rows into the client, ending the server cursor.
     void drain();
-    void setFinished() { exhausted_ = true; }
+    // A failed fetch: the portal is of no more use and goes with its transaction.
+    void setFinished()
+    {
+        exhausted_ = true;
+        portalOpen_ = false;
+    }
+    // A block fetched ahead (read-ahead) arrived, or its fetch failed.
+    void receiveAhead(ResultPtr block, int asked)
+    {
+        if (PQntuples(block.get()) < asked)
+            exhausted_ = true;
+        stash_.push_back({std::move(block), 0});
+    }
+    void receiveAheadError(const EOracleError &e) { aheadError_ = std::make_unique<EOracleError>(e); }
 
 private:
-    int stashLeft() const { return stash_ ? PQntuples(stash_.get()) - stashPos_ : 0; }
     void setBlock(ResultPtr r, int start, int count);
 
     StandinConnection *conn_;
@@ -313,9 +331,15 @@ private:
     ResultPtr block_;
     int blockStart_ = 0;
     int blockCount_ = 0;
-    ResultPtr stash_;      // rows fetched ahead by drain()
-    int stashPos_ = 0;
-    bool exhausted_;
+    // Rows already here but not served yet: blocks read ahead, and what drain() fetched.
+    struct Stashed {
+        ResultPtr rows;
+        int pos;
+    };
+    std::deque<Stashed> stash_;
+    std::unique_ptr<EOracleError> aheadError_;
+    bool exhausted_;       // the server has no more rows for it
+    bool portalOpen_;      // the server's cursor still needs closing
     int rowsFetched_ = 0;
 };
 
@@ -347,11 +371,18 @@ public:
     // For cursors.
     std::shared_ptr<const OracleDateFormat> currentDateFormat() const { return dateFormat_; }
     ResultPtr fetchBlock(StandinCursor *cursor, int maxRows);
+    bool readingAhead(const StandinCursor *cursor) const { return readAhead_.cursor == cursor; }
+    void startReadAhead(StandinCursor *cursor, int rows);
+    void settleReadAhead();
     void cursorDone(StandinCursor *cursor, bool serverOpen);
     void forgetCursor(StandinCursor *cursor) { cursors_.removeAll(cursor); }
 
 private:
     std::vector<Result> run(const std::vector<Step> &steps);
+    void sendSteps(const std::vector<Step> &steps);
+    std::vector<Result> collect(size_t count);
+    std::vector<Step> fetchSteps(StandinCursor *cursor, int maxRows, bool guarded) const;
+    void fetchFailed(StandinCursor *cursor, bool guarded);
     void sendAsync(const std::vector<Step> &steps);
     void drainPending();
     void checkAlive();
@@ -393,6 +424,14 @@ private:
     PGcancel *cancel_ = nullptr;
     bool callActive_ = false;
     int pendingSyncs_ = 0;         // pipelines sent without waiting for their answer
+    // A block fetched ahead for a cursor: sent, its answer not read yet. Always the last
+    // thing sent; everything else sends only after settling it.
+    struct ReadAhead {
+        StandinCursor *cursor = nullptr;
+        int rows = 0;
+        bool guarded = false;
+        size_t steps = 0;
+    } readAhead_;
     bool oraTxn_ = false;
     bool killed_ = false;          // the server told us it terminates the session
     bool lost_ = false;            // the loss was reported once; now "not connected"
@@ -420,7 +459,7 @@ private:
 // StandinCursor
 
 StandinCursor::StandinCursor(StandinConnection *conn, QByteArray portal, ResultPtr firstBlock, bool exhausted)
-    : conn_(conn), portal_(std::move(portal)), exhausted_(exhausted)
+    : conn_(conn), portal_(std::move(portal)), exhausted_(exhausted), portalOpen_(!exhausted && !portal_.isEmpty())
 {
     const int n = PQnfields(firstBlock.get());
     fields_.reserve(n);
@@ -444,22 +483,36 @@ int StandinCursor::fetch(int maxRows)
 {
     if (maxRows <= 0)
         maxRows = 1;
-    if (stashLeft() > 0) {
-        const int n = std::min(maxRows, stashLeft());
-        setBlock(stash_, stashPos_, n);
-        stashPos_ += n;
-        return n;
-    }
-    if (exhausted_ || !conn_) {
+    if (stash_.empty() && conn_ && conn_->readingAhead(this))
+        conn_->settleReadAhead();
+    if (aheadError_) {
+        const EOracleError e = *aheadError_;
+        aheadError_.reset();
         blockCount_ = 0;
-        return 0;
+        throw e;
     }
-    ResultPtr r = conn_->fetchBlock(this, maxRows);
-    const int n = PQntuples(r.get());
-    setBlock(std::move(r), 0, n);
-    if (n < maxRows) {
-        exhausted_ = true;
+    if (stash_.empty()) {
+        if (exhausted_ || !conn_) {
+            blockCount_ = 0;
+            return 0;
+        }
+        ResultPtr r = conn_->fetchBlock(this, maxRows);
+        if (PQntuples(r.get()) < maxRows)
+            exhausted_ = true;
+        stash_.push_back({std::move(r), 0});
+    }
+    Stashed &front = stash_.front();
+    const int n = std::min(maxRows, PQntuples(front.rows.get()) - front.pos);
+    setBlock(front.rows, front.pos, n);
+    front.pos += n;
+    if (front.pos >= PQntuples(front.rows.get()))
+        stash_.pop_front();
+    if (conn_ && exhausted_ && portalOpen_) {
+        portalOpen_ = false;
         conn_->cursorDone(this, true);
+    } else if (conn_ && !exhausted_ && stash_.empty()) {
+        // The server makes the next block while the caller reads this one.
+        conn_->startReadAhead(this, maxRows);
     }
     return n;
 }
@@ -493,22 +546,25 @@ QString StandinCursor::text(int row, int column) const
 
 void StandinCursor::drain()
 {
+    if (conn_ && conn_->readingAhead(this))
+        conn_->settleReadAhead();
     if (!conn_ || exhausted_)
         return;
+    // Rows still unread stay where they are; the rest follows them.
     ResultPtr rest = conn_->fetchBlock(this, 0);
-    // Rows still unread in the current block stay where they are; the stash follows.
-    stash_ = std::move(rest);
-    stashPos_ = 0;
+    stash_.push_back({std::move(rest), 0});
     exhausted_ = true;
+    portalOpen_ = false;   // the commit or rollback that follows closes it
 }
 
 void StandinCursor::close()
 {
     if (conn_) {
         StandinConnection *c = conn_;
-        const bool open = !exhausted_;
+        const bool open = portalOpen_;
         conn_ = nullptr;
         exhausted_ = true;
+        portalOpen_ = false;
         c->cursorDone(this, open);
         c->forgetCursor(this);
     }
@@ -554,6 +610,7 @@ void StandinConnection::closeConnection()
     oraTxn_ = false;
     savepoints_.clear();
     pendingSyncs_ = 0;
+    readAhead_ = {};
     txnEnding_ = false;
     backendPid_ = 0;
     forgetCatalog();
@@ -606,6 +663,7 @@ void StandinConnection::checkAlive()
 {
     if (!conn_)
         throwOra(3114);
+    settleReadAhead();
     drainPending();
     // Read what the server may have sent while we were idle: a killed session's
     // FATAL notice tells ORA-00028 from a plain lost connection.
@@ -618,22 +676,31 @@ void StandinConnection::checkAlive()
         connectionLost();
 }
 
-std::vector<Result> StandinConnection::run(const std::vector<Step> &steps)
-{
-    checkAlive();
-    {
-        std::lock_guard<std::mutex> lock(cancelMutex_);
-        callActive_ = true;
-    }
-    struct CallEnd {
-        StandinConnection *c;
-        ~CallEnd()
-        {
-            std::lock_guard<std::mutex> lock(c->cancelMutex_);
-            c->callActive_ = false;
-        }
-    } callEnd{this};
+namespace {
 
+// Marks a call the server is working on, so that cancel() may interrupt it.
+class ActiveCall {
+public:
+    ActiveCall(std::mutex &m, bool &flag) : m_(m), flag_(flag)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        flag_ = true;
+    }
+    ~ActiveCall()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        flag_ = false;
+    }
+
+private:
+    std::mutex &m_;
+    bool &flag_;
+};
+
+} // namespace
+
+void StandinConnection::sendSteps(const std::vector<Step> &steps)
+{
     std::vector<QByteArray> storage;
     std::vector<const char *> values;
     std::vector<Oid> types;
@@ -657,10 +724,13 @@ std::vector<Result> StandinConnection::run(const std::vector<Step> &steps)
     }
     if (!PQpipelineSync(conn_))
         connectionLost();
+}
 
+std::vector<Result> StandinConnection::collect(size_t count)
+{
     std::vector<Result> results;
-    results.reserve(steps.size());
-    for (size_t i = 0; i < steps.size(); ++i) {
+    results.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
         PGresult *r = PQgetResult(conn_);
         if (!r)
             connectionLost();
@@ -668,14 +738,13 @@ std::vector<Result> StandinConnection::run(const std::vector<Step> &steps)
         // Each statement's results end with a null.
         while (PGresult *extra = PQgetResult(conn_))
             PQclear(extra);
-        const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_FATAL_ERROR) {
+        if (PQresultStatus(r) == PGRES_FATAL_ERROR) {
             const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-            if (PQstatus(conn_) == CONNECTION_BAD || (state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0))) {
-                if (state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0))
-                    killed_ = true;
+            const bool killed = state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0);
+            if (killed)
+                killed_ = true;
+            if (killed || PQstatus(conn_) == CONNECTION_BAD)
                 connectionLost();
-            }
         }
     }
     Result sync(PQgetResult(conn_));
@@ -684,8 +753,17 @@ std::vector<Result> StandinConnection::run(const std::vector<Step> &steps)
     return results;
 }
 
+std::vector<Result> StandinConnection::run(const std::vector<Step> &steps)
+{
+    checkAlive();
+    ActiveCall active(cancelMutex_, callActive_);
+    sendSteps(steps);
+    return collect(steps.size());
+}
+
 void StandinConnection::sendAsync(const std::vector<Step> &steps)
 {
+    settleReadAhead();
     // Statements whose answer nobody needs now (closing a cursor, ending a read-only
     // transaction): sent at once, their answers read before the next call.
     for (const Step &s : steps)
@@ -772,12 +850,11 @@ void StandinConnection::drainCursors()
             c->drain();
 }
 
-ResultPtr StandinConnection::fetchBlock(StandinCursor *cursor, int maxRows)
+std::vector<Step> StandinConnection::fetchSteps(StandinCursor *cursor, int maxRows, bool guarded) const
 {
     const QByteArray fetch = (maxRows > 0 ? "FETCH FORWARD " + QByteArray::number(maxRows) : QByteArray("FETCH ALL")) +
                              " FROM " + cursor->portal();
     // Under a savepoint when work is pending, so that a failing row undoes nothing else.
-    const bool guarded = oraTxn_;
     std::vector<Step> steps;
     if (guarded)
         steps.push_back({kSavepoint});
@@ -785,29 +862,75 @@ ResultPtr StandinConnection::fetchBlock(StandinCursor *cursor, int maxRows)
     if (guarded)
         steps.push_back({kRelease});
     steps.push_back({kXidCheck});
-    std::vector<Result> res = run(steps);
+    return steps;
+}
+
+void StandinConnection::fetchFailed(StandinCursor *cursor, bool guarded)
+{
+    cursor->setFinished();
+    if (guarded) {
+        run({{kRollbackTo}, {kRelease}});
+        return;
+    }
+    // Nothing pending: the block held only cursors, which the failure ended.
+    for (StandinCursor *c : cursors_)
+        c->setFinished();
+    transactionEnded(false);
+    std::vector<Step> steps{{"ROLLBACK"}};
+    if (dateFormatChanged_)
+        for (const Step &s : dateFormatSteps())
+            steps.push_back(s);
+    run(steps);
+}
+
+ResultPtr StandinConnection::fetchBlock(StandinCursor *cursor, int maxRows)
+{
+    const bool guarded = oraTxn_;
+    std::vector<Result> res = run(fetchSteps(cursor, maxRows, guarded));
     const int err = firstError(res);
     if (err >= 0) {
-        EOracleError e = errorOf(res[err].get());
-        cursor->setFinished();
-        if (guarded)
-            run({{kRollbackTo}, {kRelease}});
-        else {
-            // Nothing pending: the block held only cursors, which the failure ended.
-            for (StandinCursor *c : cursors_)
-                c->setFinished();
-            transactionEnded(false);
-            std::vector<Step> steps2{{"ROLLBACK"}};
-            if (dateFormatChanged_)
-                for (const Step &s : dateFormatSteps())
-                    steps2.push_back(s);
-            run(steps2);
-        }
+        const EOracleError e = errorOf(res[err].get());
+        fetchFailed(cursor, guarded);
         throw e;
     }
     if (wroteAnything(res.back().get()))
         oraTxn_ = true;
     return ResultPtr(res[guarded ? 1 : 0].release(), PQclear);
+}
+
+void StandinConnection::startReadAhead(StandinCursor *cursor, int rows)
+{
+    if (!conn_ || readAhead_.cursor)
+        return;
+    const bool guarded = oraTxn_;
+    const std::vector<Step> steps = fetchSteps(cursor, rows, guarded);
+    sendSteps(steps);
+    PQflush(conn_);
+    readAhead_ = {cursor, rows, guarded, steps.size()};
+}
+
+void StandinConnection::settleReadAhead()
+{
+    if (!readAhead_.cursor)
+        return;
+    const ReadAhead ra = readAhead_;
+    readAhead_ = {};
+    drainPending();   // what was sent before it comes first
+    std::vector<Result> res;
+    {
+        ActiveCall active(cancelMutex_, callActive_);
+        res = collect(ra.steps);
+    }
+    const int err = firstError(res);
+    if (err >= 0) {
+        const EOracleError e = errorOf(res[err].get());
+        fetchFailed(ra.cursor, ra.guarded);
+        ra.cursor->receiveAheadError(e);
+        return;
+    }
+    if (wroteAnything(res.back().get()))
+        oraTxn_ = true;
+    ra.cursor->receiveAhead(ResultPtr(res[ra.guarded ? 1 : 0].release(), PQclear), ra.rows);
 }
 
 void StandinConnection::cursorDone(StandinCursor *cursor, bool serverOpen)
@@ -1030,10 +1153,13 @@ ExecuteResult StandinConnection::runQuery(const tr::Translation &t, const std::v
     Result first = std::move(res[2]);
     const bool exhausted = PQntuples(first.get()) < fetchRows;
     ExecuteResult out;
-    out.cursor = makeCursor(portal, std::move(first), exhausted);
+    auto cursor = makeCursor(portal, std::move(first), exhausted);
     if (exhausted)
         endIdleTransactionAsync({{"CLOSE " + portal}});
-    out.rowsProcessed = out.cursor->rowsFetched();
+    else
+        startReadAhead(cursor.get(), fetchRows);
+    out.rowsProcessed = cursor->rowsFetched();
+    out.cursor = std::move(cursor);
     return out;
 }
 
@@ -1202,6 +1328,7 @@ void StandinConnection::ensureBlockRoutine(const tr::Translation &t, const QStri
         return;
     // The routine and its local subprograms are several statements: the simple protocol,
     // outside the pipeline. Inside a transaction a savepoint keeps a failure to itself.
+    settleReadAhead();
     drainPending();
     const bool inTxn = pgTxnOpen();
     const QByteArray sql = inTxn ? "SAVEPOINT tavo_setup;\n" + t.setup.toUtf8() + ";\nRELEASE SAVEPOINT tavo_setup"

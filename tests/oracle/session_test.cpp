@@ -212,6 +212,32 @@ TEST_F(Binds, RowsAreFetchedOnDemandAndSurviveCommit)
     EXPECT_EQ(q.RowsProcessed(), 1000);
 }
 
+TEST_F(Binds, ErrorInALaterBlockComesAtItsRowAndSparesPendingWork)
+{
+    exec(*s, "insert into t_bind (id) select g from generate_series(1, 1000) g");
+    s->Commit();
+    for (const bool pending : {true, false}) {
+        SCOPED_TRACE(pending ? "with pending work" : "without pending work");
+        if (pending)
+            exec(*s, "update t_bind set name = 'kept' where id = 1");
+        TOracleQuery q;
+        q.SetSession(s.get());
+        q.SetReadBuffer(10);
+        q.SetSQL("select 1 / (id - 500) from t_bind order by id");
+        int rows = 0;
+        EXPECT_EQ(oraCode([&] {
+                      for (q.Execute(); !q.Eof(); q.Next())
+                          ++rows;
+                  }),
+                  1476);
+        EXPECT_LT(rows, 500);
+        EXPECT_GE(rows, 10);
+        EXPECT_EQ(s->InTransaction(), pending);
+        EXPECT_EQ(value(*s, "select count(*) from t_bind where name = 'kept'"), pending ? "1" : "0");
+        s->Rollback();
+    }
+}
+
 class Transactions : public OracleTest {
 protected:
     void SetUp() override
