@@ -327,11 +327,12 @@ TEST_F(LogonTest, SessionSetUpSetsTheDateFormatAndTheLogParameter)
         setting("CURR_DATE_FORMAT", "YYYY-MM-DD");
         setting("CURR_USERIPL", c.userIpl);
         if (c.invalidPackage)
-            superExec(fresh, "CREATE OR REPLACE VIEW sys.all_objects AS SELECT owner, object_name, subobject_name, "
-                             "object_id, data_object_id, object_type, created, last_ddl_time, timestamp, "
+            // DARV's own view comes first in its search path: the package's
+            // body reads as INVALID for DARV's session.
+            superExec(fresh, "CREATE VIEW darv.all_objects AS SELECT owner, object_name, object_type, "
                              "(CASE WHEN object_name = 'PCKLOGPARAM' AND object_type = 'PACKAGE BODY' "
-                             "THEN 'INVALID' ELSE status END)::varchar(7) AS status, temporary, generated, "
-                             "secondary FROM sys.dba_objects WHERE accessible");
+                             "THEN 'INVALID' ELSE status END) AS status FROM sys.all_objects; "
+                             "ALTER VIEW darv.all_objects OWNER TO darv");
         TfmMain fm("");
         answer({logonAs("DARV")});
         fm.FormActivate();
