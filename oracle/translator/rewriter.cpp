@@ -371,8 +371,22 @@ int Rewriter::rewriteType(int si)
     return -1;
 }
 
+bool Rewriter::isSuppliedPackage(int si) const
+{
+    if (tok(si).kind != Tok::Word || (firstLower(si) != u'd' && firstLower(si) != u'u'))
+        return false;
+    for (const char *p : {"dbms_output", "dbms_pipe", "dbms_sql", "dbms_utility", "dbms_alert", "dbms_random", "dbms_lock",
+                          "dbms_job", "dbms_system", "dbms_repair", "dbms_session", "dbms_application_info", "utl_file"}) {
+        if (isKw(si, p))
+            return true;
+    }
+    return false;
+}
+
 QString Rewriter::bindRef(int si)
 {
+    if (ctx_.keepBinds && !plsql_)
+        return str(si).toString();
     QStringView name = str(si).mid(1);
     if (name.startsWith(u'"'))
         name = name.mid(1, name.size() - 2);
@@ -577,6 +591,19 @@ int Rewriter::rewriteName(int si, int to, int)
     const int last = parts[n - 1];
     const bool lastWord = tok(last).kind == Tok::Word;
 
+    // obj@link, owner.obj@link[.domain]: the link's objects are imported into schema
+    // lnk$<link> (the link user's own) or lnk$<link>$<owner>.
+    if (n <= 2 && isOp(last + 1, "@") && isName(last + 2)) {
+        int end = last + 2;
+        while (isOp(end + 1, ".") && isName(end + 2))
+            end += 2;
+        QString schema = QStringLiteral("lnk$") + nameOf(last + 2);
+        if (n == 2)
+            schema += u'$' + nameOf(parts[0]);
+        replace(si, end, pgIdent(schema) + u'.' + pgIdent(nameOf(last)));
+        return end;
+    }
+
     // seq.NEXTVAL, owner.seq.CURRVAL
     if (n >= 2 && lastWord && (is(last, "nextval") || is(last, "currval"))) {
         QString seq;
@@ -608,6 +635,18 @@ int Rewriter::rewriteName(int si, int to, int)
             text += QStringLiteral("()");
         replace(si, last, text);
         return last;
+    }
+    // Supplied packages (schemas of their own here): constants, and functions called without
+    // parentheses.
+    if (n == 2 && lastWord && !isOp(last + 1, "(") && isSuppliedPackage(si)) {
+        if (is(si, "dbms_sql") && (is(last, "native") || is(last, "v7") || is(last, "v6"))) {
+            replace(si, last, is(last, "native") ? QStringLiteral("1") : is(last, "v7") ? QStringLiteral("2") : QStringLiteral("0"));
+            return last;
+        }
+        if (!(is(last, "create_pipe") && is(si, "dbms_pipe"))) {
+            replace(si, last, pgIdent(nameOf(si)) + u'.' + pgIdent(nameOf(last)) + QStringLiteral("()"));
+            return last;
+        }
     }
     // Supplied-package functions whose PostgreSQL form returns something else than Oracle's.
     if (n == 2 && lastWord && is(last, "create_pipe") && is(si, "dbms_pipe")) {

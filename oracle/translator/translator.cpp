@@ -119,6 +119,58 @@ Shape classify(const Rewriter &rw)
     return s;
 }
 
+// INSERT/UPDATE/DELETE ... RETURNING ... INTO :binds
+bool returningInto(const Rewriter &rw)
+{
+    for (int i = 0, depth = 0; i < rw.count(); ++i) {
+        if (rw.isOp(i, "("))
+            ++depth;
+        else if (rw.isOp(i, ")"))
+            --depth;
+        else if (depth == 0 && (rw.is(i, "returning") || rw.is(i, "return"))) {
+            for (int k = i + 1; k < rw.count(); ++k) {
+                if (rw.is(k, "into"))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Such a statement runs as the block "BEGIN <statement>; END;": PL/pgSQL takes RETURNING
+// INTO as it stands, and the binds come back as a block's do. Positions refer to the text
+// as given.
+Translation dmlAsBlock(const QString &text, const TranslationContext &ctx)
+{
+    QString stmt = text;
+    while (stmt.endsWith(u';') || (!stmt.isEmpty() && stmt.back().isSpace()))
+        stmt.chop(1);
+    static const QString prefix = QStringLiteral("BEGIN ");
+    const QString wrapped = prefix + stmt + QStringLiteral("; END;");
+    Rewriter rw(wrapped, ctx);
+    Translation r;
+    translateBlock(rw, wrapped, ctx, r);
+    const int shift = int(prefix.size());
+    for (Translation::Segment &s : r.setupSegments) {
+        if (s.origStart < shift) { // the prefix is ours: map what follows it only
+            const int cut = std::min(shift - s.origStart, s.length);
+            s.pgStart += cut;
+            s.origStart += cut;
+            s.length -= cut;
+        }
+        s.origStart -= shift;
+    }
+    r.setupSegments.removeIf([&](const Translation::Segment &s) { return s.length <= 0 || s.origStart >= int(text.size()); });
+    if (!r.ok) {
+        r.errorOffset = std::clamp(r.errorOffset - shift, 0, int(text.size()));
+        int line = 0, col = 0;
+        lineAndColumn(text, r.errorOffset, &line, &col);
+        const qsizetype nl = r.oraMessage.indexOf(u'\n');
+        r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:").arg(line).arg(col) + r.oraMessage.mid(nl);
+    }
+    return r;
+}
+
 QString trimmedStatement(const QString &text, int *start)
 {
     int a = 0, b = int(text.size());
@@ -216,6 +268,8 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
         translateBlock(rw, oracleText, ctx, r);
         return r;
     }
+    if (r.kind == StatementKind::Dml && !rw.bad() && returningInto(rw))
+        return dmlAsBlock(oracleText, ctx);
     // What the tokenizer cannot read goes to the server as it stands: its error comes back.
     if (rw.bad() || rw.count() == 0) {
         identity(r, oracleText);

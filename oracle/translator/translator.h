@@ -39,6 +39,8 @@ struct TranslationContext {
     // Dynamic SQL (EXECUTE IMMEDIATE ... USING): every bind occurrence is its own $n, as Oracle
     // binds dynamic SQL by position.
     bool bindsByPosition = false;
+    // DBMS_SQL.PARSE: binds stay as written (":name"), as orafce's DBMS_SQL binds by name.
+    bool keepBinds = false;
 };
 
 struct Translation {

@@ -43,9 +43,10 @@ QString spiValue(const char *sql, const QStringList &args)
     return v ? QString::fromUtf8(v) : QString();
 }
 
-TranslationContext serverContext()
+TranslationContext serverContext(bool keepBinds)
 {
     TranslationContext ctx;
+    ctx.keepBinds = keepBinds;
     ctx.currentSchema = spiValue("SELECT current_schema()", {});
     ctx.isPackage = [](const QString &owner, const QString &name) {
         return !spiValue("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {owner + u'$' + name}).isEmpty();
@@ -86,11 +87,11 @@ const char *kindName(StatementKind k)
     return "Other";
 }
 
-Outcome translateHere(const char *data, int len, bool withCatalog, bool storedUnit = false)
+Outcome translateHere(const char *data, int len, bool withCatalog, bool storedUnit = false, bool keepBinds = false)
 {
     Outcome o;
     try {
-        const TranslationContext ctx = withCatalog ? serverContext() : TranslationContext{};
+        const TranslationContext ctx = withCatalog ? serverContext(keepBinds) : TranslationContext{};
         const QString text = QString::fromUtf8(data, len);
         const Translation t = storedUnit ? translateStoredUnit(text, ctx) : translate(text, ctx);
         o.kind = kindName(t.kind);
@@ -109,14 +110,15 @@ Outcome translateHere(const char *data, int len, bool withCatalog, bool storedUn
 
 } // namespace
 
-// sys.ora_translate(text) -> PostgreSQL text to EXECUTE. A block's routines are made here and
-// the CALL comes back.
+// sys.ora_translate(text [, keep_binds]) -> PostgreSQL text to EXECUTE. A block's routines are
+// made here and the CALL comes back. keep_binds leaves ":name" binds as they are (DBMS_SQL).
 extern "C" Datum ora_translate(PG_FUNCTION_ARGS)
 {
     text *in = PG_GETARG_TEXT_PP(0);
+    const bool keepBinds = PG_NARGS() > 1 && !PG_ARGISNULL(1) && PG_GETARG_BOOL(1);
     if (SPI_connect() != SPI_OK_CONNECT)
         elog(ERROR, "SPI_connect failed");
-    const Outcome o = translateHere(VARDATA_ANY(in), int(VARSIZE_ANY_EXHDR(in)), true);
+    const Outcome o = translateHere(VARDATA_ANY(in), int(VARSIZE_ANY_EXHDR(in)), true, false, keepBinds);
     if (o.error)
         ereport(ERROR, (errcode(ERRCODE_RAISE_EXCEPTION), errmsg("%s", o.error)));
     if (o.setup && SPI_execute(o.setup, false, 0) < 0)

@@ -393,6 +393,34 @@ TEST_F(BlockDb, TableRefreshBlock)
     EXPECT_EQ(messages.back(), "#/?S7?U3?I0?D0?");
 }
 
+TEST_F(BlockDb, DbmsSqlParsesOracleTextAndRunsDdlAtOnce)
+{
+    ctx.bindTypes = {{QStringLiteral("R"), QStringLiteral("numeric")}};
+    EXPECT_EQ(run("declare\n  c integer := dbms_sql.open_cursor;\n  n integer;\nbegin\n"
+                  "  dbms_sql.parse(c, 'create table t_ds (a number(5), d date default sysdate)', dbms_sql.native);\n"
+                  "  dbms_sql.parse(c, 'insert into t_ds (a) values (:v)', dbms_sql.native);\n"
+                  "  dbms_sql.bind_variable(c, 'v', 42);\n  n := dbms_sql.execute(c);\n"
+                  "  dbms_sql.close_cursor(c);\n  :r := n;\nend;",
+                  {{"R", std::nullopt}}),
+              "1");
+    EXPECT_EQ(sql("SELECT a, d IS NOT NULL FROM darv.t_ds"), "42|t");
+}
+
+TEST_F(BlockDb, ReturningIntoBinds)
+{
+    ASSERT_EQ(sql("CREATE TABLE darv.t_ri (id numeric, name varchar(10)); CREATE SEQUENCE darv.t_ri_seq START 7"), "#");
+    ctx.bindTypes = {{QStringLiteral("NEWID"), QStringLiteral("numeric")}};
+    EXPECT_EQ(run("insert into t_ri (id, name) values (t_ri_seq.nextval, :n)\n returning id, rowid into :newid, :rid;",
+                  {{"N", "x"}}).substr(0, 7),
+              "x|7|(0,");
+    EXPECT_EQ(last.kind, StatementKind::Block);
+    ctx.bindTypes.insert(QStringLiteral("ID"), QStringLiteral("numeric"));
+    EXPECT_EQ(run("update t_ri set name = 'y' where id = :id returning name into :nm", {{"ID", "7"}}), "7|y");
+    // A mistake is reported where the caller wrote it.
+    const Translation bad = translate(QStringLiteral("update t_ri set name = 'y'\n returning name into :a, :b bulk"), ctx);
+    EXPECT_FALSE(bad.ok);
+}
+
 TEST_F(BlockDb, StoredUnitsAreCreatedAndCalled)
 {
     ASSERT_EQ(sql("CREATE TABLE darv.t_su (id numeric, note varchar(20))"), "#");

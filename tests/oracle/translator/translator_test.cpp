@@ -106,6 +106,10 @@ const Case kCases[] = {
      "WITH RECURSIVE cb$1 AS (SELECT p.*, 1 AS level, ARRAY[p.ctid] AS cb$path FROM p p WHERE id = 0 UNION ALL SELECT p.*, "
      "cb$1.level + 1, cb$1.cb$path || p.ctid FROM p p JOIN cb$1 ON cb$1.id = p.parent_id) SELECT level, id FROM cb$1 p ORDER BY p.cb$path",
      StatementKind::Query, ""},
+    {"databaseLinks", "select a.x from darv.t@prod a, u@prod.world b, v@prod",
+     "select a.x from lnk$prod$darv.t a, lnk$prod.u b, lnk$prod.v", StatementKind::Query, ""},
+    {"suppliedPackages", "select dbms_utility.get_time, dbms_sql.native, dbms_random.value(1, 2) from dual",
+     "select dbms_utility.get_time(), 1, dbms_random.value(1, 2) from dual", StatementKind::Query, ""},
     // locking
     {"forUpdateOfColumns", "select * from t a, u b where a.x = b.x for update of a.c, a.d, b.e nowait",
      "select * from t a, u b where a.x = b.x for update OF a, b nowait", StatementKind::Query, ""},
@@ -219,6 +223,18 @@ TEST(Translator, BlockBecomesAProcedureWithBindsAsParameters)
     // The same text and types give the same routine; other types another one.
     EXPECT_EQ(translate(QStringLiteral("begin\n  :n := :n + 1;\n  :s := 'x';\nend;"), ctx).routine, t.routine);
     EXPECT_NE(translate(QStringLiteral("begin\n  :n := :n + 1;\n  :s := 'x';\nend;")).routine, t.routine);
+}
+
+TEST(Translator, ReturningIntoRunsAsABlock)
+{
+    const QString oracle = QStringLiteral("insert into t (a) values (:a)\n returning id into :id;");
+    const Translation t = translate(oracle);
+    ASSERT_TRUE(t.ok) << t.oraMessage.toStdString();
+    EXPECT_EQ(t.kind, StatementKind::Block);
+    EXPECT_EQ(t.binds, QStringList({QStringLiteral("A"), QStringLiteral("ID")}));
+    EXPECT_TRUE(t.setup.contains(QStringLiteral("insert into t (a) values (b$1)\n returning id into b$2;")));
+    const int at = int(t.setup.indexOf(QLatin1String("returning")));
+    EXPECT_EQ(t.originalOffsetInSetup(at), int(oracle.indexOf(QLatin1String("returning"))));
 }
 
 TEST(Translator, BlockCompileErrorsMapIntoTheOriginal)
