@@ -72,6 +72,79 @@ TEST_F(GridTest, IndicatorFollowsTheCurrentRowAndState)
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), "RESEARCH");
 }
 
+// Types text into a cell through the view's own editor and commits it with Enter.
+void typeIntoCell(QTableView &view, const QModelIndex &index, const QString &text)
+{
+    view.setCurrentIndex(index);
+    view.edit(index);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : view.viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;   // closed editors linger until deleted
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();   // the delegate commits from the event loop
+}
+
+TEST_F(GridTest, EditingThroughTheGridPostsByRowIdAndASecondEditWorks)
+{
+    auto ds = dataSet("select rowid, e.empno, e.ename, e.sal from ds_emp e order by empno");
+    TOracleDataModel model(ds.get());
+    QTableView view;
+    view.setModel(&model);
+    model.followView(&view);
+    view.show();
+    ds->Open();
+    QApplication::processEvents();
+    ASSERT_EQ(model.headerData(2, Qt::Horizontal).toString(), "SAL");
+    EXPECT_TRUE(model.flags(model.index(1, 2)) & Qt::ItemIsEditable);
+
+    typeIntoCell(view, model.index(1, 2), "1999");
+    EXPECT_EQ(model.lastError(), QString());
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Vertical, TOracleDataModel::IndicatorRole).toInt(), TOracleDataModel::inEdit);
+    EXPECT_EQ(superValue("select sal from darv.ds_emp where empno = 7499"), "1600.50");
+
+    // Moving to another row in the grid posts the edit.
+    view.setCurrentIndex(model.index(3, 0));
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->RecNo(), 4);
+    EXPECT_EQ(superValue("select sal from darv.ds_emp where empno = 7499"), "1999.00");
+
+    // The same row again: its new ROWID was read back with the post.
+    typeIntoCell(view, model.index(1, 1), "ALLENSON");
+    EXPECT_EQ(ds->RecNo(), 2);
+    ds->Post();
+    EXPECT_EQ(superValue("select ename || ' ' || sal from darv.ds_emp where empno = 7499"), "ALLENSON 1999.00");
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), "ALLENSON");
+}
+
+TEST_F(GridTest, RefusedPostKeepsTheGridOnTheEditedRow)
+{
+    auto ds = dataSet("select rowid, e.empno, e.ename, e.sal from ds_emp e order by empno");
+    TOracleDataModel model(ds.get());
+    QTableView view;
+    view.setModel(&model);
+    model.followView(&view);
+    QStringList errors;
+    QObject::connect(&model, &TOracleDataModel::errorOccurred, [&](const QString &m) { errors << m; });
+    view.show();
+    ds->Open();
+    typeIntoCell(view, model.index(0, 2), "-1");
+    view.setCurrentIndex(model.index(2, 2));
+    QApplication::processEvents();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("ORA-02290"));
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(ds->RecNo(), 1);
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), "-1");
+    EXPECT_EQ(superValue("select sal from darv.ds_emp where empno = 7369"), "800.00");
+}
+
 TEST_F(GridTest, ReadOnlyDatasetGivesNoEditableCells)
 {
     auto ds = dataSet("select rowid, d.* from ds_dept d");
