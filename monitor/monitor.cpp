@@ -61,8 +61,9 @@ TfmMonitor::TfmMonitor(const QString &programFile, const QStringList &arguments,
 
 TfmMonitor::~TfmMonitor()
 {
-    // Children go first: their queries name the session.
-    mdiArea->closeAllSubWindows();
+    // The tool forms and queries go while the session they name is still there.
+    delete mdiArea;
+    delete quVersion;
 }
 
 void TfmMonitor::buildMenu()
