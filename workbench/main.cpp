@@ -11,6 +11,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("tavo_sql"));
     QApplication::setApplicationDisplayName(QStringLiteral("tavo_sql"));
     tavo::workbench::TfmMain fmMain(tavo::platform::programFile(), QApplication::arguments().mid(1));
+    QObject::connect(&fmMain, &tavo::workbench::TfmMain::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     fmMain.show();
     return app.exec();
 }

@@ -555,6 +555,7 @@ void TfmMain::closeEvent(QCloseEvent *e)
     }
     FormClose();
     e->accept();
+    emit closed();
 }
 
 void TfmMain::tiCloseFormTimer()

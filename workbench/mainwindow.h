@@ -63,6 +63,11 @@ public:
     void ApplyMainCaptions();
     void ShrinkMainForm(bool force);
 
+signals:
+    // The window has closed: the program ends (the program connects this to
+    // the application's quit, so tool windows still open go with it).
+    void closed();
+
 protected:
     bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

@@ -163,9 +163,11 @@ TEST_F(LogonTest, WrongPasswordKeepsTheDialogOpenAndClosingItEndsTheProgram)
 TEST_F(LogonTest, ExitEndsTheProgramWithoutTheRightsMessage)
 {
     TfmMain fm("");
+    QSignalSpy ends(&fm, &TfmMain::closed);
     answer({[](TfmConnect &d) { d.btExit->click(); }});
     fm.FormActivate();
     EXPECT_TRUE(fm.formClosed);
+    EXPECT_EQ(ends.count(), 1);
     EXPECT_TRUE(messages.isEmpty());
 }
 
