@@ -1,6 +1,7 @@
 #include "monitor/monitorcontext.h"
 
 #include "common/hostprogram.h"
+#include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "platform/paths.h"
 
@@ -29,6 +30,8 @@ void MonitorContext::applyDebug(QObject *form) const
         return;
     for (ora::TOracleQuery *q : form->findChildren<ora::TOracleQuery *>())
         q->SetDebug(debugFlag);
+    for (ora::TOracleDataSet *ds : form->findChildren<ora::TOracleDataSet *>())
+        ds->SetDebug(debugFlag);
 }
 
 bool MonitorContext::isGeslaUser(const QString &user)
