@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QValidator>
 
@@ -132,6 +133,13 @@ int TfmConnect::execute()
     if (result() == 0 && isVisible())
         reject();
     return result();
+}
+
+void TfmConnect::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (QScreen *s = screen())
+        move(s->geometry().center() - rect().center());
 }
 
 void TfmConnect::changeEvent(QEvent *e)
