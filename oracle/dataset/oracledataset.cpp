@@ -1000,6 +1000,8 @@ void TOracleDataSet::CheckBrowseMode()
 void TOracleDataSet::Delete()
 {
     checkModifiable();
+    if (state_ == dsQBE)
+        throw EDatabaseError(QStringLiteral("Dataset is in query-by-example mode"));
     if (state_ == dsInsert) {
         Cancel();
         return;

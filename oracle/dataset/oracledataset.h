@@ -237,6 +237,9 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
 
+    // Cancels the dataset's own call if it is the one running (ORA-01013 in the caller).
+    void BreakExecution() { exec_.BreakExecution(); }
+
     bool Debug() const { return query_.Debug(); }
     void SetDebug(bool on) { query_.SetDebug(on); }
 

@@ -38,6 +38,65 @@ TEST_F(EditingTest, PostUpdatesByRowIdReadsTheRowBackAndCommits)
     EXPECT_EQ(superValue("select count(*) from darv.ds_emp"), "6");
 }
 
+TEST_F(EditingTest, DatesAndNumbersTakeTextOrTypedValues)
+{
+    auto ds = dataSet("select rowid, e.* from ds_emp e order by empno");
+    ds->Open();
+    ds->Edit();
+    ds->FieldByName("HIRED").SetAsString("03.04.95");   // the session's date format
+    ds->FieldByName("SAL").SetAsString("1234.5");
+    ds->Post();
+    EXPECT_EQ(superValue("select to_char(hired, 'YYYY-MM-DD') || ' ' || sal from darv.ds_emp where empno = 7369"),
+              "1995-04-03 1234.50");
+    EXPECT_EQ(ds->FieldByName("HIRED").AsDateTime(), QDateTime(QDate(1995, 4, 3), QTime(0, 0)));
+
+    ds->Edit();
+    ds->FieldByName("HIRED").SetAsDateTime(QDateTime(QDate(2001, 12, 31), QTime(13, 14, 15)));
+    ds->FieldByName("SAL").Clear();
+    ds->Post();
+    EXPECT_EQ(superValue("select to_char(hired, 'YYYY-MM-DD HH24:MI:SS') || ' ' || coalesce(sal::text, 'null')"
+                         " from darv.ds_emp where empno = 7369"),
+              "2001-12-31 13:14:15 null");
+    EXPECT_TRUE(ds->FieldByName("SAL").IsNull());
+
+    ds->Edit();
+    ds->FieldByName("HIRED").SetAsString("31.02.01");
+    EXPECT_NE(oraCode([&] { ds->Post(); }), 0);   // no such day
+    EXPECT_EQ(ds->State(), dsEdit);
+    ds->Cancel();
+}
+
+TEST_F(EditingTest, AfterPostCanApplyTheCachedRowAndCommit)
+{
+    // The definitions grid of the statistics monitor posts each row to the table at once.
+    auto ds = dataSet("select rowid, d.* from ds_dept d order by deptno");
+    ds->SetCachedUpdates(true);
+    ds->AfterPost = [this](TOracleDataSet &d) { session->ApplyUpdates({&d}, true); };
+    ds->Open();
+    ds->Insert();
+    ds->FieldByName("DEPTNO").SetAsInteger(80);
+    ds->FieldByName("DNAME").SetAsString("LOGISTICS");
+    ds->Post();
+    EXPECT_FALSE(ds->UpdatesPending());
+    EXPECT_FALSE(session->InTransaction());
+    EXPECT_EQ(superValue("select dname from darv.ds_dept where deptno = 80"), "LOGISTICS");
+    ds->Edit();
+    ds->FieldByName("DNAME").SetAsString("SHIPPING");
+    ds->Post();
+    EXPECT_EQ(superValue("select dname from darv.ds_dept where deptno = 80"), "SHIPPING");
+
+    // An inserted row deleted before applying never reaches the table.
+    ds->AfterPost = nullptr;
+    ds->Insert();
+    ds->FieldByName("DEPTNO").SetAsInteger(90);
+    ds->FieldByName("DNAME").SetAsString("GONE");
+    ds->Post();
+    ds->Delete();
+    EXPECT_FALSE(ds->UpdatesPending());
+    session->ApplyUpdates({ds.get()}, true);
+    EXPECT_EQ(superValue("select count(*) from darv.ds_dept where deptno = 90"), "0");
+}
+
 TEST_F(EditingTest, InsertAndDeleteGoThroughRowId)
 {
     auto ds = dataSet("select rowid, d.* from ds_dept d order by deptno");

@@ -1,0 +1,149 @@
+// Opening a 1,000,000-row query in the grid model: time until the first rows can be
+// shown and until the last row is there, against raw libpq reading the same rows
+// through a server cursor in the same run. Run by hand with TAVO_STANDIN_DIR set.
+#include "oracle/dataset/oracledatamodel.h"
+#include "oracle/dataset/oracledataset.h"
+#include "standin_database.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+using namespace tavo::ora;
+
+namespace {
+
+std::unique_ptr<TOracleSession> session;
+PGconn *raw = nullptr;
+
+const char *kQuery = "select id, name, amount, made from t_million order by id";
+constexpr int kVisibleRows = 40;   // what a grid shows at once
+constexpr int kReadBuffer = 100;
+
+size_t touch(const PGresult *r, int rows)
+{
+    size_t bytes = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < PQnfields(r); ++c)
+            bytes += PQgetisnull(r, i, c) ? 0 : std::strlen(PQgetvalue(r, i, c));
+    return bytes;
+}
+
+void rawFirstRows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PQclear(PQexec(raw, "begin"));
+        PQclear(PQexec(raw, (std::string("declare c no scroll cursor for ") + kQuery).c_str()));
+        PGresult *r = PQexec(raw, "fetch 100 from c");
+        benchmark::DoNotOptimize(touch(r, std::min(PQntuples(r), kVisibleRows)));
+        PQclear(r);
+        PQclear(PQexec(raw, "commit"));
+    }
+}
+
+void rawLastRow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PQclear(PQexec(raw, "begin"));
+        PQclear(PQexec(raw, (std::string("declare c no scroll cursor for ") + kQuery).c_str()));
+        int rows = 0;
+        size_t bytes = 0;
+        for (;;) {
+            PGresult *r = PQexec(raw, "fetch 10000 from c");
+            const int n = PQntuples(r);
+            bytes += touch(r, n);
+            PQclear(r);
+            rows += n;
+            if (n < 10000)
+                break;
+        }
+        PQclear(PQexec(raw, "commit"));
+        benchmark::DoNotOptimize(bytes);
+        state.counters["rows"] = rows;
+    }
+}
+
+// What the grid asks of the model to paint its first screen.
+size_t paint(const TOracleDataModel &model, int first, int count)
+{
+    size_t chars = 0;
+    for (int row = first; row < first + count && row < model.rowCount(); ++row)
+        for (int c = 0; c < model.columnCount(); ++c)
+            chars += size_t(model.data(model.index(row, c)).toString().size());
+    return chars;
+}
+
+void modelFirstRows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TOracleDataSet ds;
+        ds.SetSession(session.get());
+        ds.SetSQL(kQuery);
+        ds.SetReadBuffer(kReadBuffer);
+        TOracleDataModel model(&ds);
+        ds.Open();
+        benchmark::DoNotOptimize(paint(model, 0, kVisibleRows));
+        state.PauseTiming();
+        ds.Close();
+        state.ResumeTiming();
+    }
+}
+
+void modelLastRow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TOracleDataSet ds;
+        ds.SetSession(session.get());
+        ds.SetSQL(kQuery);
+        ds.SetReadBuffer(kReadBuffer);
+        TOracleDataModel model(&ds);
+        ds.Open();
+        benchmark::DoNotOptimize(paint(model, 0, kVisibleRows));
+        // As a view scrolled to the end asks: block after block.
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        benchmark::DoNotOptimize(paint(model, model.rowCount() - kVisibleRows, kVisibleRows));
+        state.counters["rows"] = model.rowCount();
+        state.PauseTiming();
+        ds.Close();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(rawFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(modelFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawLastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(modelLastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    tavo::test::StandinDatabase database;
+    if (!database.ok()) {
+        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+        return 1;
+    }
+    session = std::make_unique<TOracleSession>();
+    session->LogOn("DARV", tavo::test::StandinDatabase::password("DARV"), database.alias());
+    raw = PQconnectdb(database.conninfo("darv", tavo::test::StandinDatabase::password("DARV")).c_str());
+    if (PQstatus(raw) != CONNECTION_OK) {
+        std::cerr << PQerrorMessage(raw);
+        return 1;
+    }
+    PQclear(PQexec(raw, "create table t_million as select g as id, 'name ' || g as name, "
+                        "(g * 1.25)::numeric(12,2) as amount, timestamp '2000-01-01' + g * interval '1 minute' as made "
+                        "from generate_series(1, 1000000) g"));
+    PQclear(PQexec(raw, "create index on t_million (id)"));
+    PQclear(PQexec(raw, "analyze t_million"));
+    benchmark::RunSpecifiedBenchmarks();
+    PQfinish(raw);
+    session.reset();
+    benchmark::Shutdown();
+    return 0;
+}
