@@ -121,6 +121,7 @@ TEST_F(LogonTest, FirstActivationLogsOnAndSetsTheCaption)
     EXPECT_TRUE(fm.action("tbErrors")->isEnabled());
     EXPECT_FALSE(fm.action("tbConnect")->isChecked());
     EXPECT_EQ(fm.miVersion->text(), "Version : 10.2.0.1.0(.)");
+    EXPECT_EQ(fm.ctx.ORACLEVersion, "10");
     EXPECT_EQ(fm.miServer->text(), "Server  : " + db.alias());
     EXPECT_EQ(fm.miUser->text(), "User    : DARV");
     EXPECT_EQ(fm.ctx.currOwner, "DARV");
@@ -556,6 +557,26 @@ TEST_F(LogonTest, AuditLinkWithoutReachableTablesFallsBackToTheLocalCount)
     fm.mmConnectClick();
     fm.ctx.FindAuditDatabase("TAVO_UTIL");
     EXPECT_EQ(fm.ctx.p_hostAuditUpor, "");
+}
+
+} // namespace
+} // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+TEST_F(LogonTest, ServerVersionFromTheToolsParameterWins)
+{
+    superExec(db, "INSERT INTO tavo_util.velkorasys (syssprem, sysvred, sysopis) "
+                  "VALUES ('OracleVersion', '9.2.0.8', 'set by hand')");
+    TfmMain fm("");
+    answer({logonAs("DARV")});
+    fm.FormActivate();
+    EXPECT_EQ(fm.ctx.ORACLEVersion, "9");
+    EXPECT_EQ(fm.ctx.ORACLEVersionDod, "2");
+    EXPECT_EQ(fm.ctx.ORACLEVersionAll, "9.2.0.8");
+    EXPECT_EQ(fm.windowTitle(), "PL/SQL Editor  DARV@" + db.alias() + "  Oracle:9.2.0.8" + fm.ctx.p_verzijaPLSQL);
+    EXPECT_EQ(fm.miVersion->text(), "Version : 9.2.0.8(2)");
 }
 
 } // namespace
