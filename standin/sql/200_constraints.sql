@@ -1,0 +1,552 @@
+-- Constraints and indexes as Oracle's dictionary shows them, over pg_constraint,
+-- pg_attribute and pg_index: DBA_/ALL_/USER_ CONSTRAINTS, CONS_COLUMNS, INDEXES,
+-- IND_COLUMNS.
+--
+-- Oracle keeps a NOT NULL column as a check constraint named SYS_C<n>
+-- ("COL" IS NOT NULL); PostgreSQL keeps it as a column flag, so those rows are made
+-- from pg_attribute, named SYS_C + the table's oid (6 digits at least) + the
+-- column number (4 digits), which ALTER TABLE ... DISABLE CONSTRAINT takes back.
+--
+-- Switched-off constraints (ALTER TABLE ... DISABLE CONSTRAINT, sys.ora_ddl):
+--   * a foreign key keeps its PostgreSQL constraint with its checking triggers
+--     disabled, so it stops checking on both tables and can still be dropped;
+--     enabling re-creates it, which checks the rows (ORA-02298 over orphans);
+--   * a check constraint is replaced by a check of the same name that lets every
+--     row pass; its condition waits in sys.ora_disabled_constraint;
+--   * a NOT NULL check drops the column's flag; a primary or unique key drops its
+--     constraint and index: both wait in sys.ora_disabled_constraint too.
+SET search_path = sys, oracle, public, pg_catalog;
+
+-- Constraints PostgreSQL cannot hold switched off (no counterpart: catalog state).
+CREATE TABLE sys.ora_disabled_constraint (
+    conrelid   oid NOT NULL,
+    conname    name NOT NULL,
+    contype    "char" NOT NULL CHECK (contype IN ('c', 'n', 'p', 'u')),
+    definition text,        -- pg_get_constraintdef of the switched-off constraint (c, p, u)
+    columns    int2[],      -- its columns (n, p, u)
+    placeholder oid,        -- c: the pass-all check standing in for it
+    PRIMARY KEY (conrelid, conname)
+);
+COMMENT ON TABLE sys.ora_disabled_constraint IS
+    'Disabled check, NOT NULL, primary and unique constraints (PostgreSQL cannot keep them switched off)';
+
+-- Oracle's name of the NOT NULL check of a column.
+CREATE FUNCTION sys.ora_not_null_name(p_rel oid, p_attnum int2) RETURNS name
+LANGUAGE sql IMMUTABLE
+RETURN ('sys_c' || lpad(p_rel::text, 6, '0') || lpad(p_attnum::text, 4, '0'))::name;
+
+-- A check condition as written, near enough: PostgreSQL's deparsed form without
+-- the outer parentheses and the casts it adds to literals.
+CREATE FUNCTION sys.ora_condition_text(p_expr text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v text := p_expr;
+    v_prev text;
+    v_depth integer;
+    v_close integer;
+BEGIN
+    IF v LIKE 'CHECK (%)' THEN
+        v := substr(v, 7);
+    END IF;
+    v := regexp_replace(v, '::(character varying|text|numeric|integer|bigint|smallint|double precision|'
+                           || 'timestamp\(0\) without time zone|timestamp without time zone|date|bpchar|varchar)'
+                           || '(\([0-9, ]+\))?(\[\])?', '', 'g');
+    -- Parentheses around a single name or literal.
+    LOOP
+        v_prev := v;
+        v := regexp_replace(v, '\((''(?:[^'']|'''')*''|-?[0-9.]+|[A-Za-z_][A-Za-z0-9_$#]*|"[^"]*")\)', '\1', 'g');
+        EXIT WHEN v = v_prev;
+    END LOOP;
+    -- Outer parentheses enclosing the whole condition.
+    WHILE v LIKE '(%)' LOOP
+        v_depth := 0;
+        v_close := 0;
+        FOR i IN 1 .. length(v) LOOP
+            IF substr(v, i, 1) = '(' THEN
+                v_depth := v_depth + 1;
+            ELSIF substr(v, i, 1) = ')' THEN
+                v_depth := v_depth - 1;
+                IF v_depth = 0 THEN
+                    v_close := i;
+                    EXIT;
+                END IF;
+            END IF;
+        END LOOP;
+        EXIT WHEN v_close < length(v);
+        v := substr(v, 2, length(v) - 2);
+    END LOOP;
+    RETURN v;
+END
+$$;
+
+-- Every constraint of the Oracle schemas, with what the views need.
+CREATE VIEW sys.ora_constraint_list AS
+-- Primary, unique, foreign keys and checks PostgreSQL holds.
+SELECT s.owner, con.conname, con.oid AS conoid, con.conrelid,
+       (CASE con.contype WHEN 'p' THEN 'P' WHEN 'u' THEN 'U' WHEN 'f' THEN 'R' WHEN 'c' THEN 'C' END)::varchar(1) AS constraint_type,
+       c.relname,
+       (CASE WHEN con.contype = 'c'
+             THEN sys.ora_condition_text(coalesce(d.definition, pg_get_constraintdef(con.oid))) END) AS search_condition,
+       con.conkey AS columns,
+       con.confrelid, con.conindid, con.confdeltype,
+       (CASE WHEN con.contype = 'f' THEN NOT EXISTS (SELECT FROM pg_trigger tg WHERE tg.tgconstraint = con.oid AND tg.tgenabled = 'D')
+             WHEN con.contype = 'c' THEN d.conrelid IS NULL
+             ELSE true END) AS enabled,
+       con.convalidated AS validated, con.condeferrable, con.condeferred,
+       false AS system_named,
+       c.relowner, c.oid AS reloid
+  FROM pg_constraint con
+  JOIN pg_class c ON c.oid = con.conrelid
+  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  LEFT JOIN sys.ora_disabled_constraint d ON d.conrelid = con.conrelid AND d.placeholder = con.oid
+ WHERE con.contype IN ('p', 'u', 'f', 'c')
+UNION ALL
+-- NOT NULL columns (not those of the primary key, which Oracle does not list).
+SELECT s.owner, sys.ora_not_null_name(c.oid, a.attnum), NULL, c.oid, 'C', c.relname,
+       '"' || upper(a.attname) || '" IS NOT NULL', ARRAY[a.attnum], NULL, NULL, NULL,
+       true, true, false, false, true, c.relowner, c.oid
+  FROM pg_attribute a
+  JOIN pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p')
+  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+ WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attnotnull
+   AND NOT EXISTS (SELECT FROM pg_constraint pk WHERE pk.conrelid = c.oid AND pk.contype = 'p' AND a.attnum = ANY (pk.conkey))
+UNION ALL
+-- Switched-off NOT NULL checks, primary and unique keys.
+SELECT s.owner, d.conname, NULL, d.conrelid,
+       (CASE d.contype WHEN 'n' THEN 'C' ELSE upper(d.contype::text) END)::varchar(1), c.relname,
+       (CASE WHEN d.contype = 'n'
+             THEN '"' || upper((SELECT attname FROM pg_attribute WHERE attrelid = d.conrelid AND attnum = d.columns[1])) || '" IS NOT NULL' END),
+       d.columns, NULL, NULL, NULL,
+       false, false, false, false, d.contype = 'n', c.relowner, c.oid
+  FROM sys.ora_disabled_constraint d
+  JOIN pg_class c ON c.oid = d.conrelid
+  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+ WHERE d.contype IN ('n', 'p', 'u');
+
+CREATE VIEW sys.dba_constraints AS
+SELECT l.owner, upper(l.conname)::varchar(30) AS constraint_name, l.constraint_type,
+       upper(l.relname)::varchar(30) AS table_name,
+       l.search_condition::text AS search_condition,
+       r.owner AS r_owner, upper(r.conname)::varchar(30) AS r_constraint_name,
+       (CASE WHEN l.constraint_type <> 'R' THEN NULL
+             WHEN l.confdeltype = 'c' THEN 'CASCADE' WHEN l.confdeltype = 'n' THEN 'SET NULL'
+             ELSE 'NO ACTION' END)::varchar(9) AS delete_rule,
+       (CASE WHEN l.enabled THEN 'ENABLED' ELSE 'DISABLED' END)::varchar(8) AS status,
+       (CASE WHEN l.condeferrable THEN 'DEFERRABLE' ELSE 'NOT DEFERRABLE' END)::varchar(14) AS deferrable,
+       (CASE WHEN l.condeferred THEN 'DEFERRED' ELSE 'IMMEDIATE' END)::varchar(9) AS deferred,
+       (CASE WHEN l.enabled AND l.validated THEN 'VALIDATED' ELSE 'NOT VALIDATED' END)::varchar(13) AS validated,
+       (CASE WHEN l.system_named THEN 'GENERATED NAME' ELSE 'USER NAME' END)::varchar(14) AS generated,
+       NULL::varchar(3) AS bad, NULL::varchar(4) AS rely,
+       sys.ora_object_ddl_time('pg_class'::regclass::oid, l.reloid) AS last_change,
+       (CASE WHEN l.constraint_type IN ('P', 'U') AND l.enabled THEN l.owner END)::varchar(30) AS index_owner,
+       (CASE WHEN l.constraint_type IN ('P', 'U') AND l.enabled
+             THEN (SELECT upper(relname) FROM pg_class WHERE oid = (SELECT conindid FROM pg_constraint WHERE oid = l.conoid)) END)::varchar(30) AS index_name,
+       NULL::varchar(7) AS invalid, NULL::varchar(14) AS view_related,
+       (pg_has_role(l.relowner, 'USAGE')
+        OR has_table_privilege(l.reloid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')) AS accessible
+  FROM sys.ora_constraint_list l
+  LEFT JOIN LATERAL (
+        -- The referenced key: the constraint behind the index the foreign key uses.
+        SELECT rs.owner, coalesce(rc.conname, ri.relname) AS conname
+          FROM pg_class ri
+          JOIN pg_class rt ON rt.oid = l.confrelid
+          JOIN sys.ora_schemas rs ON rs.nspoid = rt.relnamespace
+          LEFT JOIN pg_constraint rc ON rc.conrelid = l.confrelid AND rc.conindid = l.conindid AND rc.contype IN ('p', 'u')
+         WHERE ri.oid = l.conindid
+         LIMIT 1) r ON l.constraint_type = 'R';
+
+CREATE VIEW sys.all_constraints AS
+SELECT owner, constraint_name, constraint_type, table_name, search_condition, r_owner, r_constraint_name,
+       delete_rule, status, "deferrable", deferred, validated, generated, bad, rely, last_change, index_owner,
+       index_name, invalid, view_related
+  FROM sys.dba_constraints WHERE accessible;
+
+CREATE VIEW sys.user_constraints AS
+SELECT owner, constraint_name, constraint_type, table_name, search_condition, r_owner, r_constraint_name,
+       delete_rule, status, "deferrable", deferred, validated, generated, bad, rely, last_change, index_owner,
+       index_name, invalid, view_related
+  FROM sys.dba_constraints WHERE owner = upper(session_user);
+
+-- Columns of constraints: keys in key order (POSITION), checks with the columns
+-- their condition names (POSITION null, as Oracle).
+CREATE VIEW sys.dba_cons_columns AS
+SELECT l.owner, upper(l.conname)::varchar(30) AS constraint_name, upper(l.relname)::varchar(30) AS table_name,
+       upper(a.attname)::varchar(4000) AS column_name,
+       (CASE WHEN l.constraint_type = 'C' THEN NULL ELSE k.position END)::bigint AS position,
+       (pg_has_role(l.relowner, 'USAGE')
+        OR has_table_privilege(l.reloid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')) AS accessible
+  FROM sys.ora_constraint_list l
+ CROSS JOIN LATERAL unnest(l.columns) WITH ORDINALITY AS k(attnum, position)
+  JOIN pg_attribute a ON a.attrelid = l.conrelid AND a.attnum = k.attnum;
+
+CREATE VIEW sys.all_cons_columns AS
+SELECT owner, constraint_name, table_name, column_name, position FROM sys.dba_cons_columns WHERE accessible;
+
+CREATE VIEW sys.user_cons_columns AS
+SELECT owner, constraint_name, table_name, column_name, position FROM sys.dba_cons_columns
+ WHERE owner = upper(session_user);
+
+-- Indexes of tables of the Oracle schemas.
+CREATE VIEW sys.dba_indexes AS
+SELECT s.owner, upper(ic.relname)::varchar(30) AS index_name,
+       (CASE WHEN x.indexprs IS NOT NULL THEN 'FUNCTION-BASED NORMAL' ELSE 'NORMAL' END)::varchar(27) AS index_type,
+       s.owner AS table_owner, upper(tc.relname)::varchar(30) AS table_name, 'TABLE'::varchar(11) AS table_type,
+       (CASE WHEN x.indisunique THEN 'UNIQUE' ELSE 'NONUNIQUE' END)::varchar(9) AS uniqueness,
+       'DISABLED'::varchar(8) AS compression, NULL::bigint AS prefix_length,
+       (CASE WHEN ic.reltablespace = 0
+             THEN coalesce(sys.ora_role_setting(tc.relowner, 'tavo.default_tablespace'), 'USERS')
+             ELSE (SELECT upper(spcname) FROM pg_tablespace WHERE oid = ic.reltablespace) END)::varchar(30) AS tablespace_name,
+       2::bigint AS ini_trans, 255::bigint AS max_trans, 65536::bigint AS initial_extent, 1048576::bigint AS next_extent,
+       1::bigint AS min_extents, 2147483645::bigint AS max_extents, 0::bigint AS pct_increase,
+       NULL::bigint AS pct_threshold, NULL::bigint AS include_column, 1::bigint AS freelists,
+       1::bigint AS freelist_groups, 10::bigint AS pct_free, 'YES'::varchar(3) AS logging,
+       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL ELSE 0 END)::bigint AS blevel,
+       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL ELSE ic.relpages END)::bigint AS leaf_blocks,
+       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL ELSE greatest(ic.reltuples, 0) END)::bigint AS distinct_keys,
+       NULL::bigint AS avg_leaf_blocks_per_key, NULL::bigint AS avg_data_blocks_per_key, NULL::bigint AS clustering_factor,
+       'VALID'::varchar(8) AS status,
+       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL ELSE greatest(ic.reltuples, 0) END)::bigint AS num_rows,
+       NULL::bigint AS sample_size,
+       greatest(st.last_analyze, st.last_autoanalyze)::timestamp(0) AS last_analyzed,
+       '1'::varchar(40) AS degree, '1'::varchar(40) AS instances, 'NO'::varchar(3) AS partitioned,
+       (CASE WHEN tc.relpersistence = 't' THEN 'Y' ELSE 'N' END)::varchar(1) AS temporary,
+       (CASE WHEN EXISTS (SELECT FROM pg_constraint k WHERE k.conindid = ic.oid AND k.contype IN ('p', 'u')
+                           AND k.conname = ic.relname AND ic.relname LIKE 'sys\_c%') THEN 'Y' ELSE 'N' END)::varchar(1) AS generated,
+       'N'::varchar(1) AS secondary, 'DEFAULT'::varchar(7) AS buffer_pool, 'NO'::varchar(3) AS user_stats,
+       NULL::varchar(15) AS duration, NULL::bigint AS pct_direct_access, NULL::varchar(30) AS ityp_owner,
+       NULL::varchar(30) AS ityp_name, NULL::varchar(1000) AS parameters, 'NO'::varchar(3) AS global_stats,
+       NULL::varchar(12) AS domidx_status, NULL::varchar(6) AS domidx_opstatus,
+       (CASE WHEN x.indexprs IS NOT NULL THEN 'ENABLED' END)::varchar(8) AS funcidx_status,
+       'NO'::varchar(3) AS join_index, 'NO'::varchar(3) AS iot_redundant_pkey_elim, 'NO'::varchar(3) AS dropped,
+       (pg_has_role(tc.relowner, 'USAGE')
+        OR has_table_privilege(tc.oid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')) AS accessible
+  FROM pg_index x
+  JOIN pg_class ic ON ic.oid = x.indexrelid
+  JOIN pg_class tc ON tc.oid = x.indrelid AND tc.relkind IN ('r', 'p', 'm')
+  JOIN sys.ora_schemas s ON s.nspoid = tc.relnamespace AND s.package IS NULL
+  LEFT JOIN pg_stat_all_tables st ON st.relid = tc.oid;
+
+CREATE VIEW sys.all_indexes AS
+SELECT owner, index_name, index_type, table_owner, table_name, table_type, uniqueness, compression, prefix_length,
+       tablespace_name, ini_trans, max_trans, initial_extent, next_extent, min_extents, max_extents, pct_increase,
+       pct_threshold, include_column, freelists, freelist_groups, pct_free, logging, blevel, leaf_blocks,
+       distinct_keys, avg_leaf_blocks_per_key, avg_data_blocks_per_key, clustering_factor, status, num_rows,
+       sample_size, last_analyzed, degree, instances, partitioned, temporary, generated, secondary, buffer_pool,
+       user_stats, duration, pct_direct_access, ityp_owner, ityp_name, parameters, global_stats, domidx_status,
+       domidx_opstatus, funcidx_status, join_index, iot_redundant_pkey_elim, dropped
+  FROM sys.dba_indexes WHERE accessible;
+
+CREATE VIEW sys.user_indexes AS
+SELECT index_name, index_type, table_owner, table_name, table_type, uniqueness, compression, prefix_length,
+       tablespace_name, ini_trans, max_trans, initial_extent, next_extent, min_extents, max_extents, pct_increase,
+       pct_threshold, include_column, freelists, freelist_groups, pct_free, logging, blevel, leaf_blocks,
+       distinct_keys, avg_leaf_blocks_per_key, avg_data_blocks_per_key, clustering_factor, status, num_rows,
+       sample_size, last_analyzed, degree, instances, partitioned, temporary, generated, secondary, buffer_pool,
+       user_stats, duration, pct_direct_access, ityp_owner, ityp_name, parameters, global_stats, domidx_status,
+       domidx_opstatus, funcidx_status, join_index, iot_redundant_pkey_elim, dropped
+  FROM sys.dba_indexes WHERE owner = upper(session_user);
+
+-- Index columns in key order; an expression column is named as Oracle names its
+-- hidden column (SYS_NCnnnnn$).
+CREATE VIEW sys.dba_ind_columns AS
+SELECT s.owner AS index_owner, upper(ic.relname)::varchar(30) AS index_name,
+       s.owner AS table_owner, upper(tc.relname)::varchar(30) AS table_name,
+       (CASE WHEN k.attnum = 0 THEN 'SYS_NC' || lpad(k.position::text, 5, '0') || '$'
+             ELSE upper(a.attname) END)::varchar(4000) AS column_name,
+       k.position::bigint AS column_position,
+       coalesce(ty.data_length, 22)::bigint AS column_length,
+       (CASE WHEN ty.data_type IN ('VARCHAR2', 'CHAR') THEN ty.data_length ELSE 0 END)::bigint AS char_length,
+       (CASE WHEN (x.indoption[k.position - 1] & 1) <> 0 THEN 'DESC' ELSE 'ASC' END)::varchar(4) AS descend,
+       (pg_has_role(tc.relowner, 'USAGE')
+        OR has_table_privilege(tc.oid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')) AS accessible
+  FROM pg_index x
+  JOIN pg_class ic ON ic.oid = x.indexrelid
+  JOIN pg_class tc ON tc.oid = x.indrelid AND tc.relkind IN ('r', 'p', 'm')
+  JOIN sys.ora_schemas s ON s.nspoid = tc.relnamespace AND s.package IS NULL
+ CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, position)
+  LEFT JOIN pg_attribute a ON a.attrelid = tc.oid AND a.attnum = k.attnum AND k.attnum > 0
+  LEFT JOIN LATERAL sys.ora_type(a.atttypid, a.atttypmod) ty ON a.attnum IS NOT NULL
+ WHERE k.position <= x.indnkeyatts;
+
+CREATE VIEW sys.all_ind_columns AS
+SELECT index_owner, index_name, table_owner, table_name, column_name, column_position, column_length,
+       char_length, descend
+  FROM sys.dba_ind_columns WHERE accessible;
+
+CREATE VIEW sys.user_ind_columns AS
+SELECT index_name, table_name, column_name, column_position, column_length, char_length, descend
+  FROM sys.dba_ind_columns WHERE index_owner = upper(session_user);
+
+GRANT SELECT ON sys.all_constraints, sys.user_constraints, sys.all_cons_columns, sys.user_cons_columns,
+                sys.all_indexes, sys.user_indexes, sys.all_ind_columns, sys.user_ind_columns TO PUBLIC;
+GRANT SELECT ON sys.dba_constraints, sys.dba_cons_columns, sys.dba_indexes, sys.dba_ind_columns
+             TO select_catalog_role, ora_priv_select_any_dictionary;
+-- Read by the views, which run with the caller's rights.
+GRANT SELECT ON sys.ora_disabled_constraint TO PUBLIC;
+
+-- ---------------------------------------------------------------------------
+-- ALTER TABLE [owner.]table ENABLE|DISABLE [VALIDATE|NOVALIDATE]
+--       CONSTRAINT name | PRIMARY KEY | UNIQUE (cols) [CASCADE] [KEEP|DROP INDEX]
+-- ALTER TABLE [owner.]table ENABLE|DISABLE ALL TRIGGERS
+-- The table's owner, or a holder of ALTER ANY TABLE, may switch its constraints.
+
+-- The table of "[owner.]table" tokens at p_pos: its oid; *p_next the token after.
+CREATE FUNCTION sys.ora_table_at(t text[], p_pos integer, OUT rel oid, OUT next integer)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_owner text;
+    v_name text;
+BEGIN
+    IF t[p_pos + 1] = '.' THEN
+        v_owner := lower(sys.ora_ident(t[p_pos]));
+        v_name := lower(sys.ora_ident(t[p_pos + 2]));
+        next := p_pos + 3;
+    ELSE
+        v_owner := CASE WHEN sys.ora_caller() = 'ora_sysdba' THEN 'sys' ELSE session_user END;
+        v_name := lower(sys.ora_ident(t[p_pos]));
+        next := p_pos + 1;
+    END IF;
+    IF v_name IS NULL OR v_owner IS NULL THEN
+        PERFORM sys.ora_raise('00903', 'invalid table name');
+    END IF;
+    SELECT c.oid INTO rel FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+     WHERE n.nspname = v_owner AND c.relname = v_name AND c.relkind IN ('r', 'p');
+    IF rel IS NULL THEN
+        PERFORM sys.ora_raise('00942', 'table or view does not exist', '42P01');
+    END IF;
+END
+$$;
+
+CREATE FUNCTION sys.ora_may_alter_table(p_rel oid) RETURNS void
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF NOT (pg_has_role(sys.ora_caller(), (SELECT relowner FROM pg_class WHERE oid = p_rel), 'USAGE')
+            OR sys.ora_has_priv('ALTER ANY TABLE')) THEN
+        PERFORM sys.ora_raise('01031', 'insufficient privileges', '42501');
+    END IF;
+END
+$$;
+
+CREATE FUNCTION sys.ora_qualified(p_rel oid) RETURNS text
+LANGUAGE sql STABLE
+RETURN (SELECT format('%I.%I', n.nspname, c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+         WHERE c.oid = p_rel);
+
+CREATE FUNCTION sys.ora_switch_constraint(p_rel oid, p_name name, p_enable boolean, p_validate boolean,
+                                          p_cascade boolean, p_keep_index boolean) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_table text := sys.ora_qualified(p_rel);
+    v_owner text := upper((SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = p_rel));
+    v_label text := v_owner || '.' || upper(p_name);
+    con pg_constraint;
+    d sys.ora_disabled_constraint;
+    v_att int2;
+    v_dep record;
+BEGIN
+    SELECT * INTO con FROM pg_constraint WHERE conrelid = p_rel AND conname = p_name AND contype IN ('p', 'u', 'f', 'c');
+    SELECT * INTO d FROM sys.ora_disabled_constraint WHERE conrelid = p_rel AND conname = p_name;
+    -- A NOT NULL check is named after the column.
+    IF con.oid IS NULL AND d.conrelid IS NULL THEN
+        SELECT a.attnum INTO v_att FROM pg_attribute a
+         WHERE a.attrelid = p_rel AND a.attnum > 0 AND NOT a.attisdropped AND a.attnotnull
+           AND sys.ora_not_null_name(p_rel, a.attnum) = p_name;
+        IF v_att IS NULL THEN
+            IF p_enable THEN
+                PERFORM sys.ora_raise('02430', format('cannot enable constraint (%s) - no such constraint', upper(p_name)));
+            END IF;
+            PERFORM sys.ora_raise('02431', format('cannot disable constraint (%s) - no such constraint', upper(p_name)));
+        END IF;
+    END IF;
+
+    IF con.contype = 'f' THEN
+        IF NOT p_enable THEN
+            FOR v_dep IN SELECT tg.tgrelid, tg.tgname FROM pg_trigger tg WHERE tg.tgconstraint = con.oid LOOP
+                EXECUTE format('ALTER TABLE %s DISABLE TRIGGER %I', sys.ora_qualified(v_dep.tgrelid), v_dep.tgname);
+            END LOOP;
+        ELSIF EXISTS (SELECT FROM pg_trigger tg WHERE tg.tgconstraint = con.oid AND tg.tgenabled = 'D')
+              OR (p_validate AND NOT con.convalidated) THEN
+            -- Re-made, so PostgreSQL checks every row as Oracle's ENABLE VALIDATE does.
+            DECLARE
+                v_def text := pg_get_constraintdef(con.oid);
+            BEGIN
+                EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', v_table, p_name);
+                EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s%s', v_table, p_name, v_def,
+                               CASE WHEN p_validate THEN '' ELSE ' NOT VALID' END);
+            EXCEPTION WHEN foreign_key_violation THEN
+                PERFORM sys.ora_raise('02298', format('cannot validate (%s) - parent keys not found', v_label), '23503');
+            END;
+        END IF;
+    ELSIF con.contype = 'c' THEN
+        IF NOT p_enable AND d.conrelid IS NULL THEN
+            DECLARE
+                v_def text := pg_get_constraintdef(con.oid);
+            BEGIN
+                EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', v_table, p_name);
+                EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (true) NOT VALID', v_table, p_name);
+                INSERT INTO sys.ora_disabled_constraint (conrelid, conname, contype, definition, placeholder)
+                VALUES (p_rel, p_name, 'c', v_def, (SELECT oid FROM pg_constraint WHERE conrelid = p_rel AND conname = p_name));
+            END;
+        ELSIF p_enable AND d.conrelid IS NOT NULL THEN
+            BEGIN
+                EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', v_table, p_name);
+                EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s%s', v_table, p_name, d.definition,
+                               CASE WHEN p_validate THEN '' ELSE ' NOT VALID' END);
+            EXCEPTION WHEN check_violation THEN
+                PERFORM sys.ora_raise('02293', format('cannot validate (%s) - check constraint violated', v_label), '23514');
+            END;
+            DELETE FROM sys.ora_disabled_constraint WHERE conrelid = p_rel AND conname = p_name;
+        END IF;
+    ELSIF con.contype IN ('p', 'u') THEN
+        IF NOT p_enable THEN
+            -- Oracle refuses while enabled foreign keys depend on the key, unless CASCADE
+            -- switches them off too.
+            FOR v_dep IN SELECT fk.conrelid, fk.conname FROM pg_constraint fk
+                          WHERE fk.contype = 'f' AND fk.confrelid = p_rel AND fk.conindid = con.conindid LOOP
+                IF NOT p_cascade THEN
+                    PERFORM sys.ora_raise('02297', format('cannot disable constraint (%s) - dependencies exist', v_label));
+                END IF;
+                -- PostgreSQL cannot keep a foreign key without its key: it goes, as
+                -- Oracle's DISABLE ... CASCADE leaves it disabled for good.
+                EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', sys.ora_qualified(v_dep.conrelid), v_dep.conname);
+            END LOOP;
+            INSERT INTO sys.ora_disabled_constraint (conrelid, conname, contype, definition, columns)
+            VALUES (p_rel, p_name, con.contype, pg_get_constraintdef(con.oid), con.conkey);
+            EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', v_table, p_name);
+        END IF;
+    ELSIF d.contype IN ('p', 'u') THEN
+        IF p_enable THEN
+            BEGIN
+                EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s', v_table, p_name, d.definition);
+            EXCEPTION
+                WHEN unique_violation THEN
+                    IF d.contype = 'p' THEN
+                        PERFORM sys.ora_raise('02437', format('cannot validate (%s) - primary key violated', v_label), '23505');
+                    END IF;
+                    PERFORM sys.ora_raise('02299', format('cannot validate (%s) - duplicate keys found', v_label), '23505');
+                WHEN not_null_violation THEN
+                    PERFORM sys.ora_raise('02437', format('cannot validate (%s) - primary key violated', v_label), '23502');
+            END;
+            DELETE FROM sys.ora_disabled_constraint WHERE conrelid = p_rel AND conname = p_name;
+        END IF;
+    ELSIF d.contype = 'n' THEN
+        IF p_enable THEN
+            BEGIN
+                EXECUTE format('ALTER TABLE %s ALTER COLUMN %I SET NOT NULL', v_table,
+                               (SELECT attname FROM pg_attribute WHERE attrelid = p_rel AND attnum = d.columns[1]));
+            EXCEPTION WHEN not_null_violation THEN
+                PERFORM sys.ora_raise('02296', format('cannot enable (%s) - null values found', v_label), '23502');
+            END;
+            DELETE FROM sys.ora_disabled_constraint WHERE conrelid = p_rel AND conname = p_name;
+        END IF;
+    ELSIF v_att IS NOT NULL AND NOT p_enable THEN
+        INSERT INTO sys.ora_disabled_constraint (conrelid, conname, contype, columns)
+        VALUES (p_rel, p_name, 'n', ARRAY[v_att]);
+        EXECUTE format('ALTER TABLE %s ALTER COLUMN %I DROP NOT NULL', v_table,
+                       (SELECT attname FROM pg_attribute WHERE attrelid = p_rel AND attnum = v_att));
+    END IF;
+END
+$$;
+
+CREATE FUNCTION sys.ora_alter_table_switch(p_statement text, t text[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    n integer := cardinality(t);
+    v_rel oid;
+    i integer;
+    v_enable boolean;
+    v_validate boolean;
+    v_cascade boolean := false;
+    v_keep boolean := false;
+    v_name name;
+    v_cols text[] := '{}';
+    v_found boolean := false;
+BEGIN
+    SELECT rel, next INTO v_rel, i FROM sys.ora_table_at(t, 3);
+    IF t[i] NOT IN ('ENABLE', 'DISABLE') THEN
+        -- Other ALTER TABLE forms are PostgreSQL's own (the driver sends them there).
+        PERFORM sys.ora_raise('01735', 'invalid ALTER TABLE option');
+    END IF;
+    PERFORM sys.ora_may_alter_table(v_rel);
+    v_enable := t[i] = 'ENABLE';
+    i := i + 1;
+    -- ENABLE validates by default, DISABLE does not.
+    v_validate := v_enable;
+    IF t[i] IN ('VALIDATE', 'NOVALIDATE') THEN
+        v_validate := t[i] = 'VALIDATE';
+        i := i + 1;
+    END IF;
+    IF t[i] = 'ALL' AND t[i + 1] = 'TRIGGERS' AND i + 1 = n THEN
+        EXECUTE format('ALTER TABLE %s %s TRIGGER USER', sys.ora_qualified(v_rel), CASE WHEN v_enable THEN 'ENABLE' ELSE 'DISABLE' END);
+        RETURN;
+    ELSIF t[i] = 'CONSTRAINT' THEN
+        v_name := lower(sys.ora_ident(t[i + 1]));
+        IF v_name IS NULL THEN
+            PERFORM sys.ora_raise('02250', 'missing or invalid constraint name');
+        END IF;
+        i := i + 2;
+    ELSIF t[i] = 'PRIMARY' AND t[i + 1] = 'KEY' THEN
+        SELECT conname INTO v_name FROM pg_constraint WHERE conrelid = v_rel AND contype = 'p';
+        IF v_name IS NULL THEN
+            SELECT conname INTO v_name FROM sys.ora_disabled_constraint WHERE conrelid = v_rel AND contype = 'p';
+        END IF;
+        IF v_name IS NULL THEN
+            PERFORM sys.ora_raise('02432', 'cannot enable primary key - primary key not defined for table');
+        END IF;
+        i := i + 2;
+    ELSIF t[i] = 'UNIQUE' AND t[i + 1] = '(' THEN
+        i := i + 2;
+        WHILE i <= n AND t[i] <> ')' LOOP
+            IF t[i] <> ',' THEN
+                v_cols := v_cols || lower(sys.ora_ident(t[i]));
+            END IF;
+            i := i + 1;
+        END LOOP;
+        i := i + 1;
+        SELECT c.conname INTO v_name FROM pg_constraint c
+         WHERE c.conrelid = v_rel AND c.contype = 'u'
+           AND ARRAY(SELECT a.attname::text FROM unnest(c.conkey) WITH ORDINALITY k(n, o)
+                       JOIN pg_attribute a ON a.attrelid = v_rel AND a.attnum = k.n ORDER BY k.o) = v_cols;
+        IF v_name IS NULL THEN
+            SELECT d.conname INTO v_name FROM sys.ora_disabled_constraint d
+             WHERE d.conrelid = v_rel AND d.contype = 'u'
+               AND ARRAY(SELECT a.attname::text FROM unnest(d.columns) WITH ORDINALITY k(n, o)
+                           JOIN pg_attribute a ON a.attrelid = v_rel AND a.attnum = k.n ORDER BY k.o) = v_cols;
+        END IF;
+        IF v_name IS NULL THEN
+            PERFORM sys.ora_raise('02442', 'Cannot drop nonexistent unique key');
+        END IF;
+    ELSE
+        PERFORM sys.ora_raise('00905', 'missing keyword');
+    END IF;
+    WHILE i <= n LOOP
+        IF t[i] = 'CASCADE' THEN
+            v_cascade := true;
+            i := i + 1;
+        ELSIF t[i] IN ('KEEP', 'DROP') AND t[i + 1] = 'INDEX' THEN
+            v_keep := t[i] = 'KEEP';
+            i := i + 2;
+        ELSE
+            PERFORM sys.ora_raise('01735', 'invalid ALTER TABLE option');
+        END IF;
+    END LOOP;
+    PERFORM sys.ora_switch_constraint(v_rel, v_name, v_enable, v_validate, v_cascade, v_keep);
+END
+$$;
+
+REVOKE ALL ON FUNCTION sys.ora_switch_constraint(oid, name, boolean, boolean, boolean, boolean),
+    sys.ora_alter_table_switch(text, text[]) FROM PUBLIC;
+
+INSERT INTO sys.ora_ddl_handler (keywords, handler) VALUES ('ALTER TABLE', 'sys.ora_alter_table_switch(text, text[])');
+
+-- Dropping a table or a constraint forgets its switched-off constraints.
+CREATE FUNCTION sys.ora_forget_disabled_constraints() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    DELETE FROM sys.ora_disabled_constraint d
+     WHERE NOT EXISTS (SELECT FROM pg_class c WHERE c.oid = d.conrelid)
+        OR (d.contype = 'c' AND NOT EXISTS (SELECT FROM pg_constraint k WHERE k.oid = d.placeholder));
+END
+$$;
+CREATE EVENT TRIGGER ora_forget_disabled_constraints ON sql_drop
+    EXECUTE FUNCTION sys.ora_forget_disabled_constraints();
