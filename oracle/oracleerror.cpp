@@ -184,6 +184,9 @@ EOracleError mapServerError(const ServerError &e)
         return ora(1002);
     if (s == "3D000")
         return ora(12514);
+    // A database link (postgres_fdw) that cannot log on: the remote log-on's refusal.
+    if (s == "08001" && msg.startsWith(QLatin1String("could not connect to server")))
+        return mapConnectError(e.detail, QString());
     if (s.startsWith("08"))
         return ora(3113);
     if (s.startsWith("42"))
