@@ -1,6 +1,7 @@
 #include "oracle/translator/translator.h"
 
 #include "oracle/translator/ddl.h"
+#include "oracle/translator/links.h"
 #include "oracle/translator/plsql.h"
 #include "oracle/translator/queryforms.h"
 #include "oracle/translator/rewriter.h"
@@ -259,6 +260,8 @@ void lineAndColumn(const QString &text, int offset, int *line, int *column)
 
 Translation translate(const QString &oracleText, const TranslationContext &ctx)
 {
+    if (Translation viaLink; translateThroughLinks(oracleText, ctx, &viaLink))
+        return viaLink;
     Translation r;
     Rewriter rw(oracleText, ctx);
     const Shape shape = classify(rw);

@@ -1,0 +1,145 @@
+// Database links from the test database to a second database of the instance:
+// object@link in queries, DML and blocks, the dictionary through a link, the link views,
+// a wrong password at first use, and a query through a link opening a transaction.
+#include "tests/standin/dict/dict_fixture.h"
+
+using namespace tavo;
+using namespace tavo::test;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class Links : public DictTest {
+protected:
+    void SetUp() override
+    {
+        DictTest::SetUp();
+        ASSERT_TRUE(remote.ok());
+        // Remote objects exist before the link reads them.
+        Pg darv(remote.conninfo("DARV", StandinDatabase::password("DARV")));
+        ASSERT_TRUE(darv.ok()) << darv.error();
+        darv.query("CREATE TABLE darv.remote_items (id numeric(6) PRIMARY KEY, name varchar(20))");
+        darv.query("INSERT INTO darv.remote_items VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+    }
+    QString createLink(ora::TOracleSession &s, const QString &name, const QString &password)
+    {
+        const QString sql = QStringLiteral("create database link %1 connect to darv identified by \"%2\" using '%3'")
+                                .arg(name, password, remote.alias());
+        exec(s, sql);
+        return sql;
+    }
+    std::string remoteValue(const std::string &sql)
+    {
+        Pg super(remote.superConninfo());
+        return super.value(sql);
+    }
+
+    StandinDatabase remote;
+};
+
+TEST_F(Links, QueriesDmlAndDictionaryAnswerFromTheOtherDatabase)
+{
+    auto s = logon();
+    createLink(*s, "TO_REMOTE", StandinDatabase::password("DARV"));
+    // A local table of another name: the dictionary through the link must not show it.
+    exec(*s, "create table local_only (x number)");
+
+    EXPECT_EQ(value(*s, "select count(*) from darv.remote_items@to_remote"), "3");
+    EXPECT_TRUE(s->InTransaction());   // a distributed query opens a transaction
+    s->Commit();
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_EQ(value(*s, "select name from remote_items@TO_REMOTE where id = 2"), "two");
+    s->Rollback();
+
+    EXPECT_EQ(rows(*s, "SELECT owner,table_name FROM  ALL_TABLES@TO_REMOTE WHERE OWNER like 'DARV%' AND "
+                       " TABLE_NAME like 'REMOTE%'  order by owner,table_name"),
+              (Lines{"DARV|REMOTE_ITEMS"}));
+    EXPECT_EQ(value(*s, "select count(*) from all_tables@to_remote where table_name = 'LOCAL_ONLY'"), "0");
+    EXPECT_EQ(value(*s, "select count(*) from all_tables where table_name = 'REMOTE_ITEMS'"), "0");
+    EXPECT_EQ(rows(*s, "select column_name, data_type from all_tab_columns@to_remote "
+                       "where owner = 'DARV' and table_name = 'REMOTE_ITEMS' order by column_id"),
+              (Lines{"ID|NUMBER", "NAME|VARCHAR2"}));
+    EXPECT_EQ(rows(*s, "select constraint_type from all_constraints@to_remote "
+                       "where owner = 'DARV' and table_name = 'REMOTE_ITEMS'"),
+              (Lines{"P"}));
+    EXPECT_EQ(value(*s, "select count(*) from all_users@to_remote where username = 'DARV'"), "1");
+    s->Rollback();
+
+    exec(*s, "update darv.remote_items@to_remote set name = 'TWO' where id = 2");
+    EXPECT_EQ(remoteValue("SELECT name FROM darv.remote_items WHERE id = 2"), "two");
+    s->Commit();
+    EXPECT_EQ(remoteValue("SELECT name FROM darv.remote_items WHERE id = 2"), "TWO");
+    exec(*s, "insert into darv.remote_items@to_remote (id, name) values (4, 'four')");
+    s->Rollback();
+    EXPECT_EQ(remoteValue("SELECT count(*) FROM darv.remote_items"), "3");
+}
+
+TEST_F(Links, BlocksReadThroughALinkWithItsRowType)
+{
+    auto s = logon();
+    createLink(*s, "TO_REMOTE", StandinDatabase::password("DARV"));
+    exec(*s, "create table items_copy (id number(6), name varchar2(20))");
+    exec(*s, "DECLARE\n"
+             "  CURSOR cPrava is select * from DARV.REMOTE_ITEMS@TO_REMOTE;\n"
+             "  rS DARV.REMOTE_ITEMS@TO_REMOTE%ROWTYPE;\n"
+             "BEGIN\n"
+             "  open cPrava;\n"
+             "  LOOP\n"
+             "    FETCH cPrava into rS;\n"
+             "    EXIT when cPrava%NOTFOUND;\n"
+             "    insert into items_copy (id, name) values (rS.id, rS.name);\n"
+             "  END LOOP;\n"
+             "  close cPrava;\n"
+             "END;");
+    s->Commit();
+    EXPECT_EQ(rows(*s, "select id || ' ' || name from items_copy order by id"), (Lines{"1 one", "2 two", "3 three"}));
+}
+
+TEST_F(Links, LinkViewsShowUserAndHostButNeverThePassword)
+{
+    auto s = logon();
+    const QString password = StandinDatabase::password("DARV");
+    createLink(*s, "TO_REMOTE", password);
+    EXPECT_EQ(rows(*s, "select db_link, username, host, password from user_db_links"),
+              (Lines{"TO_REMOTE|DARV|" + remote.alias().toStdString() + "|"}));
+    EXPECT_EQ(rows(*s, "select db_link,userName from ALL_db_links"), (Lines{"TO_REMOTE|DARV"}));
+    auto system = pg("SYSTEM");
+    EXPECT_EQ(pgRows(*system, "SELECT owner, db_link FROM dba_db_links"), (Lines{"DARV|TO_REMOTE"}));
+    // Nothing a user reads holds the password: neither the link views nor the server's own
+    // mapping catalogue (which PostgreSQL shows to the mapped role alone).
+    auto plomek = pg("PLOMEK");
+    const std::string secret = password.toUpper().toStdString();
+    for (const char *sql : {"SELECT * FROM all_db_links", "SELECT * FROM user_db_links",
+                            "SELECT coalesce(umoptions::text, '') FROM pg_user_mappings"})
+        for (const std::string &row : pgRows(*plomek, sql))
+            EXPECT_EQ(row.find(secret), std::string::npos) << sql;
+
+    // Another user's private link is not theirs to use or drop.
+    auto plomekSession = logon("PLOMEK");
+    EXPECT_FALSE(oraError([&] { value(*plomekSession, "select count(*) from darv.remote_items@to_remote"); }).empty());
+    EXPECT_EQ(oraError([&] { exec(*plomekSession, "drop database link to_remote"); }), "ORA-02024: database link not found");
+
+    exec(*s, "drop database link to_remote");
+    EXPECT_EQ(value(*s, "select count(*) from user_db_links"), "0");
+    EXPECT_FALSE(oraError([&] { value(*s, "select count(*) from darv.remote_items@to_remote"); }).empty());
+}
+
+TEST_F(Links, WrongPasswordFailsAtFirstUse)
+{
+    auto s = logon();
+    createLink(*s, "BAD_PASSWORD", QStringLiteral("not_the_password"));   // accepted, as Oracle does
+    EXPECT_EQ(oraError([&] { value(*s, "select count(*) from darv.remote_items@bad_password"); }),
+              "ORA-01017: invalid username/password; logon denied");
+    s->Rollback();
+    EXPECT_EQ(oraError([&] { exec(*s, "create database link nowhere connect to darv identified by x using 'NO_SUCH_DB'"); }),
+              "ORA-12154: TNS:could not resolve the connect identifier specified");
+    EXPECT_EQ(oraError([&] { exec(*s, "create database link bad_password connect to darv identified by x using 'X'"); }),
+              "ORA-02011: duplicate database link name");
+    // A public link needs CREATE PUBLIC DATABASE LINK.
+    auto plomek = logon("PLOMEK");
+    EXPECT_EQ(oraError([&] { exec(*plomek, "create public database link pub connect to darv identified by x using 'X'"); })
+                  .substr(0, 9),
+              "ORA-01031");
+}
+
+} // namespace
