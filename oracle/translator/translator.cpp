@@ -260,8 +260,6 @@ void lineAndColumn(const QString &text, int offset, int *line, int *column)
 
 Translation translate(const QString &oracleText, const TranslationContext &ctx)
 {
-    if (Translation viaLink; translateThroughLinks(oracleText, ctx, &viaLink))
-        return viaLink;
     Translation r;
     Rewriter rw(oracleText, ctx);
     const Shape shape = classify(rw);
@@ -332,7 +330,7 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
         rewriteDdl(rw, shape.ddl);
     rewriteQueryForms(rw, 0, rw.count());
     if (r.kind == StatementKind::Query)
-        r.locks = rewriteForUpdate(rw);
+        r.locks = rewriteForUpdate(rw) || namesObjectThroughLink(rw);
     if (r.kind == StatementKind::Dml && rw.is(0, "lock"))
         r.locks = true;
 

@@ -7,9 +7,10 @@
 --     is the only place the password is kept: PostgreSQL shows it to superusers
 --     and to the mapped role alone, and no dictionary view shows it;
 --   * the remote tables and views as foreign tables in local schemas named
---     "<link>@<remote schema>" (owner.table@link) and "<link>@" (table@link: the
+--     lnk$<link>$<remote schema> (owner.table@link) and lnk$<link> (table@link: the
 --     remote user's own objects and the remote dictionary views), which the
---     driver's translator names in place of object@link. Queries and DML run
+--     driver's translator names in place of object@link (<link> is the link's name
+--     without its domain). Queries and DML run
 --     remotely as the link's user, so the remote rights and a wrong password
 --     (at first use) come back as Oracle's would.
 -- The foreign tables are read from the remote catalog when the link is made
@@ -18,8 +19,9 @@
 -- password is derived from the instance superuser's own and known to nobody
 -- else, so a link made with a wrong password still knows the remote objects and
 -- fails at first use, as Oracle's does.
--- Link names are unique in an instance here (Oracle allows one private link name
--- per owner): the local schemas are named after the link alone.
+-- Link names (without domain) are unique in a database here (Oracle allows one
+-- private link name per owner): the local schemas are named after the link alone.
+-- Each local schema carries the comment "DATABASE LINK <name>".
 SET search_path = sys, oracle, public, pg_catalog;
 
 CREATE EXTENSION IF NOT EXISTS postgres_fdw;
@@ -92,6 +94,33 @@ CREATE FUNCTION sys.ora_link_server(p_link text) RETURNS name
 LANGUAGE sql IMMUTABLE
 RETURN ('ora_link$' || lower(p_link))::name;
 
+-- The local schema of a link's objects of a remote owner (NULL: the link user's own).
+CREATE FUNCTION sys.ora_link_schema(p_link text, p_owner text) RETURNS name
+LANGUAGE sql IMMUTABLE
+RETURN ('lnk$' || lower(split_part(p_link, '.', 1)) || coalesce('$' || lower(p_owner), ''))::name;
+
+-- Drops the local schemas of a link (their foreign tables with them).
+CREATE FUNCTION sys.ora_link_drop_schemas(p_link text) RETURNS void
+LANGUAGE plpgsql SET client_min_messages = warning AS $$
+DECLARE
+    v_schema name;
+BEGIN
+    FOR v_schema IN SELECT nspname FROM pg_namespace
+                     WHERE obj_description(oid, 'pg_namespace') = 'DATABASE LINK ' || p_link LOOP
+        EXECUTE format('DROP SCHEMA %I CASCADE', v_schema);
+    END LOOP;
+END
+$$;
+
+-- Makes a local schema of a link.
+CREATE FUNCTION sys.ora_link_make_schema(p_link text, p_schema name) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    EXECUTE format('CREATE SCHEMA %I', p_schema);
+    EXECUTE format('COMMENT ON SCHEMA %I IS %L', p_schema, 'DATABASE LINK ' || p_link);
+END
+$$;
+
 -- The remote objects of a link, read again: every schema of a remote Oracle
 -- user (and SYS) into "<link>@<schema>", the link user's own objects and then the
 -- remote SYS views into "<link>@". Rights: the link's owner (PUBLIC for a public link).
@@ -106,37 +135,36 @@ DECLARE
     v_schema text;
     v_own text[];
     v_schemas text[];
+    v_own_schema name;
 BEGIN
     SELECT * INTO l FROM sys.ora_db_link WHERE db_link = p_link;
     v_grantee := CASE WHEN l.owner = 'PUBLIC' THEN 'PUBLIC' ELSE quote_ident(lower(l.owner)) END;
     v_remote := lower(l.username);
     -- Drop what an earlier import made.
-    FOR v_schema IN SELECT nspname FROM pg_namespace WHERE nspname LIKE lower(p_link) || '@%'
-                       AND left(nspname, length(p_link) + 1) = lower(p_link) || '@' LOOP
-        EXECUTE format('DROP SCHEMA %I CASCADE', v_schema);
-    END LOOP;
+    PERFORM sys.ora_link_drop_schemas(p_link);
     EXECUTE format('SELECT array_agg(nspname::text) FROM %s', v_meta) INTO v_schemas;
     v_schemas := ARRAY(SELECT s FROM unnest(v_schemas) s WHERE s = 'sys' OR sys.ora_is_user(s::name) ORDER BY s);
     FOREACH v_schema IN ARRAY v_schemas LOOP
-        EXECUTE format('CREATE SCHEMA %I', lower(p_link) || '@' || v_schema);
-        EXECUTE format('IMPORT FOREIGN SCHEMA %I FROM SERVER %I INTO %I', v_schema, v_server, lower(p_link) || '@' || v_schema);
+        PERFORM sys.ora_link_make_schema(p_link, sys.ora_link_schema(p_link, v_schema));
+        EXECUTE format('IMPORT FOREIGN SCHEMA %I FROM SERVER %I INTO %I', v_schema, v_server,
+                       sys.ora_link_schema(p_link, v_schema));
     END LOOP;
-    EXECUTE format('CREATE SCHEMA %I', lower(p_link) || '@');
+    v_own_schema := sys.ora_link_schema(p_link, NULL);
+    PERFORM sys.ora_link_make_schema(p_link, v_own_schema);
     IF v_remote::text = ANY (v_schemas) THEN
-        EXECUTE format('IMPORT FOREIGN SCHEMA %I FROM SERVER %I INTO %I', v_remote, v_server, lower(p_link) || '@');
+        EXECUTE format('IMPORT FOREIGN SCHEMA %I FROM SERVER %I INTO %I', v_remote, v_server, v_own_schema);
     END IF;
-    v_own := ARRAY(SELECT c.relname::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-                    WHERE n.nspname = lower(p_link) || '@');
+    v_own := ARRAY(SELECT c.relname::text FROM pg_class c WHERE c.relnamespace = v_own_schema::regnamespace);
     IF 'sys' = ANY (v_schemas) THEN
         IF cardinality(v_own) = 0 THEN
-            EXECUTE format('IMPORT FOREIGN SCHEMA sys FROM SERVER %I INTO %I', v_server, lower(p_link) || '@');
+            EXECUTE format('IMPORT FOREIGN SCHEMA sys FROM SERVER %I INTO %I', v_server, v_own_schema);
         ELSE
             EXECUTE format('IMPORT FOREIGN SCHEMA sys EXCEPT (%s) FROM SERVER %I INTO %I',
-                           (SELECT string_agg(quote_ident(o), ', ') FROM unnest(v_own) o), v_server, lower(p_link) || '@');
+                           (SELECT string_agg(quote_ident(o), ', ') FROM unnest(v_own) o), v_server, v_own_schema);
         END IF;
     END IF;
     FOR v_schema IN SELECT nspname FROM pg_namespace
-                     WHERE left(nspname, length(p_link) + 1) = lower(p_link) || '@' LOOP
+                     WHERE obj_description(oid, 'pg_namespace') = 'DATABASE LINK ' || p_link LOOP
         EXECUTE format('GRANT USAGE ON SCHEMA %I TO %s', v_schema, v_grantee);
         EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO %s', v_schema, v_grantee);
         IF l.owner = 'SYS' THEN
@@ -197,7 +225,7 @@ BEGIN
         PERFORM sys.ora_require('CREATE DATABASE LINK');
         v_owner := upper(CASE WHEN v_caller = 'ora_sysdba' THEN 'sys' ELSE v_caller END);
     END IF;
-    IF EXISTS (SELECT FROM sys.ora_db_link WHERE db_link = v_link) THEN
+    IF EXISTS (SELECT FROM sys.ora_db_link WHERE split_part(db_link, '.', 1) = split_part(v_link, '.', 1)) THEN
         PERFORM sys.ora_raise('02011', 'duplicate database link name');
     END IF;
     v_db := sys.ora_link_database(v_using);
@@ -234,7 +262,6 @@ DECLARE
     v_link text;
     v_owner text;
     v_caller name := sys.ora_caller();
-    v_schema text;
 BEGIN
     IF t[i] = 'PUBLIC' THEN
         v_public := true;
@@ -257,10 +284,7 @@ BEGIN
     IF v_public THEN
         PERFORM sys.ora_require('DROP PUBLIC DATABASE LINK');
     END IF;
-    FOR v_schema IN SELECT nspname FROM pg_namespace
-                     WHERE left(nspname, length(v_link) + 1) = lower(v_link) || '@' LOOP
-        EXECUTE format('DROP SCHEMA %I CASCADE', v_schema);
-    END LOOP;
+    PERFORM sys.ora_link_drop_schemas(v_link);
     -- The server with its user mappings (the password goes with them) and meta table.
     EXECUTE format('DROP SERVER %I CASCADE', sys.ora_link_server(v_link));
     DELETE FROM sys.ora_db_link WHERE owner = v_owner AND db_link = v_link;
@@ -288,7 +312,7 @@ END
 $$;
 GRANT EXECUTE ON FUNCTION sys.ora_link_refresh(text) TO PUBLIC;
 
-REVOKE ALL ON FUNCTION sys.ora_link_import(text), sys.ora_create_db_link(text, text[]),
+REVOKE ALL ON FUNCTION sys.ora_link_import(text), sys.ora_link_drop_schemas(text), sys.ora_link_make_schema(text, name), sys.ora_create_db_link(text, text[]),
     sys.ora_drop_db_link(text, text[]) FROM PUBLIC;
 
 INSERT INTO sys.ora_ddl_handler (keywords, handler) VALUES
