@@ -76,6 +76,7 @@ public:
 
     void translate(Translation &r);
     void translateUnit(Translation &r);
+    bool package(int i, Translation &r);
 
 private:
     bool block(int &i, bool routineTop, bool dropEndLabel);
@@ -131,6 +132,7 @@ private:
     const TranslationContext &ctx;
     QString base;
     QString unitOwner, unitBase; // a stored unit: its schema and name
+    QString unitSchema;          // a package body: the schema of its routines (owner$package)
     int subDepth = 0;
     std::vector<Routine> routines;
     QHash<QString, Sub> subs;
@@ -553,7 +555,9 @@ bool Block::subprogram(int &i, int nameSi)
         j = e + 1;
     }
     Sub sub;
-    if (unitBase.isEmpty())
+    if (!unitSchema.isEmpty())
+        sub.pgName = pgIdent(unitSchema) + u'.' + pgIdent(name);
+    else if (unitBase.isEmpty())
         sub.pgName = QStringLiteral("pg_temp.") + base + u'$' + name;
     else if (subDepth == 0)
         sub.pgName = pgIdent(unitOwner) + u'.' + pgIdent(unitBase);
@@ -1087,8 +1091,13 @@ void Block::translateUnit(Translation &r)
         i += 2;
     if (rw.is(i, "editionable") || rw.is(i, "noneditionable"))
         ++i;
+    if (rw.is(i, "package")) {
+        if (!package(i, r))
+            refuse(r);
+        return;
+    }
     if (!(rw.is(i, "procedure") || rw.is(i, "function")) || !rw.isName(i + 1))
-        return void(fail(i, QStringLiteral("PROCEDURE or FUNCTION expected")) || refuse(r));
+        return void(fail(i, QStringLiteral("PROCEDURE, FUNCTION or PACKAGE expected")) || refuse(r));
     int nameSi = i + 1;
     unitOwner = ctx.currentSchema.toLower();
     if (rw.isOp(i + 2, ".") && rw.isName(i + 3)) {
@@ -1121,6 +1130,93 @@ void Block::translateUnit(Translation &r)
     renderHoisted(r.sql, r.segments, dq);
     r.routine = pgIdent(unitOwner) + u'.' + pgIdent(unitBase);
     r.commits = commits;
+}
+
+// PACKAGE [BODY] [owner.]name IS ... END [name]; the package is the schema owner$name, its
+// subprograms the routines there. Package state (variables, cursors, an initialisation
+// part) has no counterpart and is refused.
+bool Block::package(int i, Translation &r)
+{
+    const bool body = rw.is(i + 1, "body");
+    int nameSi = body ? i + 2 : i + 1;
+    if (!rw.isName(nameSi))
+        return fail(nameSi, QStringLiteral("package name expected"));
+    unitOwner = ctx.currentSchema.toLower();
+    if (rw.isOp(nameSi + 1, ".") && rw.isName(nameSi + 2)) {
+        unitOwner = rw.nameOf(nameSi);
+        nameSi += 2;
+    }
+    unitBase = rw.nameOf(nameSi);
+    if (unitOwner.isEmpty())
+        return fail(nameSi, QStringLiteral("owner unknown"));
+    unitSchema = unitOwner + u'$' + unitBase;
+    base = unitSchema;
+    int k = nameSi + 1;
+    if (!(rw.is(k, "is") || rw.is(k, "as")))
+        return fail(k, QStringLiteral("IS expected"));
+    ++k;
+    rw.rewriteComments(0, int(text.size()));
+    for (int t = 0; t + 2 < rw.count(); ++t) {
+        if (rw.is(t, "sql") && rw.isOp(t + 1, "%")) {
+            usesSqlAttr = true;
+            break;
+        }
+    }
+    r.kind = StatementKind::EmulatedDdl;
+    r.routine = pgIdent(unitSchema);
+    r.sql = QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + pgIdent(unitSchema) + QStringLiteral(" AUTHORIZATION ")
+            + pgIdent(unitOwner) + QStringLiteral(";\n");
+    if (!body) {
+        // The specification: declarations of subprograms only.
+        while (!rw.is(k, "end")) {
+            if (k >= rw.count())
+                return fail(rw.count() - 1, QStringLiteral("END expected"));
+            if (!(rw.is(k, "procedure") || rw.is(k, "function")))
+                return fail(k, QStringLiteral("package variables, types and cursors"));
+            const int semi = semicolon(k);
+            if (semi < 0)
+                return fail(k, QStringLiteral("';' expected"));
+            k = semi + 1;
+        }
+    } else {
+        // Every subprogram of the body is known from the start: they call each other in any order.
+        for (int t = k, depth = 0; t < rw.count(); ++t) {
+            if (rw.is(t, "begin") || (rw.is(t, "case") && !rw.is(t - 1, "end")))
+                ++depth;
+            else if (rw.is(t, "end") && !rw.is(t + 1, "if") && !rw.is(t + 1, "loop"))
+                --depth;
+            else if (depth == 0 && (rw.is(t, "procedure") || rw.is(t, "function")) && rw.isName(t + 1)) {
+                Sub sub;
+                sub.pgName = pgIdent(unitSchema) + u'.' + pgIdent(rw.nameOf(t + 1));
+                sub.function = rw.is(t, "function");
+                subs.insert(rw.nameOf(t + 1), sub);
+            }
+        }
+        routines.push_back(Routine{});
+        while (!rw.is(k, "end")) {
+            if (k >= rw.count())
+                return fail(rw.count() - 1, QStringLiteral("END expected"));
+            if (rw.is(k, "begin"))
+                return fail(k, QStringLiteral("package initialisation"));
+            if (!(rw.is(k, "procedure") || rw.is(k, "function")))
+                return fail(k, QStringLiteral("package variables, types and cursors"));
+            if (!subprogram(k))
+                return false;
+        }
+    }
+    ++k;
+    if (rw.isName(k) && !rw.isOp(k, ";"))
+        ++k;
+    if (!rw.isOp(k, ";"))
+        return fail(k, QStringLiteral("';' expected"));
+    ++k;
+    if (k < rw.count() && !(rw.isOp(k, "/") && k + 1 == rw.count()))
+        return fail(k, QStringLiteral("text after the package"));
+    if (rw.bad() || failSi >= 0)
+        return fail(rw.count() - 1, QStringLiteral("unterminated text"));
+    rw.sortEdits();
+    renderHoisted(r.sql, r.segments, dollarQuote(text));
+    return true;
 }
 
 } // namespace

@@ -78,12 +78,13 @@ struct Translation {
 
 Translation translate(const QString &oracleText, const TranslationContext &ctx = {});
 
-// A stored unit, "CREATE [OR REPLACE] PROCEDURE|FUNCTION [owner.]name ... END;", for the
-// server's emulation of stored PL/SQL: sql is the PostgreSQL DDL making it (a procedure or a
-// function of the owner's schema, the owner defaulting to ctx.currentSchema; local
-// subprograms become routines owner.name$sub) and routine its qualified name; !ok with
-// ORA-06550 and the offset for what it cannot translate. Run-time errors name "line N" of
-// the original text, as for blocks.
+// A stored unit, "CREATE [OR REPLACE] PROCEDURE|FUNCTION|PACKAGE [BODY] [owner.]name ... END;",
+// for the server's emulation of stored PL/SQL: sql is the PostgreSQL DDL making it (a
+// procedure or function of the owner's schema, the owner defaulting to ctx.currentSchema;
+// local subprograms become routines owner.name$sub; a package is the schema owner$pkg and
+// its body's subprograms the routines there) and routine its qualified name; !ok with
+// ORA-06550 and the offset for what it cannot translate (package state, ...). Run-time
+// errors name "line N" of the original text, as for blocks.
 Translation translateStoredUnit(const QString &oracleText, const TranslationContext &ctx = {});
 
 // Line and column (1-based) of a 0-based offset in text.

@@ -438,6 +438,30 @@ TEST_F(BlockDb, StoredUnitsAreCreatedAndCalled)
     ctx.bindTypes = {{QStringLiteral("C"), QStringLiteral("numeric")}, {QStringLiteral("T"), QStringLiteral("numeric")}};
     EXPECT_EQ(run("begin add_row(1, p_count => :c); :t := twice(21); end;", {{"C", std::nullopt}}), "1|42");
     EXPECT_EQ(sql("SELECT id || note FROM darv.t_su"), "101none");
+    // A package: its specification makes the schema, its body the routines there (run as the
+    // server's DDL emulation runs them, with the rights to make a schema).
+    PgConn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+    const Translation spec = translateStoredUnit(QStringLiteral("create or replace package pck_t as\n"
+                                                                "  function next_id(x number) return number;\n  procedure log(m varchar2);\nend pck_t;"),
+                                                 ctx);
+    ASSERT_TRUE(spec.ok) << spec.oraMessage.toStdString();
+    ASSERT_EQ(exec(super.get(), spec.sql.toStdString()), "#") << spec.sql.toStdString();
+    const Translation body = translateStoredUnit(
+        QStringLiteral("create or replace package body pck_t as\n"
+                       "  procedure log(m varchar2) is begin insert into t_su values (next_id(0), m); end;\n"
+                       "  function next_id(x number) return number is n number;\n"
+                       "  begin select nvl(max(id), 0) + 1 + x into n from t_su; return n; end next_id;\n"
+                       "end pck_t;"),
+        ctx);
+    ASSERT_TRUE(body.ok) << body.oraMessage.toStdString();
+    ASSERT_EQ(exec(super.get(), body.sql.toStdString()), "#") << body.sql.toStdString();
+    ctx.isPackage = [](const QString &owner, const QString &name) { return owner == u"darv" && name == u"pck_t"; };
+    EXPECT_EQ(run("begin pck_t.log('from package'); :t := darv.pck_t.next_id(10); end;", {{"T", std::nullopt}}), "113");
+    EXPECT_EQ(sql("SELECT id || note FROM darv.t_su WHERE id = 102"), "102from package");
+    const Translation state = translateStoredUnit(QStringLiteral("create package body p2 as\n  counter number := 0;\nend;"), ctx);
+    EXPECT_FALSE(state.ok);
+    EXPECT_TRUE(state.oraMessage.startsWith(QStringLiteral("ORA-06550: line 2, column 3:"))) << state.oraMessage.toStdString();
+
     // What it cannot translate is refused with the place.
     const std::string refused = sql("SELECT sys.ora_plsql_unit('create procedure p is\n  pragma autonomous_transaction;\nbegin null; end;')");
     EXPECT_NE(refused.find("ORA-06550: line 2, column 3"), std::string::npos) << refused;
