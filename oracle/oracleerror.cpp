@@ -184,6 +184,8 @@ EOracleError mapServerError(const ServerError &e)
         return ora(1002);
     if (s == "3D000")
         return ora(12514);
+    if (s == "2BP01" && msg.startsWith(QLatin1String("cannot drop index")))
+        return ora(2429, QStringLiteral("cannot drop index used for enforcement of unique/primary key"));
     // A database link (postgres_fdw) that cannot log on: the remote log-on's refusal.
     if (s == "08001" && msg.startsWith(QLatin1String("could not connect to server")))
         return mapConnectError(e.detail, QString());

@@ -287,8 +287,16 @@ GRANT SELECT ON sys.ora_disabled_constraint TO PUBLIC;
 -- ---------------------------------------------------------------------------
 -- ALTER TABLE [owner.]table ENABLE|DISABLE [VALIDATE|NOVALIDATE]
 --       CONSTRAINT name | PRIMARY KEY | UNIQUE (cols) [CASCADE] [KEEP|DROP INDEX]
+-- ALTER TABLE [owner.]table MODIFY CONSTRAINT name | PRIMARY KEY | UNIQUE (cols) ENABLE|DISABLE ...
 -- ALTER TABLE [owner.]table ENABLE|DISABLE ALL TRIGGERS
 -- The table's owner, or a holder of ALTER ANY TABLE, may switch its constraints.
+
+-- The stored (PostgreSQL) name of an identifier token: bare words and quoted
+-- all-upper names fold to lower case, other quoted names keep their case.
+CREATE FUNCTION sys.ora_stored_name(p_token text) RETURNS text
+LANGUAGE sql IMMUTABLE
+RETURN CASE WHEN p_token LIKE '"%"' AND sys.ora_ident(p_token) <> upper(sys.ora_ident(p_token))
+            THEN sys.ora_ident(p_token) ELSE lower(sys.ora_ident(p_token)) END;
 
 -- The table of "[owner.]table" tokens at p_pos: its oid; *p_next the token after.
 CREATE FUNCTION sys.ora_table_at(t text[], p_pos integer, OUT rel oid, OUT next integer)
@@ -298,12 +306,12 @@ DECLARE
     v_name text;
 BEGIN
     IF t[p_pos + 1] = '.' THEN
-        v_owner := lower(sys.ora_ident(t[p_pos]));
-        v_name := lower(sys.ora_ident(t[p_pos + 2]));
+        v_owner := sys.ora_stored_name(t[p_pos]);
+        v_name := sys.ora_stored_name(t[p_pos + 2]);
         next := p_pos + 3;
     ELSE
         v_owner := CASE WHEN sys.ora_caller() = 'ora_sysdba' THEN 'sys' ELSE session_user END;
-        v_name := lower(sys.ora_ident(t[p_pos]));
+        v_name := sys.ora_stored_name(t[p_pos]);
         next := p_pos + 1;
     END IF;
     IF v_name IS NULL OR v_owner IS NULL THEN
@@ -412,12 +420,26 @@ BEGIN
             END LOOP;
             INSERT INTO sys.ora_disabled_constraint (conrelid, conname, contype, definition, columns)
             VALUES (p_rel, p_name, con.contype, pg_get_constraintdef(con.oid), con.conkey);
-            EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', v_table, p_name);
+            DECLARE
+                v_index text := pg_get_indexdef(con.conindid);
+            BEGIN
+                EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', v_table, p_name);
+                -- KEEP INDEX: the key's index stays (the key comes back on it).
+                IF p_keep_index THEN
+                    EXECUTE v_index;
+                END IF;
+            END;
         END IF;
     ELSIF d.contype IN ('p', 'u') THEN
         IF p_enable THEN
             BEGIN
-                EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s', v_table, p_name, d.definition);
+                IF EXISTS (SELECT FROM pg_index x JOIN pg_class ic ON ic.oid = x.indexrelid
+                            WHERE x.indrelid = p_rel AND ic.relname = p_name AND x.indisunique) THEN
+                    EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s USING INDEX %I', v_table, p_name,
+                                   CASE d.contype WHEN 'p' THEN 'PRIMARY KEY' ELSE 'UNIQUE' END, p_name);
+                ELSE
+                    EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s', v_table, p_name, d.definition);
+                END IF;
             EXCEPTION
                 WHEN unique_violation THEN
                     IF d.contype = 'p' THEN
@@ -448,6 +470,66 @@ BEGIN
 END
 $$;
 
+-- The constraint a clause names at p_pos: CONSTRAINT name | PRIMARY KEY | UNIQUE (cols).
+CREATE FUNCTION sys.ora_constraint_target(p_rel oid, t text[], p_pos integer, OUT name name, OUT next integer)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    i integer := p_pos;
+    v_cols text[] := '{}';
+BEGIN
+    IF t[i] = 'CONSTRAINT' THEN
+        name := sys.ora_stored_name(t[i + 1]);
+        IF name IS NULL THEN
+            PERFORM sys.ora_raise('02250', 'missing or invalid constraint name');
+        END IF;
+        next := i + 2;
+    ELSIF t[i] = 'PRIMARY' AND t[i + 1] = 'KEY' THEN
+        SELECT conname INTO name FROM pg_constraint WHERE conrelid = p_rel AND contype = 'p';
+        IF name IS NULL THEN
+            SELECT conname INTO name FROM sys.ora_disabled_constraint WHERE conrelid = p_rel AND contype = 'p';
+        END IF;
+        IF name IS NULL THEN
+            PERFORM sys.ora_raise('02432', 'cannot enable primary key - primary key not defined for table');
+        END IF;
+        next := i + 2;
+    ELSIF t[i] = 'UNIQUE' AND t[i + 1] = '(' THEN
+        i := i + 2;
+        WHILE i <= cardinality(t) AND t[i] <> ')' LOOP
+            IF t[i] <> ',' THEN
+                v_cols := v_cols || sys.ora_stored_name(t[i]);
+            END IF;
+            i := i + 1;
+        END LOOP;
+        next := i + 1;
+        SELECT c.conname INTO name FROM pg_constraint c
+         WHERE c.conrelid = p_rel AND c.contype = 'u'
+           AND ARRAY(SELECT a.attname::text FROM unnest(c.conkey) WITH ORDINALITY k(n, o)
+                       JOIN pg_attribute a ON a.attrelid = p_rel AND a.attnum = k.n ORDER BY k.o) = v_cols;
+        IF name IS NULL THEN
+            SELECT d.conname INTO name FROM sys.ora_disabled_constraint d
+             WHERE d.conrelid = p_rel AND d.contype = 'u'
+               AND ARRAY(SELECT a.attname::text FROM unnest(d.columns) WITH ORDINALITY k(n, o)
+                           JOIN pg_attribute a ON a.attrelid = p_rel AND a.attnum = k.n ORDER BY k.o) = v_cols;
+        END IF;
+        IF name IS NULL THEN
+            PERFORM sys.ora_raise('02442', 'Cannot drop nonexistent unique key');
+        END IF;
+    ELSE
+        PERFORM sys.ora_raise('00905', 'missing keyword');
+    END IF;
+END
+$$;
+
+-- Other ALTER TABLE forms the driver sends here (MOVE, ALLOCATE, SHRINK, ...): a
+-- later file registers the function for the word after the table's name, called
+-- as handler(statement text, tokens text[], table oid, position of the word).
+CREATE TABLE sys.ora_alter_table_handler (
+    option  varchar(30) PRIMARY KEY CHECK (option = upper(option)),
+    handler regprocedure NOT NULL
+);
+COMMENT ON TABLE sys.ora_alter_table_handler IS
+    'Handlers of emulated ALTER TABLE forms by the word after the table name (see sys.ora_alter_table_switch)';
+
 CREATE FUNCTION sys.ora_alter_table_switch(p_statement text, t text[]) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -459,15 +541,26 @@ DECLARE
     v_cascade boolean := false;
     v_keep boolean := false;
     v_name name;
-    v_cols text[] := '{}';
-    v_found boolean := false;
+    v_handler regprocedure;
 BEGIN
     SELECT rel, next INTO v_rel, i FROM sys.ora_table_at(t, 3);
-    IF t[i] NOT IN ('ENABLE', 'DISABLE') THEN
-        -- Other ALTER TABLE forms are PostgreSQL's own (the driver sends them there).
-        PERFORM sys.ora_raise('01735', 'invalid ALTER TABLE option');
+    IF t[i] NOT IN ('ENABLE', 'DISABLE', 'MODIFY') THEN
+        SELECT handler INTO v_handler FROM sys.ora_alter_table_handler WHERE option = t[i];
+        IF v_handler IS NULL THEN
+            -- Other ALTER TABLE forms are PostgreSQL's own (the driver sends them there).
+            PERFORM sys.ora_raise('01735', 'invalid ALTER TABLE option');
+        END IF;
+        EXECUTE format('SELECT %s($1, $2, $3, $4)', v_handler::oid::regproc) USING p_statement, t, v_rel, i;
+        RETURN;
     END IF;
     PERFORM sys.ora_may_alter_table(v_rel);
+    -- MODIFY CONSTRAINT name ENABLE|DISABLE ...: the target comes first.
+    IF t[i] = 'MODIFY' THEN
+        SELECT name, next INTO v_name, i FROM sys.ora_constraint_target(v_rel, t, i + 1);
+        IF t[i] NOT IN ('ENABLE', 'DISABLE') THEN
+            PERFORM sys.ora_raise('01735', 'invalid ALTER TABLE option');
+        END IF;
+    END IF;
     v_enable := t[i] = 'ENABLE';
     i := i + 1;
     -- ENABLE validates by default, DISABLE does not.
@@ -476,48 +569,13 @@ BEGIN
         v_validate := t[i] = 'VALIDATE';
         i := i + 1;
     END IF;
-    IF t[i] = 'ALL' AND t[i + 1] = 'TRIGGERS' AND i + 1 = n THEN
-        EXECUTE format('ALTER TABLE %s %s TRIGGER USER', sys.ora_qualified(v_rel), CASE WHEN v_enable THEN 'ENABLE' ELSE 'DISABLE' END);
-        RETURN;
-    ELSIF t[i] = 'CONSTRAINT' THEN
-        v_name := lower(sys.ora_ident(t[i + 1]));
-        IF v_name IS NULL THEN
-            PERFORM sys.ora_raise('02250', 'missing or invalid constraint name');
+    IF v_name IS NULL THEN
+        IF t[i] = 'ALL' AND t[i + 1] = 'TRIGGERS' AND i + 1 = n THEN
+            EXECUTE format('ALTER TABLE %s %s TRIGGER USER', sys.ora_qualified(v_rel),
+                           CASE WHEN v_enable THEN 'ENABLE' ELSE 'DISABLE' END);
+            RETURN;
         END IF;
-        i := i + 2;
-    ELSIF t[i] = 'PRIMARY' AND t[i + 1] = 'KEY' THEN
-        SELECT conname INTO v_name FROM pg_constraint WHERE conrelid = v_rel AND contype = 'p';
-        IF v_name IS NULL THEN
-            SELECT conname INTO v_name FROM sys.ora_disabled_constraint WHERE conrelid = v_rel AND contype = 'p';
-        END IF;
-        IF v_name IS NULL THEN
-            PERFORM sys.ora_raise('02432', 'cannot enable primary key - primary key not defined for table');
-        END IF;
-        i := i + 2;
-    ELSIF t[i] = 'UNIQUE' AND t[i + 1] = '(' THEN
-        i := i + 2;
-        WHILE i <= n AND t[i] <> ')' LOOP
-            IF t[i] <> ',' THEN
-                v_cols := v_cols || lower(sys.ora_ident(t[i]));
-            END IF;
-            i := i + 1;
-        END LOOP;
-        i := i + 1;
-        SELECT c.conname INTO v_name FROM pg_constraint c
-         WHERE c.conrelid = v_rel AND c.contype = 'u'
-           AND ARRAY(SELECT a.attname::text FROM unnest(c.conkey) WITH ORDINALITY k(n, o)
-                       JOIN pg_attribute a ON a.attrelid = v_rel AND a.attnum = k.n ORDER BY k.o) = v_cols;
-        IF v_name IS NULL THEN
-            SELECT d.conname INTO v_name FROM sys.ora_disabled_constraint d
-             WHERE d.conrelid = v_rel AND d.contype = 'u'
-               AND ARRAY(SELECT a.attname::text FROM unnest(d.columns) WITH ORDINALITY k(n, o)
-                           JOIN pg_attribute a ON a.attrelid = v_rel AND a.attnum = k.n ORDER BY k.o) = v_cols;
-        END IF;
-        IF v_name IS NULL THEN
-            PERFORM sys.ora_raise('02442', 'Cannot drop nonexistent unique key');
-        END IF;
-    ELSE
-        PERFORM sys.ora_raise('00905', 'missing keyword');
+        SELECT name, next INTO v_name, i FROM sys.ora_constraint_target(v_rel, t, i);
     END IF;
     WHILE i <= n LOOP
         IF t[i] = 'CASCADE' THEN

@@ -71,11 +71,11 @@ DECLARE
     r record;
 BEGIN
     IF n = 6 AND t[4] = '.' THEN
-        v_owner := lower(sys.ora_ident(t[3]));
-        v_name := sys.ora_ident(t[5]);
+        v_owner := sys.ora_stored_name(t[3]);
+        v_name := sys.ora_stored_name(t[5]);
     ELSIF n = 4 THEN
         v_owner := CASE WHEN sys.ora_caller() = 'ora_sysdba' THEN 'sys' ELSE session_user END;
-        v_name := sys.ora_ident(t[3]);
+        v_name := sys.ora_stored_name(t[3]);
     ELSE
         PERFORM sys.ora_raise('00922', 'missing or invalid option');
     END IF;
@@ -86,7 +86,7 @@ BEGIN
                FROM pg_trigger tg
                JOIN pg_class c ON c.oid = tg.tgrelid
                JOIN pg_namespace ns ON ns.oid = c.relnamespace
-              WHERE ns.nspname = v_owner AND tg.tgname = lower(v_name) AND NOT tg.tgisinternal LOOP
+              WHERE ns.nspname = v_owner AND tg.tgname = v_name AND NOT tg.tgisinternal LOOP
         v_found := true;
         IF NOT (pg_has_role(sys.ora_caller(), r.relowner, 'USAGE') OR sys.ora_has_priv('ALTER ANY TRIGGER')) THEN
             PERFORM sys.ora_raise('01031', 'insufficient privileges', '42501');

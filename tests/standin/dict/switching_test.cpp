@@ -97,6 +97,15 @@ TEST_F(Switching, ChecksAndKeysSwitchWithOraclesRefusals)
     exec(*s, "delete from chi where qty = 7");
     exec(*s, "alter table chi enable primary key");
     EXPECT_EQ(rows(*s, "select column_name from user_ind_columns where index_name = 'CHI_PK'"), (Lines{"ID"}));
+    // The key's index goes only with the key; KEEP INDEX keeps it (and its uniqueness).
+    EXPECT_EQ(oraError([&] { exec(*s, "drop index darv.chi_pk"); }),
+              "ORA-02429: cannot drop index used for enforcement of unique/primary key");
+    exec(*s, "alter table chi modify constraint chi_pk disable keep index");
+    EXPECT_EQ(status(*s, "CHI_PK"), "DISABLED NOT VALIDATED");
+    EXPECT_EQ(value(*s, "select uniqueness from user_indexes where index_name = 'CHI_PK'"), "UNIQUE");
+    EXPECT_EQ(oraError([&] { exec(*s, "insert into chi values (1, 1, 'x', 7)"); }).substr(0, 9), "ORA-00001");
+    exec(*s, "alter table chi modify primary key enable");
+    EXPECT_EQ(status(*s, "CHI_PK"), "ENABLED VALIDATED");
 
     // Another user may not switch DARV's constraints without ALTER ANY TABLE.
     auto plomek = logon("PLOMEK");
