@@ -45,6 +45,7 @@ struct Routine {
     int beginSi = -1;   // or, without a declare section, before this BEGIN
     QStringList extra;
     QSet<QString> declared;
+    QSet<QString> names; // what the routine declares itself: variables, cursors, parameters
     void need(const QString &name, const QString &decl)
     {
         if (!declared.contains(name)) {
@@ -134,7 +135,9 @@ private:
     QString unitOwner, unitBase; // a stored unit: its schema and name
     QString unitSchema;          // a package body: the schema of its routines (owner$package)
     int subDepth = 0;
-    std::vector<Routine> routines;
+    QStringList paramNames; // of the last parameter list read
+    std::vector<int> commitSis;
+    int functionDepth = 0;    std::vector<Routine> routines;
     QHash<QString, Sub> subs;
     QHash<QString, QString> userExceptions; // name -> SQLSTATE of its own
     QHash<QString, QString> localTypes;     // TYPE x IS ... -> PostgreSQL type
@@ -252,6 +255,16 @@ int Block::hook(int si, int)
                                             : QStringLiteral("'ORA-0000: normal, successful completion'"));
         return si;
     }
+    // A local subprogram becomes a routine of its own: it cannot see the enclosing block's
+    // variables.
+    if (routines.size() > 1 && !routines.back().names.contains(n)) {
+        for (size_t r = 0; r + 1 < routines.size(); ++r) {
+            if (routines[r].names.contains(n)) {
+                fail(si, QStringLiteral("local subprogram using %1 of the enclosing block").arg(n.toUpper()));
+                break;
+            }
+        }
+    }
     return -1;
 }
 
@@ -280,9 +293,11 @@ bool Block::block(int &i, bool routineTop, bool dropEndLabel)
     if (!rw.is(i, "begin"))
         return fail(i, QStringLiteral("BEGIN expected"));
     ++i;
+    const size_t commitsBefore = commitSis.size();
     if (!statements(i, {"exception", "end"}))
         return false;
-    if (rw.is(i, "exception")) {
+    const bool hasHandlers = rw.is(i, "exception");
+    if (hasHandlers) {
         ++i;
         while (rw.is(i, "when")) {
             const int then = findWord(i + 1, rw.count(), "then");
@@ -312,6 +327,9 @@ bool Block::block(int &i, bool routineTop, bool dropEndLabel)
     }
     if (!rw.is(i, "end"))
         return fail(i, QStringLiteral("END expected"));
+    // PostgreSQL runs a block with handlers in a subtransaction, which a COMMIT cannot end.
+    if (commitSis.size() > commitsBefore && hasHandlers)
+        return fail(commitSis[commitsBefore], QStringLiteral("COMMIT or ROLLBACK in a block with an exception handler"));
     ++i;
     if (rw.isName(i) && !rw.isOp(i, ";")) {
         if (dropEndLabel)
@@ -376,11 +394,14 @@ bool Block::cursorDecl(int &i)
     if (!rw.isName(name) || semi < 0)
         return fail(i, QStringLiteral("cursor declaration"));
     cursors.insert(rw.nameOf(name));
+    routines.back().names.insert(rw.nameOf(name));
     int j = name + 1;
     QString params;
     if (rw.isOp(j, "(")) {
         const int close = rw.closeParen(j);
         params = u'(' + paramList(j, close, true) + u')';
+        for (const QString &p : paramNames)
+            routines.back().names.insert(p);
         rw.clearEdits(j, close);
         rw.drop(j, close);
         j = close + 1;
@@ -468,6 +489,7 @@ bool Block::variableDecl(int &i)
     }
     if (name != rw.str(i))
         rw.replace(i, i, pgIdent(name));
+    routines.back().names.insert(name);
     i = semi + 1;
     return true;
 }
@@ -476,6 +498,7 @@ bool Block::variableDecl(int &i)
 QString Block::paramList(int open, int close, bool cursor)
 {
     QStringList out;
+    paramNames.clear();
     int a = open + 1;
     while (a < close) {
         int b = a, depth = 0;
@@ -487,6 +510,7 @@ QString Block::paramList(int open, int close, bool cursor)
             ++b;
         }
         // [a, b) is one parameter
+        paramNames << rw.nameOf(a);
         QString p = pgIdent(rw.nameOf(a));
         int k = a + 1;
         bool isOut = false;
@@ -533,11 +557,13 @@ bool Block::subprogram(int &i, int nameSi)
     const QString name = rw.nameOf(nameSi);
     int j = nameSi + 1;
     QString params;
+    QStringList subParams;
     if (rw.isOp(j, "(")) {
         const int close = rw.closeParen(j);
         if (close >= rw.count())
             return fail(j, QStringLiteral("')' expected"));
         params = paramList(j, close, false);
+        subParams = paramNames;
         j = close + 1;
     }
     QString ret;
@@ -576,10 +602,14 @@ bool Block::subprogram(int &i, int nameSi)
     const int isSi = j;
     routines.push_back(Routine{});
     routines.back().declareSi = isSi;
+    for (const QString &p : subParams)
+        routines.back().names.insert(p);
     rw.replace(isSi, isSi, QStringLiteral("DECLARE"));
     int k = isSi + 1;
     ++subDepth;
+    functionDepth += fn ? 1 : 0;
     const bool parsed = declarations(k) && block(k, false, true);
+    functionDepth -= fn ? 1 : 0;
     --subDepth;
     if (!parsed)
         return false;
@@ -718,6 +748,7 @@ bool Block::statement(int &i)
             }
             if (rw.nameOf(v) != rw.str(v))
                 rw.replace(v, v, pgIdent(rw.nameOf(v)));
+            routines.back().names.insert(rw.nameOf(v));
             i = lp;
         }
         ++i; // LOOP
@@ -813,7 +844,10 @@ bool Block::statement(int &i)
     } else if (rw.is(i, "commit") || rw.is(i, "rollback")) {
         if (rw.is(i, "rollback") && findWord(i, semi, "to") >= 0)
             return fail(i, QStringLiteral("ROLLBACK TO SAVEPOINT"));
+        if (functionDepth > 0)
+            return fail(i, QStringLiteral("COMMIT or ROLLBACK in a function"));
         commits = true;
+        commitSis.push_back(i);
         rw.replace(i, semi - 1, rw.is(i, "commit") ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     } else if (rw.is(i, "savepoint")) {
         return fail(i, QStringLiteral("SAVEPOINT"));

@@ -194,6 +194,9 @@ TEST(Translator, BlockConstructsOutsideTheTranslationAreRefused)
         {"begin\n  null;\n", 2, 7},
         {"begin null; end; select 1 from dual", 1, 18},
         {"begin\n  x := 'unterminated;\nend;", 2, 8},
+        {"declare\n  n number := 1;\n  function f return number is begin return n; end;\nbegin :r := f; end;", 3, 44},
+        {"begin\n  insert into t values (1);\n  commit;\nexception when others then null;\nend;", 3, 3},
+        {"declare\n  function f return number is begin commit; return 1; end;\nbegin null; end;", 2, 37},
     };
     for (const auto &c : cases) {
         const Translation t = translate(QString::fromUtf8(c.block));
