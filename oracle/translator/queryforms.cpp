@@ -216,6 +216,20 @@ bool aggregates(const Rewriter &rw, const Level &L)
     return false;
 }
 
+// The ROWNUM condition of a term, as a LIMIT expression; empty when the term is another.
+QString rownumLimit(Rewriter &rw, Range t)
+{
+    if (!rw.is(t.a, "rownum") || t.b <= t.a + 2)
+        return QString();
+    if (rw.isOp(t.a + 1, "<"))
+        return u'(' + rw.rendered(t.a + 2, t.b - 1) + QStringLiteral(") - 1");
+    if (rw.isOp(t.a + 1, "<="))
+        return rw.rendered(t.a + 2, t.b - 1);
+    if (rw.isOp(t.a + 1, "=") && t.b == t.a + 3 && rw.str(t.a + 2) == u"1")
+        return QStringLiteral("1");
+    return QString();
+}
+
 // (+) joins and ROWNUM in WHERE of one level.
 void joinsAndRownum(Rewriter &rw, const Level &L)
 {
@@ -273,14 +287,8 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
     QString limit;
     for (const Range &t : terms) {
         // ROWNUM < n, ROWNUM <= n, ROWNUM = 1
-        if (rw.is(t.a, "rownum") && t.b > t.a + 2) {
-            const QString e = rw.rendered(t.a + 2, t.b - 1);
-            if (rw.isOp(t.a + 1, "<"))
-                limit = u'(' + e + QStringLiteral(") - 1");
-            else if (rw.isOp(t.a + 1, "<="))
-                limit = e;
-            else if (rw.isOp(t.a + 1, "=") && t.b == t.a + 3 && rw.str(t.a + 2) == u"1")
-                limit = QStringLiteral("1");
+        if (limit.isEmpty()) {
+            limit = rownumLimit(rw, t);
             if (!limit.isEmpty())
                 continue;
         }
@@ -469,6 +477,56 @@ void connectBy(Rewriter &rw, const Level &L, int &counter)
     rw.replace(L.select, last, text);
 }
 
+// DELETE/UPDATE ... WHERE ... ROWNUM < n: the rows are chosen by their address in a subquery.
+void dmlRownum(Rewriter &rw, int from, int to)
+{
+    const bool del = rw.is(from, "delete");
+    if (!del && !rw.is(from, "update"))
+        return;
+    int i = from + 1;
+    if (del && rw.is(i, "from"))
+        ++i;
+    if (!rw.isName(i))
+        return;
+    const int tableStart = i;
+    while (rw.isOp(i + 1, ".") && rw.isName(i + 2))
+        i += 2;
+    int tableEnd = i;
+    if (rw.isName(i + 1) && !rw.is(i + 1, "where") && !rw.is(i + 1, "set"))
+        tableEnd = i + 1;
+    int where = -1, end = to;
+    for (int k = tableEnd + 1, depth = 0; k < to; ++k) {
+        if (rw.isOp(k, "("))
+            ++depth;
+        else if (rw.isOp(k, ")"))
+            --depth;
+        else if (depth == 0 && rw.is(k, "where") && where < 0)
+            where = k;
+        else if (depth == 0 && (rw.is(k, "returning") || rw.is(k, "return") || rw.isOp(k, ";"))) {
+            end = k;
+            break;
+        }
+    }
+    if (where < 0)
+        return;
+    QString limit;
+    QStringList others;
+    for (const Range &t : splitAnd(rw, where + 1, end)) {
+        const QString l = rownumLimit(rw, t);
+        if (!l.isEmpty() && limit.isEmpty())
+            limit = l;
+        else
+            others << rw.rendered(t.a, t.b - 1);
+    }
+    if (limit.isEmpty())
+        return;
+    const QString text = QStringLiteral("ctid IN (SELECT ctid FROM ") + rw.rendered(tableStart, tableEnd)
+                         + (others.isEmpty() ? QString() : QStringLiteral(" WHERE ") + others.join(QStringLiteral(" AND ")))
+                         + QStringLiteral(" LIMIT ") + limit + u')';
+    rw.clearEdits(where + 1, end - 1);
+    rw.replace(where + 1, end - 1, text);
+}
+
 // PostgreSQL 15 wants a name for every subquery in FROM; Oracle does not.
 void subqueryAliases(Rewriter &rw, const Level &L, int &counter)
 {
@@ -506,6 +564,8 @@ void rewriteQueryForms(Rewriter &rw, int from, int to)
             selects.emplace_back(depth, k);
     }
     std::stable_sort(selects.begin(), selects.end(), [](auto a, auto b) { return a.first > b.first; });
+    // A subquery of the DML's WHERE is rewritten first, with the SELECTs.
+    const bool dml = rw.is(from, "delete") || rw.is(from, "update");
     int counter = 0, subqueries = 0;
     for (const auto &[d, s] : selects) {
         const Level L = scanLevel(rw, s, to);
@@ -515,6 +575,8 @@ void rewriteQueryForms(Rewriter &rw, int from, int to)
         else
             joinsAndRownum(rw, L);
     }
+    if (dml)
+        dmlRownum(rw, from, to);
 }
 
 } // namespace tavo::ora::tr

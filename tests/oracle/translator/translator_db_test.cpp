@@ -225,6 +225,9 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
         {"decodeManyPairs",
          "select decode(id, 10, 'a', 11, 'b', 12, 'c', 13, 'd', 'z') || decode(dept, null, 'N', 1, 'one', '-') from q_emp order by id",
          "aone;bone;c-;done;zN"},
+        {"copyByRownum", "create table q_copy as select * from q_emp where rownum < 3", "#2"},
+        {"deleteByRownum", "delete from q_copy where rownum <= 1", "#1"},
+        {"updateByRownum", "update q_emp e set name = lower(name) where e.dept = 2 and rownum < 2", "#1"},
         {"forUpdateNowait", "select name from q_emp where id = 10 for update nowait", "Ana"},
     };
     for (const auto &c : cases) {

@@ -101,6 +101,8 @@ const Case kCases[] = {
     {"rownumJoin", "select a.x from a, b where a.id = b.id and rownum < 10 order by 1",
      "select a.x FROM a CROSS JOIN b WHERE a.id = b.id order by 1 LIMIT (10) - 1", StatementKind::Query, ""},
     {"rownumSelectList", "select rownum, a from t", "select row_number() OVER () AS rownum, a from t", StatementKind::Query, ""},
+    {"deleteByRownum", "delete from t where a = 1 and rownum < :n",
+     "delete from t where ctid IN (SELECT ctid FROM t WHERE a = 1 LIMIT ($1) - 1)", StatementKind::Dml, "N"},
     {"subqueryGetsAName", "select * from (select 1 from dual)", "select * from (select 1 from dual) q$1", StatementKind::Query, ""},
     {"connectBy", "select level, id from p connect by prior id = parent_id start with id = 0",
      "WITH RECURSIVE cb$1 AS (SELECT p.*, 1 AS level, ARRAY[p.ctid] AS cb$path FROM p p WHERE id = 0 UNION ALL SELECT p.*, "
