@@ -24,7 +24,7 @@ CREATE TABLE sys.ora_disabled_constraint (
     contype    "char" NOT NULL CHECK (contype IN ('c', 'n', 'p', 'u')),
     definition text,        -- pg_get_constraintdef of the switched-off constraint (c, p, u)
     columns    int2[],      -- its columns (n, p, u)
-    placeholder oid,        -- c: the pass-all check standing in for it
+    placeholder oid,        -- the pass-all check standing in for it (so that DROP CONSTRAINT finds it)
     PRIMARY KEY (conrelid, conname)
 );
 COMMENT ON TABLE sys.ora_disabled_constraint IS
@@ -99,7 +99,7 @@ SELECT s.owner, con.conname, con.oid AS conoid, con.conrelid,
   JOIN pg_class c ON c.oid = con.conrelid
   JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
   LEFT JOIN sys.ora_disabled_constraint d ON d.conrelid = con.conrelid AND d.placeholder = con.oid
- WHERE con.contype IN ('p', 'u', 'f', 'c')
+ WHERE con.contype IN ('p', 'u', 'f', 'c') AND (d.conrelid IS NULL OR d.contype = 'c')
 UNION ALL
 -- NOT NULL columns (not those of the primary key, which Oracle does not list).
 SELECT s.owner, sys.ora_not_null_name(c.oid, a.attnum), NULL, c.oid, 'C', c.relname,
@@ -340,6 +340,18 @@ LANGUAGE sql STABLE
 RETURN (SELECT format('%I.%I', n.nspname, c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
          WHERE c.oid = p_rel);
 
+-- A pass-all check named as the switched-off constraint, recorded with it, so that
+-- ALTER TABLE ... DROP CONSTRAINT (PostgreSQL's own) finds something to drop.
+CREATE FUNCTION sys.ora_constraint_placeholder(p_rel oid, p_name name) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (true) NOT VALID', sys.ora_qualified(p_rel), p_name);
+    UPDATE sys.ora_disabled_constraint
+       SET placeholder = (SELECT oid FROM pg_constraint WHERE conrelid = p_rel AND conname = p_name)
+     WHERE conrelid = p_rel AND conname = p_name;
+END
+$$;
+
 CREATE FUNCTION sys.ora_switch_constraint(p_rel oid, p_name name, p_enable boolean, p_validate boolean,
                                           p_cascade boolean, p_keep_index boolean) RETURNS void
 LANGUAGE plpgsql AS $$
@@ -354,6 +366,9 @@ DECLARE
 BEGIN
     SELECT * INTO con FROM pg_constraint WHERE conrelid = p_rel AND conname = p_name AND contype IN ('p', 'u', 'f', 'c');
     SELECT * INTO d FROM sys.ora_disabled_constraint WHERE conrelid = p_rel AND conname = p_name;
+    IF d.contype IN ('n', 'p', 'u') THEN
+        con := NULL;   -- only its stand-in check is there
+    END IF;
     -- A NOT NULL check is named after the column.
     IF con.oid IS NULL AND d.conrelid IS NULL THEN
         SELECT a.attnum INTO v_att FROM pg_attribute a
@@ -429,9 +444,11 @@ BEGIN
                     EXECUTE v_index;
                 END IF;
             END;
+            PERFORM sys.ora_constraint_placeholder(p_rel, p_name);
         END IF;
     ELSIF d.contype IN ('p', 'u') THEN
         IF p_enable THEN
+            EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', v_table, p_name);
             BEGIN
                 IF EXISTS (SELECT FROM pg_index x JOIN pg_class ic ON ic.oid = x.indexrelid
                             WHERE x.indrelid = p_rel AND ic.relname = p_name AND x.indisunique) THEN
@@ -453,6 +470,7 @@ BEGIN
         END IF;
     ELSIF d.contype = 'n' THEN
         IF p_enable THEN
+            EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', v_table, p_name);
             BEGIN
                 EXECUTE format('ALTER TABLE %s ALTER COLUMN %I SET NOT NULL', v_table,
                                (SELECT attname FROM pg_attribute WHERE attrelid = p_rel AND attnum = d.columns[1]));
@@ -466,6 +484,7 @@ BEGIN
         VALUES (p_rel, p_name, 'n', ARRAY[v_att]);
         EXECUTE format('ALTER TABLE %s ALTER COLUMN %I DROP NOT NULL', v_table,
                        (SELECT attname FROM pg_attribute WHERE attrelid = p_rel AND attnum = v_att));
+        PERFORM sys.ora_constraint_placeholder(p_rel, p_name);
     END IF;
 END
 $$;
@@ -593,6 +612,7 @@ END
 $$;
 
 REVOKE ALL ON FUNCTION sys.ora_switch_constraint(oid, name, boolean, boolean, boolean, boolean),
+    sys.ora_constraint_placeholder(oid, name),
     sys.ora_alter_table_switch(text, text[]) FROM PUBLIC;
 
 INSERT INTO sys.ora_ddl_handler (keywords, handler) VALUES ('ALTER TABLE', 'sys.ora_alter_table_switch(text, text[])');
@@ -603,8 +623,50 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     DELETE FROM sys.ora_disabled_constraint d
      WHERE NOT EXISTS (SELECT FROM pg_class c WHERE c.oid = d.conrelid)
-        OR (d.contype = 'c' AND NOT EXISTS (SELECT FROM pg_constraint k WHERE k.oid = d.placeholder));
+        OR (d.placeholder IS NOT NULL AND NOT EXISTS (SELECT FROM pg_constraint k WHERE k.oid = d.placeholder));
 END
 $$;
 CREATE EVENT TRIGGER ora_forget_disabled_constraints ON sql_drop
     EXECUTE FUNCTION sys.ora_forget_disabled_constraints();
+
+-- ALTER TABLE t DROP CONSTRAINT SYS_Cnnnnnnnnnn of a NOT NULL check, which PostgreSQL
+-- keeps as a column flag: just before the statement runs, the column loses its flag
+-- and a pass-all check of that name is put there for the statement to drop. (The
+-- statement as the client sent it; a drop inside dynamic SQL finds no such check.)
+CREATE FUNCTION sys.ora_drop_not_null_check() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    m text[];
+    v_rel oid;
+    v_name name;
+    v_att record;
+BEGIN
+    IF current_setting('tavo.dropping_not_null', true) = 'on' THEN
+        RETURN;
+    END IF;
+    m := regexp_match(current_query(),
+                      '^\s*ALTER\s+TABLE\s+(?:ONLY\s+)?(?:IF\s+EXISTS\s+)?("?[\w$#]+"?(?:\."?[\w$#]+"?)?)\s+'
+                      || 'DROP\s+CONSTRAINT\s+(?:IF\s+EXISTS\s+)?("?SYS_C\d+"?)\s*(?:CASCADE|RESTRICT)?\s*;?\s*$', 'i');
+    IF m IS NULL THEN
+        RETURN;
+    END IF;
+    v_rel := to_regclass(m[1]);
+    v_name := lower(trim(both '"' from m[2]));
+    IF v_rel IS NULL OR EXISTS (SELECT FROM pg_constraint WHERE conrelid = v_rel AND conname = v_name)
+       OR NOT pg_has_role(sys.ora_caller(), (SELECT relowner FROM pg_class WHERE oid = v_rel), 'USAGE') THEN
+        RETURN;
+    END IF;
+    SELECT a.attname, a.attnum INTO v_att FROM pg_attribute a
+     WHERE a.attrelid = v_rel AND a.attnum > 0 AND NOT a.attisdropped AND a.attnotnull
+       AND sys.ora_not_null_name(v_rel, a.attnum) = v_name;
+    IF v_att.attname IS NULL THEN
+        RETURN;
+    END IF;
+    PERFORM set_config('tavo.dropping_not_null', 'on', true);
+    EXECUTE format('ALTER TABLE %s ALTER COLUMN %I DROP NOT NULL', sys.ora_qualified(v_rel), v_att.attname);
+    EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (true) NOT VALID', sys.ora_qualified(v_rel), v_name);
+    PERFORM set_config('tavo.dropping_not_null', 'off', true);
+END
+$$;
+CREATE EVENT TRIGGER ora_drop_not_null_check ON ddl_command_start WHEN TAG IN ('ALTER TABLE')
+    EXECUTE FUNCTION sys.ora_drop_not_null_check();

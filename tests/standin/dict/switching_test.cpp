@@ -131,6 +131,30 @@ TEST_F(Switching, ReferenceScriptsDropAndRecreateForeignKeys)
     EXPECT_EQ(value(*s, "select r_constraint_name from user_constraints where constraint_name = 'CHI_PAR_FK'"), "PAR_PK");
 }
 
+TEST_F(Switching, DropConstraintTakesSwitchedOffKeysAndNotNullChecks)
+{
+    auto s = logon();
+    makeParentChild(*s);
+    exec(*s, "create table tag (id number(4) constraint tag_pk primary key, code varchar2(4) not null, "
+             "note varchar2(9) constraint tag_note_uk unique)");
+    const std::string notNull = value(*s, "select constraint_name from user_constraints "
+                                          "where table_name = 'TAG' and search_condition = '\"CODE\" IS NOT NULL'");
+    // The constraints page's popup: drop a NOT NULL check, then a switched-off key.
+    exec(*s, QString::fromStdString("alter table DARV.TAG drop constraint " + notNull));
+    exec(*s, "insert into tag (id, code) values (1, null)");
+    exec(*s, "alter table DARV.TAG disable constraint TAG_NOTE_UK");
+    exec(*s, "alter table DARV.TAG drop constraint TAG_NOTE_UK");
+    exec(*s, "alter table chi disable constraint chi_qty_ck");
+    exec(*s, "alter table chi drop constraint chi_qty_ck");
+    EXPECT_EQ(rows(*s, "select table_name, constraint_name, status from user_constraints "
+                       "where table_name in ('TAG', 'CHI') and constraint_type in ('C', 'U') order by 1, 2"),
+              (Lines{"CHI|" + value(*s, "select constraint_name from user_constraints where table_name = 'CHI' "
+                                        "and constraint_type = 'C'") + "|ENABLED"}));
+    // Another user cannot drop DARV's checks.
+    auto plomek = logon("PLOMEK");
+    EXPECT_FALSE(oraError([&] { exec(*plomek, "alter table darv.chi drop constraint chi_pk"); }).empty());
+}
+
 TEST_F(Switching, DisabledTriggerDoesNotFire)
 {
     auto s = logon();
