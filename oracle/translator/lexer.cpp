@@ -27,9 +27,30 @@ std::vector<Token> tokenize(QStringView s)
     const int n = int(s.size());
     int i = 0;
     auto push = [&](Tok k, int start, int end) { out.push_back(Token{k, start, end - start}); };
+    const char16_t *p = s.utf16();
+    auto identAt = [&](int k) {
+        const char16_t x = p[k];
+        if (x < 128)
+            return char16_t((x | 32) - u'a') < 26u || char16_t(x - u'0') < 10u || x == u'_' || x == u'$' || x == u'#';
+        return QChar(x).isLetterOrNumber();
+    };
     while (i < n) {
         const QChar c = s[i];
         const int start = i;
+        // The common case first: a plain ASCII word that cannot open a quote.
+        if (const char16_t l = c.unicode() | 32; char16_t(l - u'a') < 26u && l != u'q' && l != u'n') {
+            ++i;
+            while (i < n && identAt(i))
+                ++i;
+            push(Tok::Word, start, i);
+            continue;
+        }
+        if (c.unicode() == u' ' || c.unicode() == u'\n') {
+            while (i < n && (p[i] == u' ' || p[i] == u'\n' || p[i] == u'\t' || p[i] == u'\r' || (p[i] > 127 && QChar(p[i]).isSpace())))
+                ++i;
+            push(Tok::Space, start, i);
+            continue;
+        }
         if (c.isSpace()) {
             while (i < n && s[i].isSpace())
                 ++i;
@@ -109,7 +130,7 @@ std::vector<Token> tokenize(QStringView s)
         }
         if (c.isLetter()) {
             ++i;
-            while (i < n && isIdentChar(s[i]))
+            while (i < n && identAt(i))
                 ++i;
             push(Tok::Word, start, i);
             continue;
@@ -157,20 +178,20 @@ std::vector<Token> tokenize(QStringView s)
                 }
             }
         }
-        // Operators of two characters.
+        // Operators of two characters: || := => <= >= <> != ^= ~= :: .. ** << >>
         if (i + 1 < n) {
-            const QChar d = s[i + 1];
-            static const char16_t pairs[][2] = {
-                {u'|', u'|'}, {u':', u'='}, {u'=', u'>'}, {u'<', u'='}, {u'>', u'='}, {u'<', u'>'},
-                {u'!', u'='}, {u'^', u'='}, {u'~', u'='}, {u':', u':'}, {u'.', u'.'}, {u'*', u'*'},
-                {u'<', u'<'}, {u'>', u'>'},
-            };
+            const char16_t d = p[i + 1];
             bool two = false;
-            for (const auto &p : pairs) {
-                if (c.unicode() == p[0] && d.unicode() == p[1]) {
-                    two = true;
-                    break;
-                }
+            switch (c.unicode()) {
+            case u'|': two = d == u'|'; break;
+            case u':': two = d == u'=' || d == u':'; break;
+            case u'=': two = d == u'>'; break;
+            case u'<': two = d == u'=' || d == u'>' || d == u'<'; break;
+            case u'>': two = d == u'=' || d == u'>'; break;
+            case u'!': case u'^': case u'~': two = d == u'='; break;
+            case u'.': two = d == u'.'; break;
+            case u'*': two = d == u'*'; break;
+            default: break;
             }
             if (two) {
                 i += 2;
