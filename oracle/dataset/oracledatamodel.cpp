@@ -97,11 +97,6 @@ void TOracleDataModel::onStateChanged()
 {
     if (!dataSet_)
         return;
-    const bool qbeShown = rows_ == 1 && dataSet_->State() == dsQBE;
-    if ((dataSet_->State() == dsQBE) != qbeShown && dataSet_->Active()) {
-        reset();
-        return;
-    }
     const int row = dataSet_->CurrentRow();
     if (row >= 0 && row < rows_)
         emit headerDataChanged(Qt::Vertical, row, row);

@@ -357,6 +357,8 @@ void TOracleDataSet::Refresh()
 {
     checkActive();
     CheckBrowseMode();
+    if (UpdatesPending())
+        throw EDatabaseError(QStringLiteral("Apply or cancel the cached updates before refreshing"));
     const int recNo = RecNo();
     Close();
     Open();
@@ -456,6 +458,13 @@ void TOracleDataSet::masterScrolled()
     }
     if (Active()) {
         CheckBrowseMode();
+        // Changes cached for the master's previous row would go with the reopen: they
+        // go into the session's transaction instead, where commit or rollback finds them.
+        if (UpdatesPending()) {
+            if (Session())
+                Session()->ApplyUpdates({this}, false);
+            CommitUpdates();
+        }
         Close();
     }
     Open();
@@ -807,9 +816,30 @@ void TOracleDataSet::Insert()
         emit currentChanged(at);
     }
     setState(dsInsert);
+    takeMasterValues();
     fire(OnNewRecord);
     fire(AfterInsert);
     scrolled();
+}
+
+void TOracleDataSet::takeMasterValues()
+{
+    // A new detail row belongs to the master's current row.
+    if (!master_ || !master_->Active() || master_->IsEmpty() || master_->State() == dsQBE)
+        return;
+    const QStringList masters = masterFields_.split(u';', Qt::SkipEmptyParts);
+    const QStringList details = detailFields_.split(u';', Qt::SkipEmptyParts);
+    Row &row = *rows_[current_];
+    for (int i = 0; i < masters.size(); ++i) {
+        TField *from = master_->FindField(masters[i].trimmed());
+        TField *to = FindField(details.isEmpty() ? masters[i].trimmed() : details.value(i).trimmed());
+        if (!from || !to || to->index_ == rowIdField_)
+            continue;
+        row.values[to->index_] = from->Value();
+        row.changed[to->index_] = true;
+        if (emitting())
+            emit rowChanged(current_);
+    }
 }
 
 void TOracleDataSet::Append()
@@ -834,6 +864,7 @@ void TOracleDataSet::Append()
         emit currentChanged(current_);
     }
     setState(dsInsert);
+    takeMasterValues();
     fire(OnNewRecord);
     fire(AfterInsert);
     scrolled();
@@ -1101,12 +1132,17 @@ void TOracleDataSet::CancelUpdates()
         return;
     if (state_ == dsEdit || state_ == dsInsert || state_ == dsQBE)
         Cancel();
+    const Row *wasCurrent = rows_.empty() ? nullptr : rows_[current_].get();
+    if (wasCurrent && wasCurrent->status == usInserted)
+        wasCurrent = nullptr;   // it goes
     applied_.clear();
     for (int i = int(rows_.size()) - 1; i >= 0; --i) {
         Row &r = *rows_[i];
         if (r.status == usInserted) {
             rows_.erase(rows_.begin() + i);
-        } else if (r.status == usModified) {
+            continue;
+        }
+        if (r.status == usModified) {
             r.values = r.original;
             r.original.clear();
             r.status = usUnmodified;
@@ -1123,7 +1159,10 @@ void TOracleDataSet::CancelUpdates()
     bof_ = eof_ = rows_.empty();
     if (emitting())
         emit dataSetReset();
-    scrolled();
+    // Details follow only when another row became current; their own cached changes
+    // are theirs to cancel.
+    if ((rows_.empty() ? nullptr : rows_[current_].get()) != wasCurrent)
+        scrolled();
 }
 
 // ---------------------------------------------------------------------------------

@@ -213,7 +213,9 @@ public:
 
     // Master-detail: the detail reopens whenever its master's current row changes. The
     // master's fields (names separated by ";") feed the detail's variables of the same
-    // names or, when DetailFields names the detail's columns, a condition on them.
+    // names or, when DetailFields names the detail's columns, a condition on them. A new
+    // detail row takes the master's values in those fields. Cached changes of the
+    // detail are applied (not committed) before it reopens for another master row.
     TOracleDataSet *Master() const { return master_; }
     void SetMaster(TOracleDataSet *master);
     QString MasterFields() const { return masterFields_; }
@@ -304,6 +306,7 @@ private:
     void deleteRow(const Row &row);
     void applyRefreshed(Row &row, const Refreshed &refreshed);
     void removeRow(int row);
+    void takeMasterValues();
     bool emitting() const { return disableCount_ == 0; }
 
     TOracleQuery query_;   // holds the variables

@@ -369,6 +369,41 @@ TEST_F(EditingTest, CachedDeleteIsUndoneByCancelUpdatesAndWrittenByApply)
     EXPECT_EQ(superValue("select count(*) from darv.ds_emp where empno = 7499"), "0");
 }
 
+TEST_F(EditingTest, CachedDetailChangesSurviveAMoveInTheMaster)
+{
+    auto master = dataSet("select rowid, d.* from ds_dept d order by deptno");
+    auto detail = dataSet("select rowid, e.* from ds_emp e where deptno = :deptno order by empno");
+    detail->SetMaster(master.get());
+    detail->SetMasterFields("DEPTNO");
+    detail->SetCachedUpdates(true);
+    master->Open();
+    detail->Open();
+    detail->Edit();
+    detail->FieldByName("SAL").SetAsFloat(3000);
+    detail->Post();
+    master->Next();
+    EXPECT_EQ(detail->FieldByName("ENAME").AsString(), "SMITH");
+    EXPECT_FALSE(detail->UpdatesPending());
+    EXPECT_TRUE(session->InTransaction());   // applied, waiting for commit or rollback
+    EXPECT_EQ(sal(7782), "2450.00");
+    session->Commit();
+    EXPECT_EQ(sal(7782), "3000.00");
+
+    // A new detail row belongs to the master's row; unchanged, it is dropped again.
+    detail->Insert();
+    EXPECT_EQ(detail->FieldByName("DEPTNO").AsInteger(), 20);
+    master->Next();
+    EXPECT_EQ(detail->RecordCount(), 2);
+    EXPECT_FALSE(session->InTransaction());
+
+    // Refreshing would throw cached changes away: refused.
+    detail->Edit();
+    detail->FieldByName("ENAME").SetAsString("TURNER");
+    detail->Post();
+    EXPECT_THROW(detail->Refresh(), EDatabaseError);
+    EXPECT_TRUE(detail->UpdatesPending());
+}
+
 TEST_F(EditingTest, DetailFollowsTheMastersCurrentRow)
 {
     auto master = dataSet("select rowid, d.* from ds_dept d order by deptno");
