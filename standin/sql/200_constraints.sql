@@ -670,3 +670,69 @@ END
 $$;
 CREATE EVENT TRIGGER ora_drop_not_null_check ON ddl_command_start WHEN TAG IN ('ALTER TABLE')
     EXECUTE FUNCTION sys.ora_drop_not_null_check();
+
+-- ALTER TABLE t ADD CONSTRAINT name FOREIGN KEY (cols) REFERENCES parent [(cols)] over
+-- rows without a parent: Oracle refuses with ORA-02298 (PostgreSQL's own check would
+-- report it as a refused insert), so the rows are checked just before the statement
+-- runs. (The statement as the client sent it; NOT VALID ones are not checked.)
+CREATE FUNCTION sys.ora_check_new_foreign_key() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_ident constant text := '(?:"[^"]+"|[\w$#]+)';
+    m text[];
+    v_rel oid;
+    v_ref oid;
+    v_name text;
+    v_cols text[];
+    v_refcols text[];
+    v_orphans boolean := false;
+BEGIN
+    m := regexp_match(current_query(),
+                      '^\s*ALTER\s+TABLE\s+(?:ONLY\s+)?(?:IF\s+EXISTS\s+)?(' || v_ident || '(?:\.' || v_ident || ')?)\s+'
+                      || 'ADD\s+CONSTRAINT\s+(' || v_ident || ')\s+FOREIGN\s+KEY\s*\(([^)]*)\)\s*'
+                      || 'REFERENCES\s+(' || v_ident || '(?:\.' || v_ident || ')?)\s*(?:\(([^)]*)\))?([^;]*)', 'i');
+    IF m IS NULL OR m[6] ~* '\mNOT\s+VALID\M' THEN
+        RETURN;
+    END IF;
+    v_rel := to_regclass(m[1]);
+    v_ref := to_regclass(m[4]);
+    IF v_rel IS NULL OR v_ref IS NULL
+       OR NOT pg_has_role(sys.ora_caller(), (SELECT relowner FROM pg_class WHERE oid = v_rel), 'USAGE') THEN
+        RETURN;
+    END IF;
+    v_name := CASE WHEN m[2] LIKE '"%' THEN trim(both '"' from m[2]) ELSE lower(m[2]) END;
+    v_cols := ARRAY(SELECT CASE WHEN c LIKE '"%' THEN trim(both '"' from c) ELSE lower(c) END
+                      FROM unnest(string_to_array(regexp_replace(m[3], '\s', '', 'g'), ',')) c);
+    IF m[5] IS NOT NULL THEN
+        v_refcols := ARRAY(SELECT CASE WHEN c LIKE '"%' THEN trim(both '"' from c) ELSE lower(c) END
+                             FROM unnest(string_to_array(regexp_replace(m[5], '\s', '', 'g'), ',')) c);
+    ELSE
+        v_refcols := ARRAY(SELECT a.attname::text FROM pg_constraint k
+                             CROSS JOIN LATERAL unnest(k.conkey) WITH ORDINALITY u(n, o)
+                             JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = u.n
+                            WHERE k.conrelid = v_ref AND k.contype = 'p' ORDER BY u.o);
+    END IF;
+    IF cardinality(v_cols) = 0 OR cardinality(v_cols) <> cardinality(v_refcols) THEN
+        RETURN;
+    END IF;
+    -- Whatever PostgreSQL itself refuses (types, missing columns) it reports itself.
+    BEGIN
+        EXECUTE format('SELECT EXISTS (SELECT FROM %s c WHERE %s AND NOT EXISTS (SELECT FROM %s p WHERE %s))',
+                       sys.ora_qualified(v_rel),
+                       (SELECT string_agg(format('c.%I IS NOT NULL', c), ' AND ') FROM unnest(v_cols) c),
+                       sys.ora_qualified(v_ref),
+                       (SELECT string_agg(format('p.%I = c.%I', r, c), ' AND ')
+                          FROM unnest(v_refcols, v_cols) AS x(r, c)))
+           INTO v_orphans;
+    EXCEPTION WHEN OTHERS THEN
+        RETURN;
+    END;
+    IF v_orphans THEN
+        PERFORM sys.ora_raise('02298', format('cannot validate (%s.%s) - parent keys not found',
+                              upper((SELECT nspname FROM pg_namespace WHERE oid = (SELECT relnamespace FROM pg_class WHERE oid = v_rel))),
+                              upper(v_name)), '23503');
+    END IF;
+END
+$$;
+CREATE EVENT TRIGGER ora_check_new_foreign_key ON ddl_command_start WHEN TAG IN ('ALTER TABLE')
+    EXECUTE FUNCTION sys.ora_check_new_foreign_key();

@@ -121,9 +121,8 @@ TEST_F(Switching, ReferenceScriptsDropAndRecreateForeignKeys)
     EXPECT_EQ(value(*s, "select count(*) from user_constraints where constraint_type = 'R'"), "0");
     exec(*s, "insert into chi values (2, 9, 'y', 5)");
     s->Commit();
-    // Re-creating it over an orphan fails (PostgreSQL's check, reported by the access layer).
-    EXPECT_NE(oraError([&] { exec(*s, "alter table DARV.CHI add constraint \"CHI_PAR_FK\" foreign key(A,B) references DARV.PAR "); }),
-              "");
+    EXPECT_EQ(oraError([&] { exec(*s, "alter table DARV.CHI add constraint \"CHI_PAR_FK\" foreign key(A,B) references DARV.PAR "); }),
+              "ORA-02298: cannot validate (DARV.CHI_PAR_FK) - parent keys not found");
     exec(*s, "delete from chi where id = 2");
     exec(*s, "alter table DARV.CHI add constraint \"CHI_PAR_FK\" foreign key(A,B) references DARV.PAR ");
     EXPECT_EQ(rows(*s, "select column_name from user_cons_columns where constraint_name = 'CHI_PAR_FK' order by position"),
