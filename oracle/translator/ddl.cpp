@@ -317,11 +317,11 @@ void rewriteDdl(Rewriter &rw, DdlForm form)
     }
 }
 
-bool rewriteForUpdate(Rewriter &rw)
+bool rewriteForUpdate(Rewriter &rw, int from, int to)
 {
-    const int end = statementEnd(rw);
+    const int end = to < 0 ? statementEnd(rw) : to;
     int depth = 0;
-    for (int i = 0; i < end; ++i) {
+    for (int i = from; i < end; ++i) {
         if (rw.isOp(i, "("))
             ++depth;
         else if (rw.isOp(i, ")"))

@@ -9,8 +9,8 @@ enum class DdlForm { None, Plain, CreateTable, AlterTable, DropTable, CreateInde
 
 void rewriteDdl(Rewriter &rw, DdlForm form);
 
-// FOR UPDATE [OF t.col, ...] [NOWAIT | WAIT n | SKIP LOCKED] of a query, reworded for
-// PostgreSQL; true when the query has one (it locks rows).
-bool rewriteForUpdate(Rewriter &rw);
+// FOR UPDATE [OF t.col, ...] [NOWAIT | WAIT n | SKIP LOCKED] of a query (tokens [from, to),
+// to < 0: the whole statement), reworded for PostgreSQL; true when it has one (it locks rows).
+bool rewriteForUpdate(Rewriter &rw, int from = 0, int to = -1);
 
 } // namespace tavo::ora::tr

@@ -1,5 +1,6 @@
 #include "oracle/translator/plsql.h"
 
+#include "oracle/translator/ddl.h"
 #include "oracle/translator/queryforms.h"
 
 #include <QCryptographicHash>
@@ -84,6 +85,7 @@ private:
     bool declarations(int &i);
     bool cursorDecl(int &i);
     bool typeDecl(int &i);
+    bool exceptionInit(int &i);
     bool variableDecl(int &i);
     bool subprogram(int &i, int nameSi = -1);
     bool refuse(Translation &r);
@@ -107,6 +109,7 @@ private:
     {
         expr(from, to);
         rewriteQueryForms(rw, from, to);
+        rewriteForUpdate(rw, from, to);
     }
     int semicolon(int i) const;
     int findWord(int from, int limit, const char *w) const;
@@ -352,6 +355,8 @@ bool Block::declarations(int &i)
             ok = subprogram(i);
         else if (rw.is(i, "type"))
             ok = typeDecl(i);
+        else if (rw.is(i, "pragma") && rw.is(i + 1, "exception_init"))
+            ok = exceptionInit(i);
         else if (rw.is(i, "pragma"))
             return fail(i, QStringLiteral("PRAGMA"));
         else if (rw.isName(i) && rw.is(i + 1, "exception") && rw.isOp(i + 2, ";")) {
@@ -416,6 +421,37 @@ bool Block::cursorDecl(int &i)
     sqlText(j + 1, semi);
     i = semi + 1;
     return true;
+}
+
+// PRAGMA EXCEPTION_INIT(e, -code): the user exception becomes PostgreSQL's error of that code.
+bool Block::exceptionInit(int &i)
+{
+    static const struct {
+        int code;
+        const char *state;
+    } codes[] = {
+        {1, "23505"},    {54, "55P03"},    {60, "40P01"},    {904, "42703"},  {942, "42P01"},  {955, "42P07"},
+        {1013, "57014"}, {1031, "42501"},  {1400, "23502"},  {1403, "P0002"}, {1422, "P0003"}, {1476, "22012"},
+        {1722, "22P02"}, {2290, "23514"},  {2291, "23503"},  {2292, "23503"}, {1438, "22003"}, {12899, "22001"},
+    };
+    const int semi = semicolon(i);
+    // PRAGMA EXCEPTION_INIT ( name , - number ) ;
+    if (semi != i + 8 || !rw.isOp(i + 2, "(") || !rw.isName(i + 3) || !rw.isOp(i + 4, ",") || !rw.isOp(i + 5, "-")
+        || rw.tok(i + 6).kind != Tok::Number || !rw.isOp(i + 7, ")"))
+        return fail(i, QStringLiteral("PRAGMA EXCEPTION_INIT"));
+    const QString name = rw.nameOf(i + 3);
+    if (!userExceptions.contains(name))
+        return fail(i + 3, QStringLiteral("exception ") + name.toUpper());
+    const int code = rw.str(i + 6).toInt();
+    for (const auto &c : codes) {
+        if (c.code == code) {
+            userExceptions.insert(name, QString::fromLatin1(c.state));
+            rw.drop(i, semi);
+            i = semi + 1;
+            return true;
+        }
+    }
+    return fail(i + 6, QStringLiteral("EXCEPTION_INIT of ORA-%1").arg(code, 5, 10, QLatin1Char('0')));
 }
 
 // TYPE t IS TABLE OF x INDEX BY BINARY_INTEGER; TYPE c IS REF CURSOR;
@@ -866,7 +902,10 @@ bool Block::statement(int &i)
                 rw.replace(i + 1, i + 1, QString::fromLatin1(pg));
             else if (userExceptions.contains(e))
                 rw.replace(i, semi - 1, QStringLiteral("RAISE EXCEPTION USING ERRCODE = '") + userExceptions.value(e)
-                                            + QStringLiteral("', MESSAGE = 'ORA-06510: PL/SQL: unhandled user-defined exception'"));
+                                            + QStringLiteral("', MESSAGE = ")
+                                            + (userExceptions.value(e).startsWith(u"ORU")
+                                                   ? QStringLiteral("'ORA-06510: PL/SQL: unhandled user-defined exception'")
+                                                   : QStringLiteral("'user-defined exception ") + e.toUpper() + QStringLiteral("'")));
             else
                 return fail(i + 1, QStringLiteral("exception ") + e.toUpper());
         }

@@ -202,6 +202,14 @@ TEST_F(BlockDb, PlsqlConstructs)
         {"othersKeepsOracleText", "begin raise_application_error(-20005, 'mine'); exception when others then :r := sqlcode || ':' || sqlerrm; end;",
          "-20005:ORA-20005: mine"},
         {"userException", "declare e exception; begin raise e; exception when e then :r := 'caught ' || sqlcode; end;", "caught 1"},
+        {"exceptionInit",
+         "declare busy exception; pragma exception_init(busy, -1);\n"
+         "begin insert into t_pl values (1, 'again'); exception when busy then :r := 'busy ' || sqlcode; end;",
+         "busy -1"},
+        {"cursorForUpdateOfColumn",
+         "declare cursor c is select * from t_pl where id = 1 for update of name nowait; r t_pl%rowtype;\n"
+         "begin open c; fetch c into r; close c; :r := r.name; end;",
+         "a"},
         {"nestedBlock", "declare a number := 1; begin declare b number := 2; begin a := a + b; end; :r := a; end;", "3"},
         {"localFunctionAndProcedure",
          "declare function twice(x number) return number is begin return x * 2; end;\n"
