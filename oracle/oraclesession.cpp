@@ -41,8 +41,10 @@ TOracleSession::~TOracleSession()
 
 DriverConnection &TOracleSession::ensureDriver()
 {
-    if (!driver_)
+    if (!driver_) {
         driver_ = createDriverConnection();
+        published_ = driver_.get();
+    }
     return *driver_;
 }
 
@@ -93,10 +95,11 @@ void TOracleSession::LogOff()
     emit connectedChanged(false);
 }
 
+// The state readers take no lock: a form may ask while another thread's call runs.
 bool TOracleSession::Connected() const
 {
-    std::lock_guard<std::recursive_mutex> lock(apiMutex_);
-    return driver_ && driver_->connected();
+    const DriverConnection *d = published_;
+    return d && d->connected();
 }
 
 void TOracleSession::SetConnected(bool connected)
@@ -123,23 +126,23 @@ void TOracleSession::Rollback()
 
 bool TOracleSession::InTransaction() const
 {
-    std::lock_guard<std::recursive_mutex> lock(apiMutex_);
-    return driver_ && driver_->connected() && driver_->inTransaction();
+    const DriverConnection *d = published_;
+    return d && d->connected() && d->inTransaction();
 }
 
 void TOracleSession::BreakExecution()
 {
     std::lock_guard<std::mutex> guard(callMutex_);
-    if (caller_ && driver_)
-        driver_->cancel();
+    if (DriverConnection *d = published_; caller_ && d)
+        d->cancel();
 }
 
 void TOracleSession::BreakCall(const void *caller)
 {
     // Held while cancelling: the running call cannot end and another begin meanwhile.
     std::lock_guard<std::mutex> guard(callMutex_);
-    if (caller && caller_ == caller && driver_)
-        driver_->cancel();
+    if (DriverConnection *d = published_; caller && caller_ == caller && d)
+        d->cancel();
 }
 
 void TOracleSession::ApplyUpdates(const QList<TUpdatableDataSet *> &dataSets, bool commit)
@@ -180,20 +183,20 @@ void TOracleSession::CancelUpdates(const QList<TUpdatableDataSet *> &dataSets)
 
 QString TOracleSession::NlsDateFormat() const
 {
-    std::lock_guard<std::recursive_mutex> lock(apiMutex_);
-    return driver_ ? driver_->dateFormat() : QString();
+    const DriverConnection *d = published_;
+    return d ? d->dateFormat() : QString();
 }
 
 QString TOracleSession::FormatDate(const QDateTime &value) const
 {
-    std::lock_guard<std::recursive_mutex> lock(apiMutex_);
-    return driver_ ? driver_->formatDate(value) : value.toString(QStringLiteral("dd.MM.yy"));
+    const DriverConnection *d = published_;
+    return d ? d->formatDate(value) : value.toString(QStringLiteral("dd.MM.yy"));
 }
 
 int TOracleSession::SessionId() const
 {
-    std::lock_guard<std::recursive_mutex> lock(apiMutex_);
-    return driver_ ? driver_->sessionId() : 0;
+    const DriverConnection *d = published_;
+    return d ? d->sessionId() : 0;
 }
 
 } // namespace tavo::ora

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -118,6 +119,7 @@ private:
     TConnectAs connectAs_ = caNormal;
     bool threadSafe_ = true;
     std::unique_ptr<DriverConnection> driver_;
+    std::atomic<DriverConnection *> published_{nullptr};   // driver_, for the lock-free readers
     mutable std::recursive_mutex apiMutex_;
     std::mutex callMutex_;
     const void *caller_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSysInfo>
 #include <libpq-fe.h>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <pwd.h>
@@ -350,7 +351,7 @@ public:
 
     void logon(const LogonRequest &request) override;
     void logoff() override;
-    bool connected() const override { return conn_ != nullptr; }
+    bool connected() const override { return connected_; }
 
     ExecuteResult execute(const QString &oracleText, QList<BindValue> &binds, int firstFetch) override;
     QVariant callStored(const QString &package, const QString &routine, const QVariantList &args) override;
@@ -364,12 +365,12 @@ public:
     void disableOutput() override;
     bool getOutputLine(QString *line) override;
 
-    QString dateFormat() const override { return dateFormat_->mask(); }
-    QString formatDate(const QDateTime &value) const override { return dateFormat_->format(value); }
-    int sessionId() const override { return conn_ ? backendPid_ : 0; }
+    QString dateFormat() const override { return currentDateFormat()->mask(); }
+    QString formatDate(const QDateTime &value) const override { return currentDateFormat()->format(value); }
+    int sessionId() const override { return connected_ ? backendPid_.load() : 0; }
 
     // For cursors.
-    std::shared_ptr<const OracleDateFormat> currentDateFormat() const { return dateFormat_; }
+    std::shared_ptr<const OracleDateFormat> currentDateFormat() const { return std::atomic_load(&dateFormat_); }
     ResultPtr fetchBlock(StandinCursor *cursor, int maxRows);
     bool readingAhead(const StandinCursor *cursor) const { return readAhead_.cursor == cursor; }
     void startReadAhead(StandinCursor *cursor, int rows);
@@ -432,7 +433,10 @@ private:
         bool guarded = false;
         size_t steps = 0;
     } readAhead_;
-    bool oraTxn_ = false;
+    // Read by other threads without the session's lock (a form asks while a worker's
+    // call runs); written only inside calls.
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> oraTxn_{false};
     bool killed_ = false;          // the server told us it terminates the session
     bool lost_ = false;            // the loss was reported once; now "not connected"
     bool dateFormatChanged_ = false;
@@ -441,7 +445,7 @@ private:
     QString warningMessage_;
     QHash<QString, bool> packages_;
     QStringList savepoints_;       // user savepoints of the open transaction, oldest first
-    int backendPid_ = 0;
+    std::atomic<int> backendPid_{0};
     int cursorSeq_ = 0;
     QList<StandinCursor *> cursors_;
     std::shared_ptr<const OracleDateFormat> dateFormat_;
@@ -607,6 +611,7 @@ void StandinConnection::closeConnection()
     if (conn_)
         PQfinish(conn_);
     conn_ = nullptr;
+    connected_ = false;
     oraTxn_ = false;
     savepoints_.clear();
     pendingSyncs_ = 0;
@@ -987,6 +992,7 @@ void StandinConnection::logon(const LogonRequest &request)
         throw mapConnectError(message, request.user);
     }
     conn_ = c;
+    connected_ = true;
     killed_ = false;
     lost_ = false;
     oraTxn_ = false;
@@ -1441,10 +1447,10 @@ void StandinConnection::setDateFormat(const QString &mask)
 {
     auto fmt = std::make_shared<OracleDateFormat>(mask);   // ORA-01821 for a bad mask
     const auto previous = dateFormat_;
-    dateFormat_ = fmt;
+    std::atomic_store(&dateFormat_, std::shared_ptr<const OracleDateFormat>(fmt));
     std::vector<Result> r = run(dateFormatSteps());
     if (firstError(r) >= 0) {
-        dateFormat_ = previous;
+        std::atomic_store(&dateFormat_, previous);
         throw errorOf(r[firstError(r)].get());
     }
     // SET is undone by a rollback of the block it ran in; ALTER SESSION is not.

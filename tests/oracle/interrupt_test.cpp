@@ -53,6 +53,11 @@ TEST_F(Interrupts, BreakExecutionCancelsOnlyTheRunningCall)
         return 0;
     });
     ASSERT_TRUE(waitActive(s->SessionId()));
+    // The session's state is readable while the call runs (were it not, the query would
+    // run its full minute and succeed).
+    EXPECT_TRUE(s->Connected());
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_FALSE(s->NlsDateFormat().isEmpty());
     // Another component on the same session cancels nothing of this call.
     other.BreakExecution();
     EXPECT_EQ(outcome.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
