@@ -30,6 +30,15 @@ CREATE TABLE sys.ora_disabled_constraint (
 COMMENT ON TABLE sys.ora_disabled_constraint IS
     'Disabled check, NOT NULL, primary and unique constraints (PostgreSQL cannot keep them switched off)';
 
+-- The schemas of Oracle users (not packages), read once per query: the views join
+-- them to every catalog row, and the user test behind them costs a catalog lookup.
+CREATE FUNCTION sys.ora_user_schemas() RETURNS TABLE (nspoid oid, owner varchar(30))
+LANGUAGE plpgsql STABLE ROWS 20 AS $$
+BEGIN
+    RETURN QUERY SELECT s.nspoid, s.owner FROM sys.ora_schemas s WHERE s.package IS NULL;
+END
+$$;
+
 -- Oracle's name of the NOT NULL check of a column.
 CREATE FUNCTION sys.ora_not_null_name(p_rel oid, p_attnum int2) RETURNS name
 LANGUAGE sql IMMUTABLE
@@ -97,7 +106,7 @@ SELECT s.owner, con.conname, con.oid AS conoid, con.conrelid,
        c.relowner, c.oid AS reloid
   FROM pg_constraint con
   JOIN pg_class c ON c.oid = con.conrelid
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
   LEFT JOIN sys.ora_disabled_constraint d ON d.conrelid = con.conrelid AND d.placeholder = con.oid
  WHERE con.contype IN ('p', 'u', 'f', 'c') AND (d.conrelid IS NULL OR d.contype = 'c')
 UNION ALL
@@ -107,7 +116,7 @@ SELECT s.owner, sys.ora_not_null_name(c.oid, a.attnum), NULL, c.oid, 'C', c.reln
        true, true, false, false, true, c.relowner, c.oid
   FROM pg_attribute a
   JOIN pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p')
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
  WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attnotnull
    AND NOT EXISTS (SELECT FROM pg_constraint pk WHERE pk.conrelid = c.oid AND pk.contype = 'p' AND a.attnum = ANY (pk.conkey))
 UNION ALL
@@ -120,7 +129,7 @@ SELECT s.owner, d.conname, NULL, d.conrelid,
        false, false, false, false, d.contype = 'n', c.relowner, c.oid
   FROM sys.ora_disabled_constraint d
   JOIN pg_class c ON c.oid = d.conrelid
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
  WHERE d.contype IN ('n', 'p', 'u');
 
 CREATE VIEW sys.dba_constraints AS
@@ -145,15 +154,13 @@ SELECT l.owner, upper(l.conname)::varchar(30) AS constraint_name, l.constraint_t
        (pg_has_role(l.relowner, 'USAGE')
         OR has_table_privilege(l.reloid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')) AS accessible
   FROM sys.ora_constraint_list l
-  LEFT JOIN LATERAL (
-        -- The referenced key: the constraint behind the index the foreign key uses.
-        SELECT rs.owner, coalesce(rc.conname, ri.relname) AS conname
-          FROM pg_class ri
-          JOIN pg_class rt ON rt.oid = l.confrelid
-          JOIN sys.ora_schemas rs ON rs.nspoid = rt.relnamespace
-          LEFT JOIN pg_constraint rc ON rc.conrelid = l.confrelid AND rc.conindid = l.conindid AND rc.contype IN ('p', 'u')
-         WHERE ri.oid = l.conindid
-         LIMIT 1) r ON l.constraint_type = 'R';
+  -- The referenced key: the constraint behind the index the foreign key uses (or the index).
+  LEFT JOIN pg_class ri ON ri.oid = l.conindid AND l.constraint_type = 'R'
+  LEFT JOIN pg_class rt ON rt.oid = l.confrelid AND l.constraint_type = 'R'
+  LEFT JOIN sys.ora_user_schemas() rs ON rs.nspoid = rt.relnamespace
+  LEFT JOIN pg_constraint rc ON rc.conrelid = l.confrelid AND rc.conindid = l.conindid AND rc.contype IN ('p', 'u')
+                            AND l.constraint_type = 'R'
+  CROSS JOIN LATERAL (SELECT rs.owner, coalesce(rc.conname, ri.relname) AS conname) r;
 
 CREATE VIEW sys.all_constraints AS
 SELECT owner, constraint_name, constraint_type, table_name, search_condition, r_owner, r_constraint_name,
@@ -223,7 +230,7 @@ SELECT s.owner, upper(ic.relname)::varchar(30) AS index_name,
   FROM pg_index x
   JOIN pg_class ic ON ic.oid = x.indexrelid
   JOIN pg_class tc ON tc.oid = x.indrelid AND tc.relkind IN ('r', 'p', 'm')
-  JOIN sys.ora_schemas s ON s.nspoid = tc.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = tc.relnamespace
   LEFT JOIN pg_stat_all_tables st ON st.relid = tc.oid;
 
 CREATE VIEW sys.all_indexes AS
@@ -262,7 +269,7 @@ SELECT s.owner AS index_owner, upper(ic.relname)::varchar(30) AS index_name,
   FROM pg_index x
   JOIN pg_class ic ON ic.oid = x.indexrelid
   JOIN pg_class tc ON tc.oid = x.indrelid AND tc.relkind IN ('r', 'p', 'm')
-  JOIN sys.ora_schemas s ON s.nspoid = tc.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = tc.relnamespace
  CROSS JOIN LATERAL unnest(x.indkey::int2[]) WITH ORDINALITY AS k(attnum, position)
   LEFT JOIN pg_attribute a ON a.attrelid = tc.oid AND a.attnum = k.attnum AND k.attnum > 0
   LEFT JOIN LATERAL sys.ora_type(a.atttypid, a.atttypmod) ty ON a.attnum IS NOT NULL

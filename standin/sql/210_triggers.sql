@@ -35,7 +35,7 @@ SELECT s.owner, upper(t.tgname)::varchar(30) AS trigger_name,
        (pg_has_role(c.relowner, 'USAGE') OR has_table_privilege(c.oid, 'TRIGGER')) AS accessible
   FROM pg_trigger t
   JOIN pg_class c ON c.oid = t.tgrelid
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
  CROSS JOIN LATERAL (SELECT array_to_string(ARRAY[CASE WHEN t.tgtype & 4 <> 0 THEN 'INSERT' END,
                                                   CASE WHEN t.tgtype & 16 <> 0 THEN 'UPDATE' END,
                                                   CASE WHEN t.tgtype & 8 <> 0 THEN 'DELETE' END,

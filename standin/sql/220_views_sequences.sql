@@ -18,7 +18,7 @@ SELECT s.owner, upper(c.relname)::varchar(30) AS view_name,
        NULL::varchar(30) AS view_type_owner, NULL::varchar(30) AS view_type, NULL::varchar(30) AS superview_name,
        (pg_has_role(c.relowner, 'USAGE') OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE')) AS accessible
   FROM pg_class c
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
  WHERE c.relkind = 'v';
 
 CREATE VIEW sys.all_views AS
@@ -48,7 +48,7 @@ SELECT s.owner, upper(c.relname)::varchar(30) AS mview_name, upper(c.relname)::v
        'VALID'::varchar(19) AS compile_state, 'N'::varchar(1) AS use_no_index,
        (pg_has_role(c.relowner, 'USAGE') OR has_table_privilege(c.oid, 'SELECT')) AS accessible
   FROM pg_class c
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
  WHERE c.relkind = 'm';
 
 CREATE VIEW sys.all_mviews AS
@@ -79,7 +79,7 @@ SELECT s.owner AS sequence_owner, upper(c.relname)::varchar(30) AS sequence_name
        (pg_has_role(c.relowner, 'USAGE') OR has_sequence_privilege(c.oid, 'SELECT, USAGE, UPDATE')) AS accessible
   FROM pg_class c
   JOIN pg_sequence q ON q.seqrelid = c.oid
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
  WHERE c.relkind = 'S';
 
 CREATE VIEW sys.all_sequences AS
@@ -100,7 +100,7 @@ SELECT s.owner, upper(c.relname)::varchar(30) AS table_name,
        (pg_has_role(c.relowner, 'USAGE')
         OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')) AS accessible
   FROM pg_class c
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
  WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f');
 
 CREATE VIEW sys.all_tab_comments AS
@@ -114,7 +114,7 @@ SELECT s.owner, upper(c.relname)::varchar(30) AS table_name, upper(a.attname)::v
        col_description(c.oid, a.attnum)::varchar(4000) AS comments,
        (pg_has_role(c.relowner, 'USAGE') OR has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES')) AS accessible
   FROM pg_class c
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+  JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
   JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
  WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f');
 
