@@ -32,7 +32,7 @@ COMMENT ON TABLE sys.ora_disabled_constraint IS
 
 -- The schemas of Oracle users (not packages), read once per query: the views join
 -- them to every catalog row, and the user test behind them costs a catalog lookup.
--- (The views run with the caller's rights; schema names are no secret.)
+-- (Functions in the views run with the caller's rights; schema names are no secret.)
 CREATE FUNCTION sys.ora_user_schemas() RETURNS TABLE (nspoid oid, owner varchar(30))
 LANGUAGE plpgsql STABLE ROWS 20 SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
