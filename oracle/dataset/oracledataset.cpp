@@ -47,6 +47,26 @@ void TField::SetVisible(bool on)
         emit dataSet_->dataSetReset();
 }
 
+int TField::DisplayWidth() const
+{
+    if (displayWidth_ > 0)
+        return displayWidth_;
+    int width = 0;
+    switch (info_.type) {
+    case otInteger:
+    case otFloat:
+        width = info_.precision > 0 ? info_.precision + (info_.scale > 0 ? 2 : 1) : 10;
+        break;
+    case otDate:
+        width = dataSet_->Session() ? int(dataSet_->Session()->NlsDateFormat().size()) + 2 : 10;
+        break;
+    default:
+        width = info_.size > 0 ? info_.size : 20;
+        break;
+    }
+    return std::clamp(width, int(DisplayLabel().size()), 64);
+}
+
 bool TField::IsRowId() const { return dataSet_->rowIdField_ == index_; }
 
 bool TField::IsNull() const

@@ -63,6 +63,9 @@ public:
 
     QString DisplayLabel() const { return displayLabel_.isEmpty() ? info_.name : displayLabel_; }
     void SetDisplayLabel(const QString &label) { displayLabel_ = label; }
+    // Characters a grid column gives the field: its size, or what its type needs.
+    int DisplayWidth() const;
+    void SetDisplayWidth(int characters) { displayWidth_ = characters; }
     bool Visible() const { return visible_; }
     void SetVisible(bool on);
     bool ReadOnly() const { return readOnly_; }
@@ -102,6 +105,7 @@ private:
     int index_;
     FieldInfo info_;
     QString displayLabel_;
+    int displayWidth_ = 0;
     bool visible_ = true;
     bool readOnly_ = false;
     bool required_ = false;

@@ -257,6 +257,8 @@ TEST_F(EditingTest, RowChangedByAnotherSessionGivesAClearError)
             EXPECT_THROW(ds->Post(), EDatabaseError);
             EXPECT_EQ(ds->State(), dsEdit);
             ds->Cancel();
+            EXPECT_THROW(ds->Delete(), EDatabaseError);
+            EXPECT_EQ(ds->RecordCount(), 1);
         }
         EXPECT_EQ(sal(7566), before);
         EXPECT_EQ(superValue("select ename from darv.ds_emp where empno = 7566"), "JONES");

@@ -145,6 +145,36 @@ TEST_F(GridTest, RefusedPostKeepsTheGridOnTheEditedRow)
     EXPECT_EQ(superValue("select sal from darv.ds_emp where empno = 7369"), "800.00");
 }
 
+TEST_F(GridTest, HiddenFieldsAndDisabledControls)
+{
+    auto ds = dataSet("select rowid, e.empno, e.ename, e.sal from ds_emp e order by empno");
+    TOracleDataModel model(ds.get());
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    ds->Open();
+    ds->FieldByName("EMPNO").SetVisible(false);
+    ds->FieldByName("ENAME").SetDisplayLabel("Name");
+    ASSERT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(ds->FieldByName("ENAME").DisplayWidth(), 30);
+    ds->Close();
+    ds->Open();   // field settings outlive a reopen
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Name");
+
+    QList<int> movedTo;
+    QObject::connect(ds.get(), &TOracleDataSet::currentChanged, [&](int row) { movedTo << row; });
+    const int before = resets;
+    ds->DisableControls();
+    ds->Last();
+    ds->First();
+    EXPECT_TRUE(movedTo.isEmpty());
+    EXPECT_EQ(resets, before);
+    ds->EnableControls();
+    EXPECT_EQ(resets, before + 1);
+    EXPECT_EQ(model.rowCount(), 6);
+}
+
 TEST_F(GridTest, ReadOnlyDatasetGivesNoEditableCells)
 {
     auto ds = dataSet("select rowid, d.* from ds_dept d");
