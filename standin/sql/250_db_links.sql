@@ -122,8 +122,8 @@ END
 $$;
 
 -- The remote objects of a link, read again: every schema of a remote Oracle
--- user (and SYS) into "<link>@<schema>", the link user's own objects and then the
--- remote SYS views into "<link>@". Rights: the link's owner (PUBLIC for a public link).
+-- user (and SYS) into lnk$<link>$<schema>, the link user's own objects and then the
+-- remote SYS views into lnk$<link>. Rights: the link's owner (PUBLIC for a public link).
 CREATE FUNCTION sys.ora_link_import(p_link text) RETURNS void
 LANGUAGE plpgsql SET client_min_messages = warning AS $$
 DECLARE
@@ -154,7 +154,8 @@ BEGIN
     IF v_remote::text = ANY (v_schemas) THEN
         EXECUTE format('IMPORT FOREIGN SCHEMA %I FROM SERVER %I INTO %I', v_remote, v_server, v_own_schema);
     END IF;
-    v_own := ARRAY(SELECT c.relname::text FROM pg_class c WHERE c.relnamespace = v_own_schema::regnamespace);
+    v_own := ARRAY(SELECT c.relname::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+                    WHERE n.nspname = v_own_schema);
     IF 'sys' = ANY (v_schemas) THEN
         IF cardinality(v_own) = 0 THEN
             EXECUTE format('IMPORT FOREIGN SCHEMA sys FROM SERVER %I INTO %I', v_server, v_own_schema);

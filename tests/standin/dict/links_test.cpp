@@ -127,12 +127,12 @@ TEST_F(Links, LinkViewsShowUserAndHostButNeverThePassword)
 TEST_F(Links, PublicLinkServesEveryUserAndNewRemoteTablesComeWithARefresh)
 {
     auto system = logon("SYSTEM");
-    exec(*system, QStringLiteral("create public database link shared_remote connect to darv identified by \"%1\" using '%2'")
+    exec(*system, QStringLiteral("create public database link shared_remote.world connect to darv identified by \"%1\" using '%2'")
                       .arg(StandinDatabase::password("DARV"), remote.alias()));
-    EXPECT_EQ(rows(*system, "select owner, db_link, username from all_db_links"), (Lines{"PUBLIC|SHARED_REMOTE|DARV"}));
+    EXPECT_EQ(rows(*system, "select owner, db_link, username from all_db_links"), (Lines{"PUBLIC|SHARED_REMOTE.WORLD|DARV"}));
     // PLOMEK reads through it as the link's user, DARV, who owns the table there.
     auto plomek = logon("PLOMEK");
-    EXPECT_EQ(value(*plomek, "select count(*) from darv.remote_items@shared_remote"), "3");
+    EXPECT_EQ(value(*plomek, "select count(*) from darv.remote_items@shared_remote.world"), "3");
     plomek->Rollback();
 
     // A table made there after the link: known once the link's objects are read again.
@@ -140,12 +140,12 @@ TEST_F(Links, PublicLinkServesEveryUserAndNewRemoteTablesComeWithARefresh)
     darv.query("CREATE TABLE darv.made_later (x numeric)");
     EXPECT_FALSE(oraError([&] { value(*plomek, "select count(*) from darv.made_later@shared_remote"); }).empty());
     plomek->Rollback();
-    exec(*plomek, "begin sys.ora_link_refresh('SHARED_REMOTE'); end;");
+    exec(*plomek, "begin sys.ora_link_refresh('SHARED_REMOTE.WORLD'); end;");
     EXPECT_EQ(value(*plomek, "select count(*) from darv.made_later@shared_remote"), "0");
     plomek->Rollback();
 
-    EXPECT_EQ(oraError([&] { exec(*plomek, "drop public database link shared_remote"); }).substr(0, 9), "ORA-01031");
-    exec(*system, "drop public database link shared_remote");
+    EXPECT_EQ(oraError([&] { exec(*plomek, "drop public database link shared_remote.world"); }).substr(0, 9), "ORA-01031");
+    exec(*system, "drop public database link shared_remote.world");
     EXPECT_EQ(value(*system, "select count(*) from all_db_links"), "0");
 }
 
