@@ -82,6 +82,8 @@ TEST_F(Links, BlocksReadThroughALinkWithItsRowType)
     exec(*s, "DECLARE\n"
              "  CURSOR cPrava is select * from DARV.REMOTE_ITEMS@TO_REMOTE;\n"
              "  rS DARV.REMOTE_ITEMS@TO_REMOTE%ROWTYPE;\n"
+             "  CURSOR cPravaDelete(pId NUMBER) is select * from DARV.REMOTE_ITEMS@TO_REMOTE\n"
+             "    where id = pId for update;\n"
              "BEGIN\n"
              "  open cPrava;\n"
              "  LOOP\n"
@@ -90,9 +92,16 @@ TEST_F(Links, BlocksReadThroughALinkWithItsRowType)
              "    insert into items_copy (id, name) values (rS.id, rS.name);\n"
              "  END LOOP;\n"
              "  close cPrava;\n"
+             "  open cPravaDelete(3);\n"
+             "  FETCH cPravaDelete INTO rS;\n"
+             "  IF cPravaDelete%FOUND THEN\n"
+             "    update DARV.REMOTE_ITEMS@TO_REMOTE set name = 'THREE' where id = rS.id;\n"
+             "  END IF;\n"
+             "  close cPravaDelete;\n"
              "END;");
     s->Commit();
     EXPECT_EQ(rows(*s, "select id || ' ' || name from items_copy order by id"), (Lines{"1 one", "2 two", "3 three"}));
+    EXPECT_EQ(remoteValue("SELECT name FROM darv.remote_items WHERE id = 3"), "THREE");
 }
 
 TEST_F(Links, LinkViewsShowUserAndHostButNeverThePassword)
