@@ -118,6 +118,21 @@ void layerRoundTripWithBind(benchmark::State &state)
     }
 }
 
+// A small PL/SQL block with an in-out bind: its routine is made once per session, so
+// each run is one CALL.
+void layerSmallBlock(benchmark::State &state)
+{
+    TOracleQuery q;
+    q.SetSession(session.get());
+    q.SetSQL("begin\n  :n := :n + 1;\nend;");
+    q.DeclareVariable("n", otInteger);
+    q.SetVariable("n", 0);
+    for (auto _ : state) {
+        q.Execute();
+        benchmark::DoNotOptimize(q.GetVariable("n"));
+    }
+}
+
 void translate2k(benchmark::State &state)
 {
     QString sql = "SELECT /*+ RULE */ a.owner, a.table_name, a.num_rows, nvl(b.comments, '') comm, sysdate, user\n"
@@ -139,6 +154,7 @@ BENCHMARK(layerFetch)->Args({0, 100})->Args({1, 100})->Args({1, 10000})->Unit(be
 BENCHMARK(rawRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layerRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layerRoundTripWithBind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(layerSmallBlock)->Unit(benchmark::kMicrosecond);
 BENCHMARK(translate2k)->Unit(benchmark::kMicrosecond);
 
 } // namespace
