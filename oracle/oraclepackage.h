@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 
 namespace tavo::ora {
@@ -28,7 +29,7 @@ public:
 private:
     QVariant call(const QString &name, const QVariantList &parameters);
 
-    TOracleSession *session_ = nullptr;
+    QPointer<TOracleSession> session_;
     QString packageName_;
 };
 

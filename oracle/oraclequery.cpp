@@ -45,6 +45,13 @@ TOracleQuery::~TOracleQuery()
     }
 }
 
+void TOracleQuery::SetSession(TOracleSession *session)
+{
+    if (session != session_)
+        Close();
+    session_ = session;
+}
+
 void TOracleQuery::SetSQL(const QString &text)
 {
     Close();
@@ -212,6 +219,8 @@ void TOracleQuery::Next()
         return;
     }
     nextFetch_ = std::min(nextFetch_ * 2, kLargestBlock);
+    if (!session_)
+        throwOra(3114);
     int n = 0;
     {
         TOracleSession::Call call(*session_, this);

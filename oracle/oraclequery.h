@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -21,7 +22,8 @@ public:
     ~TOracleQuery() override;
 
     TOracleSession *Session() const { return session_; }
-    void SetSession(TOracleSession *session) { session_ = session; }
+    // A query's open rows belong to its session: changing it closes them.
+    void SetSession(TOracleSession *session);
 
     // The statement text as a list of lines; error lines count in it.
     QStringList &SQL() { return sql_; }
@@ -112,7 +114,7 @@ private:
     int checkedField(const QString &name) const;
     void attachCursor(std::unique_ptr<DriverCursor> cursor, int rowsProcessed);
 
-    TOracleSession *session_ = nullptr;
+    QPointer<TOracleSession> session_;   // null again when the session is freed first
     QStringList sql_;
     QList<Variable> variables_;
     std::unique_ptr<DriverCursor> cursor_;

@@ -1475,6 +1475,8 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         static const char *const pgTypes[] = {"text", "numeric", "numeric", "timestamp(0)", "text", "refcursor", "text", "bytea"};
         context.bindTypes.insert(b.name.toUpper(), QString::fromLatin1(pgTypes[b.type]));
     }
+    if (oracleText.trimmed().isEmpty())
+        throwOra(900);
     const tr::Translation t = tr::translate(oracleText, context);
     if (!t.ok) {
         int line = 0, column = 0;

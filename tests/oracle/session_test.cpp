@@ -604,6 +604,32 @@ TEST_F(Session, OracleWarningsOfTheServerReachTheQuery)
     EXPECT_EQ(q.WarningCode(), 0);
 }
 
+TEST_F(Session, QueriesOutliveTheirSession)
+{
+    TOracleQuery q;
+    auto s = logon();
+    exec(*s, "create table t_many (x number)");
+    exec(*s, "insert into t_many select g from generate_series(1, 100) g");
+    q.SetSession(s.get());
+    q.SetReadBuffer(5);
+    q.SetSQL("select x from t_many order by x");
+    q.Execute();
+    EXPECT_EQ(q.FieldAsInteger(0), 1);
+    s.reset();
+    EXPECT_EQ(q.Session(), nullptr);
+    EXPECT_EQ(oraCode([&] {
+                  for (; !q.Eof(); q.Next()) {
+                  }
+              }),
+              3114);
+    q.Close();
+    EXPECT_EQ(oraCode([&] { q.Execute(); }), 3114);
+    q.SetSQL("  ");
+    auto t = logon();
+    q.SetSession(t.get());
+    EXPECT_EQ(oraCode([&] { q.Execute(); }), 900);
+}
+
 TEST_F(Session, CallsFromSeveralThreadsAreSerialised)
 {
     auto s = logon();
