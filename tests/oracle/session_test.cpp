@@ -5,6 +5,7 @@
 #include "oracle_fixture.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 #include <thread>
 
 using namespace tavo::ora;
@@ -31,6 +32,29 @@ TEST_F(Logon, PasswordInAnyCaseConnectsAndTagsTheSession)
     s.LogOn("DARV", pw, db.alias());
     const QString app = superValue(QStringLiteral("select application_name from pg_stat_activity where pid = %1").arg(s.SessionId()));
     EXPECT_EQ(app, QCoreApplication::applicationName());
+    // V$SESSION shows what the driver told the server at log-on.
+    auto sys = logon("SYSTEM");
+    const QString where = QStringLiteral(" from v$session where sid = %1").arg(s.SessionId());
+    EXPECT_EQ(value(*sys, "select program" + where), QCoreApplication::applicationName());
+    EXPECT_EQ(value(*sys, "select machine" + where), QSysInfo::machineHostName());
+    EXPECT_FALSE(value(*sys, "select osuser" + where).isEmpty());
+    EXPECT_EQ(value(*sys, "select username" + where), "DARV");
+}
+
+TEST_F(Logon, DebugHandlerSeesTheStatementFirst)
+{
+    auto s = logon();
+    QStringList seen;
+    TOracleQuery::SetDebugHandler([&](const TOracleQuery &q) { seen << q.SQLText(); });
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select 1 from dual");
+    q.Execute();
+    q.SetDebug(true);
+    q.SetSQL("select 2\nfrom dual");
+    q.Execute();
+    TOracleQuery::SetDebugHandler(nullptr);
+    EXPECT_EQ(seen, QStringList({"select 2\nfrom dual"}));
 }
 
 TEST_F(Logon, RefusalsGiveOracleErrors)

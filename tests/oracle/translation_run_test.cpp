@@ -115,6 +115,15 @@ TEST_F(TranslationRun, DdlWithOracleTypesAndEmulatedDdl)
     EXPECT_EQ(q.FieldAsString(4), "clob text");
     EXPECT_EQ(q.FieldAsInteger(5), 42);
     EXPECT_EQ(oraCode([&] { exec(*s, "insert into t_types (b) values (12345.6)"); }), 1438);
+    // A LONG bind carries a long text whole.
+    TOracleQuery ins;
+    ins.SetSession(s.get());
+    ins.SetSQL("insert into t_types (a, d) values ('long', :d)");
+    ins.DeclareVariable("d", otLong);
+    const QString text = QString(100000, QLatin1Char('x')) + QString::fromUtf8("žđ");
+    ins.SetVariable("d", text);
+    ins.Execute();
+    EXPECT_EQ(value(*s, "select d from t_types where a = 'long'"), text);
 
     // A user made through the server's DDL emulation can log on, with its password in any case.
     const QString user = QStringLiteral("TR_U%1").arg(getpid());
