@@ -5,7 +5,7 @@
 
 namespace tavo::ora::tr {
 
-enum class DdlForm { None, Plain, CreateTable, AlterTable, DropTable, CreateIndex, CreateView, Sequence, Truncate, Rename, Comment };
+enum class DdlForm { None, Plain, CreateTable, AlterTable, DropTable, CreateIndex, CreateView, Sequence, Truncate, Rename, Comment, Explain };
 
 void rewriteDdl(Rewriter &rw, DdlForm form);
 

@@ -73,6 +73,9 @@ Shape classify(const Rewriter &rw)
                || rw.is(i, "noaudit") || rw.is(i, "purge") || rw.is(i, "flashback") || rw.is(i, "associate")
                || rw.is(i, "disassociate")) {
         s.kind = StatementKind::EmulatedDdl;
+    } else if (rw.is(i, "explain") && rw.is(i + 1, "plan")) {
+        s.kind = StatementKind::Dml; // it writes the plan table
+        s.ddl = DdlForm::Explain;
     } else if (rw.is(i, "truncate")) {
         s.kind = StatementKind::Ddl;
         s.ddl = DdlForm::Truncate;
@@ -169,6 +172,48 @@ Translation dmlAsBlock(const QString &text, const TranslationContext &ctx)
         const qsizetype nl = r.oraMessage.indexOf(u'\n');
         r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:").arg(line).arg(col) + r.oraMessage.mid(nl);
     }
+    return r;
+}
+
+QString sqlLiteral(const QString &s);
+
+// EXPLAIN PLAN [SET STATEMENT_ID = 'x'] [INTO table] FOR statement: the server's
+// sys.ora_explain_plan explains the translated statement (its binds as NULL) and writes the
+// plan table's rows as Oracle lays them out.
+Translation explainPlan(const Rewriter &rw, const QString &text, const TranslationContext &ctx)
+{
+    Translation r;
+    r.kind = StatementKind::Dml;
+    int i = 2;
+    QString id = QStringLiteral("NULL"), table = QStringLiteral("plan_table");
+    if (rw.is(i, "set") && rw.is(i + 1, "statement_id") && rw.isOp(i + 2, "=") && i + 3 < rw.count()
+        && rw.tok(i + 3).kind == Tok::String) {
+        id = rw.str(i + 3).toString();
+        i += 4;
+    }
+    if (rw.is(i, "into") && rw.isName(i + 1)) {
+        table = pgIdent(rw.nameOf(i + 1));
+        i += 2;
+        while (rw.isOp(i, ".") && rw.isName(i + 1)) {
+            table += u'.' + pgIdent(rw.nameOf(i + 1));
+            i += 2;
+        }
+    }
+    if (!rw.is(i, "for") || i + 1 >= rw.count()) {
+        r.sql = text; // the server says what is wrong
+        r.segments = {Translation::Segment{0, 0, int(text.size())}};
+        return r;
+    }
+    const int start = rw.tok(i + 1).start;
+    TranslationContext inner = ctx;
+    const Translation t = translate(text.mid(start), inner);
+    if (!t.ok || !(t.kind == StatementKind::Query || t.kind == StatementKind::Dml)) {
+        r.sql = text;
+        r.segments = {Translation::Segment{0, 0, int(text.size())}};
+        return r;
+    }
+    r.sql = QStringLiteral("SELECT sys.ora_explain_plan(") + id + QStringLiteral(", ") + sqlLiteral(table) + QStringLiteral(", ")
+            + sqlLiteral(t.sql) + QStringLiteral(", ") + QString::number(t.binds.size()) + u')';
     return r;
 }
 
@@ -271,6 +316,8 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     }
     if (r.kind == StatementKind::Dml && !rw.bad() && returningInto(rw))
         return dmlAsBlock(oracleText, ctx);
+    if (shape.ddl == DdlForm::Explain && !rw.bad())
+        return explainPlan(rw, oracleText, ctx);
     // What the tokenizer cannot read goes to the server as it stands: its error comes back.
     if (rw.bad() || rw.count() == 0) {
         identity(r, oracleText);

@@ -4,6 +4,7 @@
 #include "standin_database.h"
 #include "tests/oracle/translator/pg_helpers.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -233,6 +234,32 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
     for (const auto &c : cases) {
         EXPECT_EQ(run(c.oracle, {{"N", "3"}}), c.expect) << c.name << ": " << last.sql.toStdString();
     }
+}
+
+// The worksheet's Explain: EXPLAIN PLAN into the plan table, read back as a tree.
+TEST_F(TranslatorDb, ExplainPlanFillsThePlanTable)
+{
+    Conn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+    QFile f(QStringLiteral(TAVO_ORA_SQL));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    Result r(PQexec(super.get(), f.readAll().constData()), &PQclear);
+    ASSERT_EQ(PQresultStatus(r.get()), PGRES_COMMAND_OK) << PQresultErrorMessage(r.get());
+    ASSERT_EQ(run("create table plan_t (statement_id varchar2(30), timestamp date, remarks varchar2(80), operation varchar2(30), "
+                  "options varchar2(255), object_node varchar2(128), object_owner varchar2(30), object_name varchar2(30), "
+                  "object_instance number, object_type varchar2(30), optimizer varchar2(255), search_columns number, "
+                  "id number, parent_id number, position number, cost number, cardinality number, bytes number)"),
+              "#");
+    ASSERT_EQ(run("create table q_big (id number primary key, name varchar2(10))"), "#");
+    ASSERT_EQ(run("create table q_small (id number, big_id number)"), "#");
+    EXPECT_EQ(run("EXPLAIN PLAN SET STATEMENT_ID = 'x' INTO plan_t FOR select b.name, count(*) from q_big b, q_small s "
+                  "where s.big_id = b.id(+) and b.name = :n group by b.name order by 1"),
+              "");
+    const std::string tree = run("select substr( rtrim(lpad('  ',6*level)||operation||decode(id,0,'  Cost='||position)) || ' '||rtrim(options)"
+                                 " ||' '|| object_name ,1,300) zaporedje FROM plan_t connect by prior id=parent_id start with id=0");
+    EXPECT_EQ(tree.substr(0, 29), "      SELECT STATEMENT  Cost=") << tree;
+    EXPECT_NE(tree.find("TABLE ACCESS FULL Q_SMALL"), std::string::npos) << tree;
+    EXPECT_NE(tree.find(";            "), std::string::npos) << tree; // children indented under their parents
+    EXPECT_EQ(value("SELECT count(*) FROM darv.plan_t WHERE statement_id = 'x' AND id > 0 AND parent_id IS NULL"), "0");
 }
 
 TEST_F(TranslatorDb, ServerErrorPositionsPointIntoTheOriginal)

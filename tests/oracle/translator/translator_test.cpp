@@ -112,6 +112,8 @@ const Case kCases[] = {
      "select a.x from lnk$prod$darv.t a, lnk$prod.u b, lnk$prod.v", StatementKind::Query, ""},
     {"suppliedPackages", "select dbms_utility.get_time, dbms_sql.native, dbms_random.value(1, 2) from dual",
      "select dbms_utility.get_time(), 1, dbms_random.value(1, 2) from dual", StatementKind::Query, ""},
+    {"explainPlan", "explain plan set statement_id = 'q''1' into tavo_util.tavo_plan_table for select * from t where a = :a",
+     "SELECT sys.ora_explain_plan('q''1', 'tavo_util.tavo_plan_table', 'select * from t where a = $1', 1)", StatementKind::Dml, ""},
     // locking
     {"forUpdateOfColumns", "select * from t a, u b where a.x = b.x for update of a.c, a.d, b.e nowait",
      "select * from t a, u b where a.x = b.x for update OF a, b nowait", StatementKind::Query, ""},
