@@ -103,6 +103,17 @@ TEST_F(Interrupts, KilledSessionReports00028ThenNotConnected)
     EXPECT_TRUE(s->Connected());
 }
 
+TEST_F(Interrupts, SessionKilledDuringACallReports00028)
+{
+    auto s = logon();
+    const int sid = s->SessionId();
+    auto outcome = std::async(std::launch::async, [&] { return oraCode([&] { exec(*s, "select pg_sleep(60) from dual"); }); });
+    ASSERT_TRUE(waitActive(sid));
+    ASSERT_EQ(superValue(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(sid)), "t");
+    EXPECT_EQ(outcome.get(), 28);
+    EXPECT_FALSE(s->Connected());
+}
+
 // A TCP relay between the driver and the server that can be cut, as a network failure
 // would cut it: the server sends no farewell.
 class Relay {

@@ -129,8 +129,11 @@ TEST_F(TranslationRun, DdlWithOracleTypesAndEmulatedDdl)
     const QString user = QStringLiteral("TR_U%1").arg(getpid());
     auto sys = logon("SYSTEM");
     exec(*sys, "create user " + user + " identified by Secret1");
-    exec(*sys, "grant create session to " + user);
     TOracleSession u;
+    EOracleError refused(0, QString());
+    EXPECT_EQ(oraCode([&] { u.LogOn(user, "secret1", db.alias()); }, &refused), 1045);
+    EXPECT_EQ(refused.Message(), "ORA-01045: user " + user + " lacks CREATE SESSION privilege; logon denied");
+    exec(*sys, "grant create session to " + user);
     u.LogOn(user, "SECRET1", db.alias());
     EXPECT_EQ(value(u, "select user from dual"), user);
     u.LogOff();
