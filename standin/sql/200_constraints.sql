@@ -14,21 +14,26 @@
 --   * a check constraint is replaced by a check of the same name that lets every
 --     row pass; its condition waits in sys.ora_disabled_constraint;
 --   * a NOT NULL check drops the column's flag; a primary or unique key drops its
---     constraint and index: both wait in sys.ora_disabled_constraint too.
+--     constraint and index: both wait in sys.ora_disabled_constraint too, as do the
+--     foreign keys a key's DISABLE ... CASCADE switches off (PostgreSQL cannot keep
+--     a foreign key without its key).
 SET search_path = sys, oracle, public, pg_catalog;
 
 -- Constraints PostgreSQL cannot hold switched off (no counterpart: catalog state).
 CREATE TABLE sys.ora_disabled_constraint (
     conrelid   oid NOT NULL,
     conname    name NOT NULL,
-    contype    "char" NOT NULL CHECK (contype IN ('c', 'n', 'p', 'u')),
-    definition text,        -- pg_get_constraintdef of the switched-off constraint (c, p, u)
-    columns    int2[],      -- its columns (n, p, u)
+    contype    "char" NOT NULL CHECK (contype IN ('c', 'n', 'p', 'u', 'f')),
+    definition text,        -- pg_get_constraintdef of the switched-off constraint (c, p, u, f)
+    columns    int2[],      -- its columns (n, p, u, f)
     placeholder oid,        -- the pass-all check standing in for it (so that DROP CONSTRAINT finds it)
+    ref_rel    oid,         -- f: the referenced table, its key and the delete rule
+    ref_key    name,
+    ref_delete "char",
     PRIMARY KEY (conrelid, conname)
 );
 COMMENT ON TABLE sys.ora_disabled_constraint IS
-    'Disabled check, NOT NULL, primary and unique constraints (PostgreSQL cannot keep them switched off)';
+    'Disabled check, NOT NULL, primary, unique and cascaded foreign key constraints (PostgreSQL cannot keep them switched off)';
 
 -- The schemas of Oracle users (not packages), read once per query: the views join
 -- them to every catalog row, and the user test behind them costs a catalog lookup.
@@ -98,7 +103,7 @@ SELECT s.owner, con.conname, con.oid AS conoid, con.conrelid,
        (CASE WHEN con.contype = 'c'
              THEN sys.ora_condition_text(coalesce(d.definition, pg_get_constraintdef(con.oid))) END) AS search_condition,
        con.conkey AS columns,
-       con.confrelid, con.conindid, con.confdeltype,
+       con.confrelid, con.conindid, con.confdeltype, NULL::name AS ref_key,
        (CASE WHEN con.contype = 'f' THEN NOT EXISTS (SELECT FROM pg_trigger tg WHERE tg.tgconstraint = con.oid AND tg.tgenabled = 'D')
              WHEN con.contype = 'c' THEN d.conrelid IS NULL
              ELSE true END) AS enabled,
@@ -113,7 +118,7 @@ SELECT s.owner, con.conname, con.oid AS conoid, con.conrelid,
 UNION ALL
 -- NOT NULL columns (not those of the primary key, which Oracle does not list).
 SELECT s.owner, sys.ora_not_null_name(c.oid, a.attnum), NULL, c.oid, 'C', c.relname,
-       '"' || upper(a.attname) || '" IS NOT NULL', ARRAY[a.attnum], NULL, NULL, NULL,
+       '"' || upper(a.attname) || '" IS NOT NULL', ARRAY[a.attnum], NULL, NULL, NULL, NULL,
        true, true, false, false, true, c.relowner, c.oid
   FROM pg_attribute a
   JOIN pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p')
@@ -121,17 +126,17 @@ SELECT s.owner, sys.ora_not_null_name(c.oid, a.attnum), NULL, c.oid, 'C', c.reln
  WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attnotnull
    AND NOT EXISTS (SELECT FROM pg_constraint pk WHERE pk.conrelid = c.oid AND pk.contype = 'p' AND a.attnum = ANY (pk.conkey))
 UNION ALL
--- Switched-off NOT NULL checks, primary and unique keys.
+-- Switched-off NOT NULL checks, primary and unique keys, and the foreign keys on them.
 SELECT s.owner, d.conname, NULL, d.conrelid,
-       (CASE d.contype WHEN 'n' THEN 'C' ELSE upper(d.contype::text) END)::varchar(1), c.relname,
+       (CASE d.contype WHEN 'n' THEN 'C' WHEN 'f' THEN 'R' ELSE upper(d.contype::text) END)::varchar(1), c.relname,
        (CASE WHEN d.contype = 'n'
              THEN '"' || upper((SELECT attname FROM pg_attribute WHERE attrelid = d.conrelid AND attnum = d.columns[1])) || '" IS NOT NULL' END),
-       d.columns, NULL, NULL, NULL,
+       d.columns, d.ref_rel, NULL, d.ref_delete, d.ref_key,
        false, false, false, false, d.contype = 'n', c.relowner, c.oid
   FROM sys.ora_disabled_constraint d
   JOIN pg_class c ON c.oid = d.conrelid
   JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
- WHERE d.contype IN ('n', 'p', 'u');
+ WHERE d.contype IN ('n', 'p', 'u', 'f');
 
 CREATE VIEW sys.dba_constraints AS
 SELECT l.owner, upper(l.conname)::varchar(30) AS constraint_name, l.constraint_type,
@@ -161,7 +166,7 @@ SELECT l.owner, upper(l.conname)::varchar(30) AS constraint_name, l.constraint_t
   LEFT JOIN sys.ora_user_schemas() rs ON rs.nspoid = rt.relnamespace
   LEFT JOIN pg_constraint rc ON rc.conrelid = l.confrelid AND rc.conindid = l.conindid AND rc.contype IN ('p', 'u')
                             AND l.constraint_type = 'R'
-  CROSS JOIN LATERAL (SELECT rs.owner, coalesce(rc.conname, ri.relname) AS conname) r;
+  CROSS JOIN LATERAL (SELECT rs.owner, coalesce(l.ref_key, rc.conname, ri.relname) AS conname) r;
 
 CREATE VIEW sys.all_constraints AS
 SELECT owner, constraint_name, constraint_type, table_name, search_condition, r_owner, r_constraint_name,
@@ -374,7 +379,7 @@ DECLARE
 BEGIN
     SELECT * INTO con FROM pg_constraint WHERE conrelid = p_rel AND conname = p_name AND contype IN ('p', 'u', 'f', 'c');
     SELECT * INTO d FROM sys.ora_disabled_constraint WHERE conrelid = p_rel AND conname = p_name;
-    IF d.contype IN ('n', 'p', 'u') THEN
+    IF d.contype IN ('n', 'p', 'u', 'f') THEN
         con := NULL;   -- only its stand-in check is there
     END IF;
     -- A NOT NULL check is named after the column.
@@ -437,9 +442,15 @@ BEGIN
                 IF NOT p_cascade THEN
                     PERFORM sys.ora_raise('02297', format('cannot disable constraint (%s) - dependencies exist', v_label));
                 END IF;
-                -- PostgreSQL cannot keep a foreign key without its key: it goes, as
-                -- Oracle's DISABLE ... CASCADE leaves it disabled for good.
+                -- PostgreSQL cannot keep a foreign key without its key: it waits in
+                -- the catalog, disabled, until it is enabled again.
+                INSERT INTO sys.ora_disabled_constraint (conrelid, conname, contype, definition, columns, ref_rel,
+                                                         ref_key, ref_delete)
+                SELECT fk.conrelid, fk.conname, 'f', pg_get_constraintdef(fk.oid), fk.conkey, fk.confrelid, p_name,
+                       fk.confdeltype
+                  FROM pg_constraint fk WHERE fk.conrelid = v_dep.conrelid AND fk.conname = v_dep.conname;
                 EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', sys.ora_qualified(v_dep.conrelid), v_dep.conname);
+                PERFORM sys.ora_constraint_placeholder(v_dep.conrelid, v_dep.conname);
             END LOOP;
             INSERT INTO sys.ora_disabled_constraint (conrelid, conname, contype, definition, columns)
             VALUES (p_rel, p_name, con.contype, pg_get_constraintdef(con.oid), con.conkey);
@@ -473,6 +484,21 @@ BEGIN
                     PERFORM sys.ora_raise('02299', format('cannot validate (%s) - duplicate keys found', v_label), '23505');
                 WHEN not_null_violation THEN
                     PERFORM sys.ora_raise('02437', format('cannot validate (%s) - primary key violated', v_label), '23502');
+            END;
+            DELETE FROM sys.ora_disabled_constraint WHERE conrelid = p_rel AND conname = p_name;
+        END IF;
+    ELSIF d.contype = 'f' THEN
+        IF p_enable THEN
+            EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', v_table, p_name);
+            BEGIN
+                EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s%s', v_table, p_name, d.definition,
+                               CASE WHEN p_validate THEN '' ELSE ' NOT VALID' END);
+            EXCEPTION
+                WHEN foreign_key_violation THEN
+                    PERFORM sys.ora_raise('02298', format('cannot validate (%s) - parent keys not found', v_label), '23503');
+                WHEN invalid_foreign_key THEN
+                    -- Its key is switched off.
+                    PERFORM sys.ora_raise('02270', 'no matching unique or primary key for this column-list', '42830');
             END;
             DELETE FROM sys.ora_disabled_constraint WHERE conrelid = p_rel AND conname = p_name;
         END IF;

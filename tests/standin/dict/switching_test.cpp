@@ -87,6 +87,22 @@ TEST_F(Switching, ChecksAndKeysSwitchWithOraclesRefusals)
               "ORA-02297: cannot disable constraint (DARV.PAR_PK) - dependencies exist");
     EXPECT_EQ(oraError([&] { exec(*s, "alter table par disable constraint no_such"); }),
               "ORA-02431: cannot disable constraint (NO_SUCH) - no such constraint");
+    // CASCADE takes the foreign keys along; they stay, disabled, until enabled again.
+    exec(*s, "alter table par disable primary key cascade");
+    EXPECT_EQ(status(*s, "PAR_PK"), "DISABLED NOT VALIDATED");
+    EXPECT_EQ(rows(*s, "select c.status, c.r_owner, c.r_constraint_name, c.delete_rule, cc.column_name, cc.position "
+                       "from user_constraints c, user_cons_columns cc where c.constraint_name = 'CHI_PAR_FK' "
+                       "and cc.constraint_name = c.constraint_name order by cc.position"),
+              (Lines{"DISABLED|DARV|PAR_PK|NO ACTION|A|1", "DISABLED|DARV|PAR_PK|NO ACTION|B|2"}));
+    exec(*s, "insert into chi values (5, 7, 'z', 5)");
+    EXPECT_EQ(oraError([&] { exec(*s, "alter table chi enable constraint chi_par_fk"); }),
+              "ORA-02270: no matching unique or primary key for this column-list");
+    exec(*s, "alter table par enable primary key");
+    EXPECT_EQ(oraError([&] { exec(*s, "alter table chi enable constraint chi_par_fk"); }),
+              "ORA-02298: cannot validate (DARV.CHI_PAR_FK) - parent keys not found");
+    exec(*s, "delete from chi where id = 5");
+    exec(*s, "alter table chi enable constraint chi_par_fk");
+    EXPECT_EQ(status(*s, "CHI_PAR_FK"), "ENABLED VALIDATED");
     // A primary key without dependents goes and comes back, checking for duplicates.
     exec(*s, "alter table chi disable constraint chi_pk");
     EXPECT_EQ(status(*s, "CHI_PK"), "DISABLED NOT VALIDATED");
