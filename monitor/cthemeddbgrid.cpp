@@ -270,8 +270,14 @@ TThemedDBGrid::TThemedDBGrid(QWidget *parent) : QTableView(parent), FOurIndicato
 
 void TThemedDBGrid::SetDataSource(ora::TOracleDataModel *model)
 {
-    if (m_model)
+    if (model == m_model)
+        return;
+    if (m_model) {
+        // Nothing of the old source may move this grid any more.
         disconnect(m_model, nullptr, this, nullptr);
+        if (m_model->DataSet())
+            disconnect(m_model->DataSet(), nullptr, this, nullptr);
+    }
     m_model = model;
     setModel(model);
     if (!model)
@@ -281,6 +287,10 @@ void TThemedDBGrid::SetDataSource(ora::TOracleDataModel *model)
     // A refused edit or move is told as the dataset tells it.
     connect(model, &ora::TOracleDataModel::errorOccurred, this, [](const QString &message) { ShowMessage(message); });
     reapplyColumnWidths();
+    // The grid starts on the dataset's current row.
+    if (const ora::TOracleDataSet *ds = DataSet(); ds && ds->Active() && ds->CurrentRow() >= 0
+        && ds->CurrentRow() < model->rowCount())
+        selectionModel()->setCurrentIndex(model->index(ds->CurrentRow(), 0), QItemSelectionModel::NoUpdate);
 }
 
 ora::TOracleDataSet *TThemedDBGrid::DataSet() const

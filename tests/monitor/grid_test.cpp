@@ -207,3 +207,23 @@ TEST_F(GridTest, ColumnWidthsSurviveAReopen)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, AnotherDataSourceTakesOverTheGrid)
+{
+    ora::TOracleDataSet other;
+    other.SetSession(&session);
+    other.SetSQL("select ROWID, N, T from DARV.MON_GRID where N > 50 order by N");
+    other.Open();
+    ora::TOracleDataModel otherModel(&other);
+    grid.SetDataSource(&otherModel);
+    ds.SetRecNo(40);
+    EXPECT_EQ(grid.currentIndex().row(), other.CurrentRow());
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(other.RecNo(), 3);
+    EXPECT_EQ(ds.RecNo(), 40);
+    EXPECT_EQ(grid.indicatorLook(other.CurrentRow()), TThemedDBGrid::ilArrow);
+}
+
+} // namespace
