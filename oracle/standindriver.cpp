@@ -438,9 +438,9 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<bool> oraTxn_{false};
     bool killed_ = false;          // the server told us it terminates the session
-    bool lost_ = false;            // the loss was reported once; now "not connected"
     bool dateFormatChanged_ = false;
     bool txnEnding_ = false;       // a COMMIT was sent without waiting for it
+    QString lastSqlState_;         // of the last server error mapped by errorOf
     int warningCode_ = 0;          // the last ORA warning the server sent during a statement
     QString warningMessage_;
     QHash<QString, bool> packages_;
@@ -454,7 +454,6 @@ private:
     QHash<QString, char> routineKinds_;               // "schema.name" -> prokind, for blocks
     QSet<QString> blockRoutines_;                      // pg_temp routines of blocks made in this session
     QSet<QString> txnBlockRoutines_;                   // ... made in the open transaction (a rollback drops them)
-    QString user_;
 
     friend class StandinCursor;
 };
@@ -643,7 +642,6 @@ void StandinConnection::connectionLost()
 {
     const bool killed = killed_;
     closeConnection();
-    lost_ = true;
     throwOra(killed ? 28 : 3113);
 }
 
@@ -792,6 +790,7 @@ int StandinConnection::firstError(const std::vector<Result> &results) const
 EOracleError StandinConnection::errorOf(const PGresult *r, const tr::Translation *t, const QString *text, int prefix)
 {
     const ServerError se = serverError(r);
+    lastSqlState_ = se.sqlstate;
     EOracleError e = mapServerError(se);
     if (t && text && se.position > 0) {
         const int pgOffset = se.position - 1 - prefix;
@@ -994,7 +993,6 @@ void StandinConnection::logon(const LogonRequest &request)
     conn_ = c;
     connected_ = true;
     killed_ = false;
-    lost_ = false;
     oraTxn_ = false;
     PQsetNoticeReceiver(conn_, &StandinConnection::noticeReceiver, this);
     {
@@ -1002,7 +1000,6 @@ void StandinConnection::logon(const LogonRequest &request)
         cancel_ = PQgetCancel(conn_);
     }
     PQenterPipelineMode(conn_);
-    user_ = request.user.toUpper();
     backendPid_ = PQbackendPID(conn_);
     try {
         if (request.connectAs == caSYSDBA) {
@@ -1059,7 +1056,6 @@ void StandinConnection::logoff()
         }
     } catch (const EOracleError &e) {
         closeConnection();
-        lost_ = false;
         if (e.ErrorCode() == 28 || e.ErrorCode() == 3113 || e.ErrorCode() == 3114)
             return;
         throw;
@@ -1528,13 +1524,17 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         r.warningMessage = warningMessage_;
         return r;
     };
+    lastSqlState_.clear();
     try {
         return withWarning(attempt(false));
-    } catch (const EOracleError &e) {
+    } catch (const EOracleError &) {
         // Untyped parameters let the server infer a type from the context (a string
         // against a NUMBER column); where the context gives none (":x is null",
-        // "nvl(:x, :y)"), the declared types are sent instead.
-        if (e.ErrorCode() != 932 || params.empty())
+        // "nvl(:x, :y)"), the declared types are sent instead. These errors come while
+        // the server analyses the statement, so nothing of it has run.
+        const bool untypedRefused =
+            lastSqlState_ == "42P18" || lastSqlState_ == "42725" || lastSqlState_ == "42804";
+        if (!untypedRefused || params.empty() || t.kind == tr::StatementKind::Block)
             throw;
     }
     return withWarning(attempt(true));
@@ -1612,10 +1612,13 @@ QVariant StandinConnection::callStored(const QString &package, const QString &ro
     for (const BindValue &v : values)
         params.push_back(&v);
     ExecuteResult r;
+    lastSqlState_.clear();
     try {
         r = runInTransaction(t, params, false, t.sql, false, nullptr);
-    } catch (const EOracleError &e) {
-        if (e.ErrorCode() != 932 || params.empty())
+    } catch (const EOracleError &) {
+        const bool untypedRefused =
+            lastSqlState_ == "42P18" || lastSqlState_ == "42725" || lastSqlState_ == "42804";
+        if (!untypedRefused || params.empty())
             throw;
         r = runInTransaction(t, params, true, t.sql, false, nullptr);
     }
