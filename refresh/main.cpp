@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVO_RFS"));
     QApplication::setApplicationDisplayName(QStringLiteral("TAVO_RFS"));
-    tavo::refresh::TfmRFS fmRFS(tavo::platform::programFile());
+    tavo::refresh::TfmRFS fmRFS(tavo::platform::programFile(), QApplication::arguments().mid(1));
     fmRFS.show();
     return app.exec();
 }

@@ -1,0 +1,145 @@
+#include "refresh/rfscontext.h"
+
+#include "common/imessagedlg.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "refresh/dbf/textlines.h"
+#include "refresh/zamenjave.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tavo::refresh {
+
+QString rfsDir(const QString &folder)
+{
+    QString d = platform::mapWindowsPath(folder);
+    if (!d.isEmpty() && !d.endsWith(u'/'))
+        d += u'/';
+    return d;
+}
+
+QString rfsPath(const QString &folder, const QString &name)
+{
+    return rfsDir(folder) + platform::mapWindowsPath(name);
+}
+
+void ShowMessage(const QString &text)
+{
+    common::IMessageDlg(text, common::mtCustom, common::buttonSet(common::mbOK), 0);
+}
+
+TRfsContext::TRfsContext()
+{
+    for (ora::TOracleQuery *q : {&quInsert, &quInsert1, &quInsert2, &quUpdate, &quUpdate1, &quUpdate2, &quTemporary,
+                                 &quSQL, &quUpdateTavo_rfs, &quTmp, &quCol, &quTAVO_RFS})
+        q->SetSession(&osOracle);
+    quCol.SQL() = QStringList{QStringLiteral("select * from all_tab_columns where owner=:upor and table_name=:tabela"),
+                              QStringLiteral("order by column_id")};
+    quCol.DeclareVariable(QStringLiteral("upor"), ora::otString);
+    quCol.DeclareVariable(QStringLiteral("tabela"), ora::otString);
+    quTAVO_RFS.SetSQL(QStringLiteral("select * from tavo_util.tavo_rfs"));
+    quUpdateTavo_rfs.SQL() = QStringList{QStringLiteral("insert into tavo_util.tavo_rfs"),
+                                         QStringLiteral("(datumrfs,user_rfs,vrstarfs,napakerfs,izvajarfs)"),
+                                         QStringLiteral("values"),
+                                         QStringLiteral("(:datumrfs,:user_rfs,:vrstarfs,:napakerfs,:izvajarfs)")};
+    quUpdateTavo_rfs.DeclareVariable(QStringLiteral("datumrfs"), ora::otDate);
+    quUpdateTavo_rfs.DeclareVariable(QStringLiteral("user_rfs"), ora::otString);
+    quUpdateTavo_rfs.DeclareVariable(QStringLiteral("vrstarfs"), ora::otString);
+    quUpdateTavo_rfs.DeclareVariable(QStringLiteral("napakerfs"), ora::otString);
+    quUpdateTavo_rfs.DeclareVariable(QStringLiteral("izvajarfs"), ora::otInteger);
+}
+
+TRfsContext::~TRfsContext() = default;
+
+void TRfsContext::FileDirName(const QString &path, QString &fileName, QString &folder)
+{
+    const platform::SplitPath s = platform::splitPath(path);
+    folder = s.folder;
+    fileName = s.fileName.left(100);
+}
+
+QString TRfsContext::izbrisiVse(const QString &what, const QString &text)
+{
+    if (what.isEmpty())
+        return text;
+    QString r = text;
+    // Searching again from the start after each removal also removes what a
+    // removal joins together.
+    for (qsizetype i = r.indexOf(what); i >= 0; i = r.indexOf(what))
+        r.remove(i, what.size());
+    return r;
+}
+
+void TRfsContext::infoMessage(const QString &text) const
+{
+    if (!pAutomatika)
+        ShowMessage(text);
+}
+
+QString TRfsContext::zamenjave(const QString &text, const QString &kind) const
+{
+    return refresh::zamenjave(text, kind, currUserAsDarv, currUserAsPlomek);
+}
+
+void TRfsContext::initLogParam()
+{
+    if (!osOracle.Connected())
+        return;
+    ora::TOracleQuery q;
+    q.SetSession(&osOracle);
+    q.SQL() = QStringList{QStringLiteral("begin "), QStringLiteral(" darv.pckLogParam.initParam('VLK'); "),
+                          QStringLiteral("end; ")};
+    q.SetSQL(zamenjave(q.SQLText(), QStringLiteral("SQL")));
+    try {
+        q.Execute();
+    } catch (const ora::EOracleError &) {
+        // The tool works without the business application's log parameters.
+    }
+}
+
+bool TRfsContext::aliJeVecInstacijNaTrenutniInstanci(const QString &instance, QStringList *lines)
+{
+    const QString key = instance.toUpper() + u'=';
+    QFile f(platform::fileInFolder(QDir::currentPath(), QStringLiteral("vecInstalacij")));
+    if (lines)
+        lines->clear();
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList all = dbf::SplitTextLines(platform::fromAnsi(f.readAll()));
+    if (lines)
+        *lines = all;
+    for (const QString &line : all) {
+        const QString upper = line.toUpper();
+        if (upper.startsWith(key))
+            return upper.contains(QStringLiteral("TRUE"));
+    }
+    return false;
+}
+
+QString TRfsContext::ShraniLongText(const QString &key, const QString &value)
+{
+    GetFileStringList();
+    return FFileStringList->ShraniLongText(key, value);
+}
+
+QString TRfsContext::PreberiLongText(const QString &key, const QString &value)
+{
+    GetFileStringList();
+    return FFileStringList->PreberiLongText(key, value);
+}
+
+QStringList &TRfsContext::GetFileStringList()
+{
+    if (!FFileStringList)
+        FFileStringList = std::make_unique<dbf::TLongTextStore>([this] { return rfsDir(currSaveDir); });
+    return FFileStringList->GetFileStringList();
+}
+
+void TRfsContext::SaveFileStringList()
+{
+    if (FFileStringList)
+        FFileStringList->SaveFileStringList();
+}
+
+} // namespace tavo::refresh

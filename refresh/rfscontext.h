@@ -1,0 +1,137 @@
+#pragma once
+// The state of TAVO_RFS that every export and import routine works on: the
+// one database session with its statements, the ten DBF engine objects, the
+// settings, the installation at hand and the run flags, with the services that
+// need no window. The main window (refresh/mainwindow.h) is this context plus
+// its pages; the routines take the main window and read and write these
+// fields directly.
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "refresh/dbf/longtextstore.h"
+#include "refresh/dbf/xbase1.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+namespace tavo::refresh {
+
+// Kind of refresh and the date text of its last error-free run.
+struct aCharChar
+{
+    QString vrsta;
+    QString datum;
+};
+
+// A folder of the settings (written for the old platform or native) in native
+// form, ending with "/".
+QString rfsDir(const QString &folder);
+// folder + "\" + name of the old platform, in native form.
+QString rfsPath(const QString &folder, const QString &name);
+
+// The family's plain message box (an OK button, no icon); shown in every run.
+void ShowMessage(const QString &text);
+
+class TRfsContext
+{
+public:
+    static constexpr int kMaxInstallations = 200;
+
+    TRfsContext();
+    virtual ~TRfsContext();
+    TRfsContext(const TRfsContext &) = delete;
+    TRfsContext &operator=(const TRfsContext &) = delete;
+
+    // --- components ---
+    ora::TOracleSession osOracle;
+    // Work statements of the routines; quTemporary also runs the LargeRB block
+    // and the trigger switches.
+    ora::TOracleQuery quInsert, quInsert1, quInsert2, quUpdate, quUpdate1, quUpdate2, quTemporary, quSQL;
+    ora::TOracleQuery quUpdateTavo_rfs;
+    // Trigger list of prozilciTabele, columns of a table (generirajDBF), probe
+    // of the run history table (log-on form).
+    ora::TOracleQuery quTmp, quCol, quTAVO_RFS;
+    // The DBF engine objects the transfers open files in by turns.
+    dbf::TXBase taDBF, taDBF1, taDBF2, taDBF3, taDBF4, taDBF5, taDBF6, taDBF7, taDBF8, taDBF9;
+
+    // --- current log-on and settings ---
+    QString currUser, currServer, currPassword;
+    QString currShrani;
+    // Folders as the settings give them (old-platform or native form); the
+    // defaults end with a separator and file names are appended to them.
+    QString currSaveDir, currDirLog, currReplSaveDir, currReplDirLog;
+    QString currLargeRBName;
+    QString currOwner;
+    bool currSamoPreverjanje = false;
+    bool currReplikacija = false;
+    // The save and log folders of the settings file themselves: replication
+    // and the command line switch currSaveDir and currDirLog for the run, but
+    // writing the settings must not store those in place of the normal ones.
+    QString pNastavitevSaveDir, pNastavitevDirLog;
+
+    // --- installations ---
+    bool currMoreInstall = false;
+    QString currInstanceAs;
+    QString currUserAsDarv = QStringLiteral("DARV");
+    QString currUserAsPlomek = QStringLiteral("PLOMEK");
+    QString currPassAsDarv, currPassAsPlomek;
+    // Per installation row n (index n - 1): user and password.
+    std::array<std::array<QString, 2>, kMaxInstallations> bUserDarv{}, bUserPlomek{};
+    std::array<QString, kMaxInstallations> bInstance{};
+    int p_iMUStevecVseh = 0;
+
+    // --- program and run state ---
+    bool p_prvicNaFormi = true;
+    QString p_nizMain = QStringLiteral("OSVEŽEVANJE TABEL");
+    QString pOrgMainCaption;
+    QString p_crlf = QStringLiteral("\r\n");
+    bool pAutomatika = false;
+    bool pautoG = false;
+    bool p_autoConnect = false;
+    bool declRunParam = false;
+    QString runParamType, runParamvalue1, runParamvalue2, runParamvalue3, runParamvalue4, runParamvalue5;
+    QString currInclude, p_sourceBase, p_destBase;
+    QStringList p_sl;
+    bool p_replikacija = false;
+    bool p_autoPrepare = false;
+    bool pKonec = false;
+    bool p_rfsShrani = false;
+    QDateTime p_startniCas;
+    int p_refrZadnji = 0;
+    std::array<aCharChar, kMaxInstallations> p_aRefrZadnji{};
+    // Table, auto-numbered column and its statement of the loaded structure
+    // file, and the table without its owner.
+    QString tabela, poljeAuto, sekAuto, currTabela;
+
+    // --- services ---
+    // Splits at the last separator ("\" or "/"): folder up to and including
+    // it, fileName the rest cut to 100 characters.
+    static void FileDirName(const QString &path, QString &fileName, QString &folder);
+    // text without any occurrence of what.
+    static QString izbrisiVse(const QString &what, const QString &text);
+    // A message box unless an unattended run is in progress.
+    void infoMessage(const QString &text) const;
+    // The schema substitution for the installation at hand.
+    QString zamenjave(const QString &text, const QString &kind) const;
+    // Initialises the business application's log package for this tool; any
+    // error is ignored.
+    void initLogParam();
+    // Does the file vecInstalacij of the working folder mark the instance as
+    // hosting several installations? lines receives the file's lines.
+    static bool aliJeVecInstacijNaTrenutniInstanci(const QString &instance, QStringList *lines = nullptr);
+
+    // The long-text store in the save folder, created on first use.
+    QString ShraniLongText(const QString &key, const QString &value);
+    QString PreberiLongText(const QString &key, const QString &value);
+    QStringList &GetFileStringList();
+    void SaveFileStringList();
+    bool LongTextStoreExists() const { return FFileStringList && FFileStringList->Exists(); }
+
+private:
+    std::unique_ptr<dbf::TLongTextStore> FFileStringList;
+};
+
+} // namespace tavo::refresh

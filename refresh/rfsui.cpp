@@ -1,0 +1,73 @@
+#include "refresh/rfsui.h"
+
+#include "common/imessagedlg.h"
+#include "oracle/oracleerror.h"
+#include "refresh/dbf/xbase1.h"
+
+#include <QDialog>
+
+namespace tavo::refresh {
+
+namespace {
+ModalResponder &responder()
+{
+    static ModalResponder r;
+    return r;
+}
+} // namespace
+
+ModalResponder setModalResponder(ModalResponder r)
+{
+    ModalResponder old = std::move(responder());
+    responder() = std::move(r);
+    return old;
+}
+
+int execModal(QDialog &dialog)
+{
+    if (!responder())
+        return dialog.exec();
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    responder()(dialog);
+    if (dialog.isVisible())
+        dialog.reject();
+    return dialog.result();
+}
+
+bool runGuarded(const std::function<void()> &handler)
+{
+    QString message;
+    try {
+        handler();
+        return true;
+    } catch (const ora::EOracleError &e) {
+        message = e.Message();
+    } catch (const dbf::EXBaseException &e) {
+        message = e.message();
+    } catch (const dbf::EStreamError &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    }
+    common::IMessageDlg(message, common::mtError, common::buttonSet(common::mbOK), 0);
+    return false;
+}
+
+QStringList TMemo::Lines() const
+{
+    const QString text = toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+void TMemo::SetLines(const QStringList &lines)
+{
+    setPlainText(lines.join(u'\n'));
+}
+
+void TMemo::Add(const QString &line)
+{
+    appendPlainText(line);
+}
+
+} // namespace tavo::refresh

@@ -1,0 +1,36 @@
+#pragma once
+// Small pieces the forms of TAVO_RFS share: showing a modal form (answerable
+// by tests), the program's error box around handlers, and a memo that holds
+// lines.
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+
+namespace tavo::refresh {
+
+// Shows a form modally and returns its result. A responder, when set, gets the
+// shown form in place of the user and acts on it (clicks its buttons, runs
+// its timers through an event loop); a form it leaves open is cancelled.
+using ModalResponder = std::function<void(QDialog &)>;
+ModalResponder setModalResponder(ModalResponder responder);
+int execModal(QDialog &dialog);
+
+// Runs a handler; an error it does not catch itself is shown in the program's
+// error box (database, DBF engine and file errors alike). False after an error.
+bool runGuarded(const std::function<void()> &handler);
+
+// A memo whose text the routines use as a list of lines.
+class TMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QStringList Lines() const;
+    void SetLines(const QStringList &lines);
+    void Add(const QString &line);
+};
+
+} // namespace tavo::refresh
