@@ -1,0 +1,481 @@
+// TAVO_RFS against the stand-in: the log-on flow and its form, the run
+// history probe, the installation of the logged-on user, trigger switching,
+// the large rollback segment switch, the log package and generated exchange
+// files.
+#include "refresh/connon.h"
+#include "refresh/exchangedbf.h"
+#include "standin_database.h"
+#include "tests/refresh/rfs/rfs_fixture.h"
+
+#include "common/kript.h"
+#include "platform/inifile.h"
+#include "refresh/dbf/xbase1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <libpq-fe.h>
+
+namespace tavo::test {
+namespace {
+
+using refresh::TfmConnectOn;
+using refresh::TfmRFS;
+
+class RfsDbTest : public RfsTest
+{
+protected:
+    void SetUp() override
+    {
+        RfsTest::SetUp();
+        ASSERT_TRUE(db.ok());
+    }
+
+    // A superuser statement past the access layer; the first value of the
+    // first row, or "<error> ..." when it fails.
+    QString super(const QString &sql)
+    {
+        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+        if (PQstatus(c.get()) != CONNECTION_OK)
+            return QStringLiteral("<no connection>");
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
+        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+            return PQntuples(r.get()) > 0 ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0)) : QString();
+        if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+            return QString();
+        return QStringLiteral("<error> ") + QString::fromUtf8(PQresultErrorMessage(r.get()));
+    }
+
+    // A window already past its first activation, logged on as user.
+    std::unique_ptr<TfmRFS> loggedOn(const QString &user = "DARV")
+    {
+        auto fm = makeForm();
+        fm->p_prvicNaFormi = false;
+        fm->osOracle.LogOn(user, StandinDatabase::password(user), db.alias());
+        fm->currUser = user;
+        fm->currServer = db.alias();
+        return fm;
+    }
+
+    // Answers the log-on form with a password and, when connect, clicks Prijava.
+    void answerLogin(const QString &password, bool shrani = false)
+    {
+        refresh::setModalResponder([=, this](QDialog &d) {
+            auto *f = qobject_cast<TfmConnectOn *>(&d);
+            ASSERT_NE(f, nullptr);
+            loginUser = f->edUser->text();
+            loginDatabase = f->cbDatabases->currentText();
+            f->edPassword->setText(password);
+            f->cbShraniNastavitev->setChecked(shrani);
+            f->btConnect->click();
+            if (f->isVisible())
+                f->btExit->click();
+        });
+    }
+
+    void iniForThisDatabase(const QStringList &more = {})
+    {
+        ASSERT_TRUE(QDir().mkpath(home() + "/rfs") && QDir().mkpath(home() + "/log"));
+        writeIni(QStringList{"[RFS]", "CURR_USER=DARV", "CURR_SERVER=" + db.alias().toLower(),
+                             "CURR_SAVE_DIR=" + home() + "/rfs/", "CURR_DIR_LOG=" + home() + "/log/"}
+                 + more);
+    }
+
+    StandinDatabase db;
+    QString loginUser, loginDatabase;
+};
+
+// --- first activation and log-on ---
+
+TEST_F(RfsDbTest, FirstActivationLogsOnAndEnablesTheMenus)
+{
+    iniForThisDatabase();
+    answerLogin(StandinDatabase::password("DARV"));
+    auto fm = makeForm();
+    showAndActivate(*fm);
+    EXPECT_EQ(loginUser, "DARV");
+    EXPECT_EQ(loginDatabase, db.alias());
+    ASSERT_TRUE(fm->osOracle.Connected());
+    EXPECT_TRUE(fm->isVisible());
+    EXPECT_FALSE(fm->p_prvicNaFormi);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    EXPECT_EQ(fm->windowTitle(), fm->pOrgMainCaption + "       " + db.alias());
+    EXPECT_TRUE(fm->mmOsvezevanje->menuAction()->isEnabled());
+    EXPECT_TRUE(fm->mmPriprava->menuAction()->isEnabled());
+    EXPECT_TRUE(fm->p_rfsShrani);
+    EXPECT_FALSE(fm->currMoreInstall);
+    EXPECT_EQ(fm->currInstanceAs, db.alias());
+    EXPECT_EQ(fm->currUserAsDarv, "DARV");
+    EXPECT_TRUE(fm->p_autoConnect);
+    // the log package was initialised for this tool
+    ora::TOracleQuery q;
+    q.SetSession(&fm->osOracle);
+    q.SetSQL("select darv.pckLogParam.getUser from dual");
+    q.Execute();
+    EXPECT_EQ(q.FieldAsString(0), "VLK");
+    // "Shrani nastavitev" was not ticked: no file changes
+    EXPECT_EQ(platform::IniFile(iniPath()).readString("RFS", "CURR_PASSWORD", "<none>"), "<none>");
+}
+
+TEST_F(RfsDbTest, ShraniNastavitevStoresTheSettingsAndThePassword)
+{
+    iniForThisDatabase();
+    answerLogin(StandinDatabase::password("DARV"), true);
+    auto fm = makeForm();
+    showAndActivate(*fm);
+    ASSERT_TRUE(fm->osOracle.Connected());
+    const platform::IniFile ini(iniPath());
+    EXPECT_EQ(ini.readString("RFS", "CURR_SERVER", ""), db.alias());
+    EXPECT_EQ(ini.readString("RFS", "CURR_USER", ""), "DARV");
+    EXPECT_EQ(ini.readString("RFS", "CURR_PASSWORD", ""), "xxxxx");
+    EXPECT_EQ(common::TKript::vzemiGeslo(db.alias(), "DARV"), StandinDatabase::password("DARV").toUpper());
+}
+
+TEST_F(RfsDbTest, StoredPasswordIsTakenWithTheShraniCode)
+{
+    iniForThisDatabase({"[MONITOR]", "CURR_SHRANI=YRI4"});
+    ASSERT_TRUE(common::TKript::shraniGeslo(db.alias(), "DARV", "", StandinDatabase::password("DARV")));
+    QString shownPassword;
+    refresh::setModalResponder([&](QDialog &d) {
+        auto *f = qobject_cast<TfmConnectOn *>(&d);
+        shownPassword = f->edPassword->text();
+        // without an automatic log-on the form waits for the user
+        EXPECT_FALSE(f->tiAuto->isActive());
+        f->btConnect->click();
+    });
+    auto fm = makeForm();
+    EXPECT_FALSE(fm->currPassword.isEmpty());
+    showAndActivate(*fm);
+    EXPECT_EQ(shownPassword.toUpper(), StandinDatabase::password("DARV").toUpper());
+    EXPECT_TRUE(fm->osOracle.Connected());
+}
+
+TEST_F(RfsDbTest, LogOnFormConnectsByItselfWhenAskedTo)
+{
+    auto fm = loggedOn();
+    fm->osOracle.LogOff();
+    fm->currPassword = StandinDatabase::password("DARV");
+    fm->pautoG = true;  // as a script's CONNECT leaves it
+    bool timerStarted = false;
+    refresh::setModalResponder([&](QDialog &d) {
+        auto *f = qobject_cast<TfmConnectOn *>(&d);
+        timerStarted = f->tiAuto->isActive();
+        QEventLoop loop;
+        QObject::connect(f, &QDialog::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a bound, not a measurement
+        if (f->isVisible())
+            loop.exec();
+    });
+    fm->Prijava1->trigger();
+    EXPECT_TRUE(timerStarted);
+    EXPECT_TRUE(fm->osOracle.Connected());
+    EXPECT_FALSE(fm->pautoG);
+    EXPECT_TRUE(fm->fmConnectOn->lConnect);
+}
+
+TEST_F(RfsDbTest, AutomaticLogOnNeedsAPassword)
+{
+    auto fm = loggedOn();
+    fm->currPassword.clear();
+    fm->pautoG = true;
+    bool timerStarted = true;
+    refresh::setModalResponder([&](QDialog &d) {
+        auto *f = qobject_cast<TfmConnectOn *>(&d);
+        timerStarted = f->tiAuto->isActive();
+        f->btExit->click();
+    });
+    fm->Prijava1->trigger();
+    EXPECT_FALSE(timerStarted);
+}
+
+TEST_F(RfsDbTest, FailedLaterLogOnLeavesTheProgramRunningWithoutMenus)
+{
+    auto fm = loggedOn();
+    fm->omogociMenije(true);
+    answerLogin("napacno");
+    fm->Prijava1->trigger();
+    EXPECT_EQ(messages, QStringList{"NEDOVOLJEN DOSTOP"});
+    EXPECT_FALSE(fm->osOracle.Connected());
+    EXPECT_FALSE(fm->fmConnectOn->lConnect);
+    EXPECT_FALSE(fm->mmOsvezevanje->menuAction()->isEnabled());
+    EXPECT_FALSE(fm->mmPriprava->menuAction()->isEnabled());
+}
+
+TEST_F(RfsDbTest, RunHistoryProbeDecidesAtEveryConnect)
+{
+    ASSERT_EQ(super("REVOKE ALL ON tavo_util.tavo_rfs FROM PUBLIC"), "");
+    const struct
+    {
+        const char *user;
+        bool recorded;
+    } cases[] = {{"DARV", true}, {"PLOMEK", false}, {"TAVO_UTIL", true}};
+    auto fm = loggedOn();
+    for (const auto &c : cases) {
+        fm->currUser = c.user;
+        fm->p_rfsShrani = !c.recorded;
+        answerLogin(StandinDatabase::password(c.user));
+        fm->Prijava1->trigger();
+        ASSERT_TRUE(fm->osOracle.Connected()) << c.user;
+        EXPECT_EQ(fm->p_rfsShrani, c.recorded) << c.user;
+    }
+}
+
+// --- several installations ---
+
+TEST_F(RfsDbTest, MarkedInstanceLoadsTheInstallationOfTheLoggedOnUser)
+{
+    iniForThisDatabase();
+    ASSERT_EQ(super("UPDATE tavo_util.tavo_instalations SET username = 'DARV', instance = 'DRUGA', "
+                    "user_darv = 'DARV_2', user_plomek = 'PLOMEK_2' WHERE userindex = 1"),
+              "");
+    QFile f(work() + "/vecInstalacij");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("TEST=FALSE\r\n" + db.alias().toLower() + "=multi true\r\n").toLatin1());
+    f.close();
+    answerLogin(StandinDatabase::password("DARV"));
+    auto fm = makeForm();
+    showAndActivate(*fm);
+    ASSERT_TRUE(fm->osOracle.Connected());
+    EXPECT_TRUE(fm->currMoreInstall);
+    EXPECT_EQ(fm->windowTitle(), fm->p_nizMain + "  DARV@" + db.alias() + "  (MULTIUSER) ");
+    EXPECT_EQ(fm->meMU->Lines().size(), 2);
+    EXPECT_EQ(fm->currInstanceAs, "DRUGA");
+    EXPECT_EQ(fm->currUserAsDarv, "DARV_2");
+    EXPECT_EQ(fm->currUserAsPlomek, "PLOMEK_2");
+    EXPECT_EQ(fm->zamenjave(" darv.t", "SQL"), " DARV_2.t");
+}
+
+TEST_F(RfsDbTest, MuPrefixAloneDoesNotMakeAMultiInstallationRun)
+{
+    iniForThisDatabase();
+    answerLogin(StandinDatabase::password("DARV"));
+    auto fm = makeForm({"@MU_skripta.txt"});
+    EXPECT_TRUE(fm->declRunParam);
+    showAndActivate(*fm);
+    ASSERT_TRUE(fm->osOracle.Connected());
+    EXPECT_FALSE(fm->currMoreInstall);
+    EXPECT_TRUE(fm->p_autoConnect);
+}
+
+// --- log package ---
+
+TEST_F(RfsDbTest, LogPackageErrorsAreIgnored)
+{
+    auto fm = loggedOn();
+    fm->currUserAsDarv = "NI_TAKEGA";
+    fm->initLogParam();  // the substituted schema does not exist
+    EXPECT_TRUE(messages.isEmpty());
+    fm->currUserAsDarv = "DARV";
+    fm->initLogParam();
+    ora::TOracleQuery q;
+    q.SetSession(&fm->osOracle);
+    q.SetSQL("select darv.pckLogParam.getUser from dual");
+    q.Execute();
+    EXPECT_EQ(q.FieldAsString(0), "VLK");
+}
+
+// --- trigger switching ---
+
+class Triggers : public RfsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        RfsDbTest::SetUp();
+        // The trigger stamps B; a row without the stamp was written while it was off.
+        ASSERT_EQ(super("SET ROLE darv; "
+                        "CREATE TABLE darv.rfs_trg (a numeric(10), b varchar(10)); "
+                        "CREATE FUNCTION darv.rfs_trg_f() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$BEGIN NEW.b := 'SPROZEN'; RETURN NEW; END$$; "
+                        "CREATE TRIGGER bt_rfs_trg BEFORE INSERT ON darv.rfs_trg FOR EACH ROW "
+                        "EXECUTE FUNCTION darv.rfs_trg_f(); "
+                        "CREATE TRIGGER bt_rfs_trg2 BEFORE UPDATE ON darv.rfs_trg FOR EACH ROW "
+                        "EXECUTE FUNCTION darv.rfs_trg_f(); "
+                        "GRANT SELECT, INSERT ON darv.rfs_trg TO PUBLIC; RESET ROLE"),
+                  "");
+    }
+
+    QString insertAndRead(TfmRFS &fm, int a)
+    {
+        ora::TOracleQuery q;
+        q.SetSession(&fm.osOracle);
+        q.SetSQL(QStringLiteral("insert into darv.rfs_trg (a) values (%1)").arg(a));
+        q.Execute();
+        fm.osOracle.Commit();
+        q.SetSQL(QStringLiteral("select nvl(b, '-') from darv.rfs_trg where a = %1").arg(a));
+        q.Execute();
+        return q.FieldAsString(0);
+    }
+
+    QString statuses() { return super("SELECT string_agg(status, ',' ORDER BY trigger_name) FROM sys.dba_triggers "
+                                      "WHERE table_name = 'RFS_TRG'"); }
+};
+
+TEST_F(Triggers, OffDuringTheWorkAndOnAgainAfterAnError)
+{
+    auto fm = loggedOn();
+    fm->currReplikacija = true;
+    EXPECT_EQ(statuses(), "ENABLED,ENABLED");
+    QString during, statusDuring;
+    EXPECT_THROW(fm->brezProzilcev("DARV", "RFS_TRG",
+                                   [&] {
+                                       statusDuring = statuses();
+                                       during = insertAndRead(*fm, 1);
+                                       throw std::runtime_error("napaka med uvozom");
+                                   }),
+                 std::runtime_error);
+    EXPECT_EQ(statusDuring, "DISABLED,DISABLED");
+    EXPECT_EQ(during, "-");
+    EXPECT_EQ(statuses(), "ENABLED,ENABLED");
+    EXPECT_EQ(insertAndRead(*fm, 2), "SPROZEN");
+
+    // a database error ends the work the same way
+    EXPECT_THROW(fm->brezProzilcev("DARV", "RFS_TRG",
+                                   [&] {
+                                       ora::TOracleQuery q;
+                                       q.SetSession(&fm->osOracle);
+                                       q.SetSQL("insert into darv.ni_tabele values (1)");
+                                       q.Execute();
+                                   }),
+                 ora::EOracleError);
+    EXPECT_EQ(statuses(), "ENABLED,ENABLED");
+
+    // and a normal end
+    fm->brezProzilcev("DARV", "RFS_TRG", [&] { during = insertAndRead(*fm, 3); });
+    EXPECT_EQ(during, "-");
+    EXPECT_EQ(statuses(), "ENABLED,ENABLED");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+}
+
+TEST_F(Triggers, SwitchedOnlyInReplication)
+{
+    auto fm = loggedOn();
+    QString during;
+    fm->brezProzilcev("DARV", "RFS_TRG", [&] { during = insertAndRead(*fm, 1); });
+    EXPECT_EQ(during, "SPROZEN");
+    // a REPLIKACIJA line of a script switches it on for the run
+    fm->p_replikacija = true;
+    fm->prozilciTabele("DARV", "RFS_TRG", "DISABLE");
+    EXPECT_EQ(statuses(), "DISABLED,DISABLED");
+    fm->prozilciTabele("DARV", "RFS_TRG", "ENABLE");
+    EXPECT_EQ(statuses(), "ENABLED,ENABLED");
+}
+
+TEST_F(Triggers, AnotherUsersTriggersNeedTheRight)
+{
+    // PLOMEK may insert but cannot read DBA_TRIGGERS: the list query's text is
+    // shown and the work runs with the triggers on.
+    auto fm = loggedOn("PLOMEK");
+    fm->currReplikacija = true;
+    QString during;
+    fm->brezProzilcev("DARV", "RFS_TRG", [&] { during = insertAndRead(*fm, 1); });
+    EXPECT_EQ(during, "SPROZEN");
+    ASSERT_EQ(messages.size(), 2);  // once for DISABLE, once for ENABLE
+    EXPECT_TRUE(messages[0].contains("dba_triggers")) << messages[0].toStdString();
+
+    // with the list readable, switching another user's trigger is refused
+    ASSERT_EQ(super("GRANT SELECT ON sys.dba_triggers TO plomek"), "");
+    messages.clear();
+    EXPECT_THROW(fm->prozilciTabele("DARV", "RFS_TRG", "DISABLE"), ora::EOracleError);
+    EXPECT_EQ(statuses(), "ENABLED,ENABLED");
+}
+
+// --- large rollback segment ---
+
+TEST_F(RfsDbTest, LargeRollbackSegmentSwitch)
+{
+    auto fm = loggedOn();
+    const auto status = [&] {
+        return super("SELECT status FROM sys.dba_rollback_segs WHERE segment_name = 'LARGERB'");
+    };
+    ASSERT_EQ(status(), "OFFLINE");
+    fm->mmActivateLargeRB->trigger();
+    EXPECT_EQ(status(), "ONLINE");
+    EXPECT_TRUE(fm->mmActivateLargeRB->isChecked());
+    EXPECT_EQ(fm->mmActivateLargeRB->text(), "LargeRB ON");
+    fm->mmActivateLargeRB->trigger();
+    EXPECT_EQ(status(), "OFFLINE");
+    EXPECT_FALSE(fm->mmActivateLargeRB->isChecked());
+    EXPECT_EQ(messages, QStringList({"LARGE RB is ONLINE", "LARGE RB is OFFLINE"}));
+
+    // an unknown segment: the error message, the check mark stays
+    messages.clear();
+    fm->currLargeRBName = "NI_SEGMENTA";
+    fm->mmActivateLargeRB->trigger();
+    EXPECT_EQ(messages, QStringList{"ERROR ON PUTING LARGE RB ONLINE"});
+    EXPECT_FALSE(fm->mmActivateLargeRB->isChecked());
+
+    // with run parameters no success message
+    auto unattended = makeForm({"LARGERB", "ON"});
+    unattended->p_prvicNaFormi = false;
+    unattended->osOracle.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+    messages.clear();
+    unattended->mmActivateLargeRBClick();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(status(), "ONLINE");
+}
+
+// --- generated exchange files ---
+
+TEST_F(RfsDbTest, GenerirajDbfMapsTheColumns)
+{
+    auto fm = loggedOn();
+    fm->currSaveDir = home() + "/rfs/";
+    ASSERT_TRUE(QDir().mkpath(fm->currSaveDir));
+    ora::TOracleQuery q;
+    q.SetSession(&fm->osOracle);
+    q.SetSQL("create table rfs_gen (sifra number(10), znesek number(10,2), kolicina number, naziv varchar2(40), "
+             "opis varchar2(300), datum date, besedilo clob, dolgo_ime_stolpca varchar2(5))");
+    q.Execute();
+
+    ASSERT_TRUE(refresh::generirajDBF(*fm, "DARV", "RFS_GEN"));
+    EXPECT_FALSE(fm->taDBF.Active());
+    dbf::TXBase t;
+    t.setFilename(home() + "/rfs/RFS_GEN.DBF");
+    t.Open();
+    const struct
+    {
+        const char *name;
+        char type;
+        int size;
+    } fields[] = {
+        {"POPRAVI", 'C', 1},  {"SIFRA", 'C', 11},    {"ZNESEK", 'C', 12}, {"KOLICINA", 'C', 22},
+        {"NAZIV", 'C', 40},   {"OPIS", 'C', 255},    {"DATUM", 'C', 19},  {"BESEDILO", 'M', 10},
+        {"DOLGO_IME_", 'C', 5},
+    };
+    ASSERT_EQ(t.FieldCount(), int(std::size(fields)));
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        EXPECT_EQ(t.GetFieldName(i + 1), QString(fields[i].name));
+        EXPECT_EQ(t.GetFieldTypeChar(i + 1), QChar(fields[i].type)) << fields[i].name;
+        EXPECT_EQ(t.GetFieldSize(i + 1), fields[i].size) << fields[i].name;
+    }
+    // the widest negative values fit
+    t.AppendBlank();
+    t.PutFieldByName("SIFRA", "-9999999999");
+    t.PutFieldByName("ZNESEK", "-99999999.99");
+    t.Post();
+    t.GotoBOF();
+    EXPECT_EQ(t.GetFieldByName("SIFRA"), "-9999999999");
+    EXPECT_EQ(t.GetFieldByName("ZNESEK"), "-99999999.99");
+    t.Close();
+
+    // a table the user cannot see: POPRAVI alone
+    ASSERT_TRUE(refresh::generirajDBF(*fm, "DARV", "NI_TABELE"));
+    t.setFilename(home() + "/rfs/NI_TABELE.DBF");
+    t.Open();
+    EXPECT_EQ(t.FieldCount(), 1);
+    t.Close();
+    // PR908CXR carries CODE_055 besides its columns
+    ASSERT_TRUE(refresh::generirajDBF(*fm, "DARV", "PR908CXR"));
+    t.setFilename(home() + "/rfs/PR908CXR.DBF");
+    t.Open();
+    ASSERT_EQ(t.FieldCount(), 2);
+    EXPECT_EQ(t.GetFieldName(2), "CODE_055");
+    EXPECT_EQ(t.GetFieldSize(2), 10);
+}
+
+} // namespace
+} // namespace tavo::test
