@@ -487,6 +487,8 @@ void TfmRFS::mmActivateLargeRBClick()
     quTemporary.SetVariable(QStringLiteral("stanje"), state);
     try {
         quTemporary.Execute();
+        // Switching a segment is DDL on the server, which ends the transaction.
+        osOracle.Commit();
     } catch (const ora::EOracleError &) {
         ShowMessage(QStringLiteral("ERROR ON PUTING LARGE RB ") + state);
         return;

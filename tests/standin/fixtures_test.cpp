@@ -132,7 +132,8 @@ TEST_F(StandinFixtures, ToolTablesExistWithTheirColumns)
         const char *columns;
     };
     for (const Case &k : {
-             Case{"TAVO_INSTALATIONS", "USERINDEX,INSTANCE,USER_DARV,PASS_DARV,USER_PLOMEK,PASS_PLOMEK,LASTSCRIPTSTATUS,LASTSCRIPTDATE"},
+             Case{"TAVO_INSTALATIONS", "USERINDEX,INSTANCE,USER_DARV,PASS_DARV,USER_PLOMEK,PASS_PLOMEK,LASTSCRIPTSTATUS,"
+                                       "LASTSCRIPTDATE,USERNAME,FULLNAME"},
              Case{"TAVO_INST_USERS", "USERNAME,USERINDEX"},
              Case{"VELKORASYS", "SYSSPREM,SYSVRED,SYSOPIS"},
              Case{"TAVO_HIST", "HIST_ZPST,HIST_UKAZ,HIST_USER"},

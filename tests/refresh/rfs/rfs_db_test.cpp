@@ -84,6 +84,18 @@ protected:
                  + more);
     }
 
+    // A user of this test whose password fits the password store (15
+    // characters); the fixture users' test passwords are longer.
+    QString shortPasswordUser()
+    {
+        const QString user = "RFS_" + db.databaseName().toUpper();
+        EXPECT_EQ(super("SELECT sys.ora_ddl('CREATE USER " + user + " IDENTIFIED BY " + kShortPassword + "'); "
+                        "SELECT sys.ora_ddl('GRANT CONNECT TO " + user + "')"),
+                  "");
+        return user;
+    }
+    static inline const QString kShortPassword = QStringLiteral("Geslo2024");
+
     StandinDatabase db;
     QString loginUser, loginDatabase;
 };
@@ -122,22 +134,27 @@ TEST_F(RfsDbTest, FirstActivationLogsOnAndEnablesTheMenus)
 
 TEST_F(RfsDbTest, ShraniNastavitevStoresTheSettingsAndThePassword)
 {
+    const QString user = shortPasswordUser();
     iniForThisDatabase();
-    answerLogin(StandinDatabase::password("DARV"), true);
+    answerLogin(kShortPassword, true);
     auto fm = makeForm();
+    fm->currUser = user;
     showAndActivate(*fm);
     ASSERT_TRUE(fm->osOracle.Connected());
     const platform::IniFile ini(iniPath());
     EXPECT_EQ(ini.readString("RFS", "CURR_SERVER", ""), db.alias());
-    EXPECT_EQ(ini.readString("RFS", "CURR_USER", ""), "DARV");
+    EXPECT_EQ(ini.readString("RFS", "CURR_USER", ""), user);
     EXPECT_EQ(ini.readString("RFS", "CURR_PASSWORD", ""), "xxxxx");
-    EXPECT_EQ(common::TKript::vzemiGeslo(db.alias(), "DARV"), StandinDatabase::password("DARV").toUpper());
+    EXPECT_EQ(ini.readString("RFS", "CURR_SAVE_DIR", ""), home() + "/rfs/");
+    EXPECT_EQ(common::TKript::vzemiGeslo(db.alias(), user), kShortPassword.toUpper());
 }
 
 TEST_F(RfsDbTest, StoredPasswordIsTakenWithTheShraniCode)
 {
+    const QString user = shortPasswordUser();
     iniForThisDatabase({"[MONITOR]", "CURR_SHRANI=YRI4"});
-    ASSERT_TRUE(common::TKript::shraniGeslo(db.alias(), "DARV", "", StandinDatabase::password("DARV")));
+    platform::IniFile(iniPath()).writeString("RFS", "CURR_USER", user);
+    ASSERT_TRUE(common::TKript::shraniGeslo(db.alias(), user, "", kShortPassword));
     QString shownPassword;
     refresh::setModalResponder([&](QDialog &d) {
         auto *f = qobject_cast<TfmConnectOn *>(&d);
@@ -147,9 +164,9 @@ TEST_F(RfsDbTest, StoredPasswordIsTakenWithTheShraniCode)
         f->btConnect->click();
     });
     auto fm = makeForm();
-    EXPECT_FALSE(fm->currPassword.isEmpty());
+    EXPECT_EQ(fm->currPassword, kShortPassword.toUpper());
     showAndActivate(*fm);
-    EXPECT_EQ(shownPassword.toUpper(), StandinDatabase::password("DARV").toUpper());
+    EXPECT_EQ(shownPassword, kShortPassword.toUpper());
     EXPECT_TRUE(fm->osOracle.Connected());
 }
 
