@@ -7,6 +7,7 @@
 #include "monitor/about.h"
 #include "monitor/actparam.h"
 #include "monitor/monitor.h"
+#include "oracle/dataset/oracledataset.h"
 #include "platform/inifile.h"
 
 #include <QMdiArea>
@@ -166,7 +167,7 @@ TEST_F(MainWindowTest, GeslaAfterALogonAsASchemaUserOnly)
     }
 }
 
-TEST_F(MainWindowTest, GeslaUserNames)
+TEST(MonitorContextTest, GeslaUserNames)
 {
     const struct
     {
@@ -245,7 +246,7 @@ TEST_F(MainWindowTest, CreationReadsTheSettingsAndTheCommandLine)
     }
 }
 
-TEST_F(MainWindowTest, FileDirName)
+TEST(MonitorContextTest, FileDirName)
 {
     const struct
     {
@@ -291,6 +292,21 @@ TEST_F(MainWindowTest, DebugSwitchShowsTheStatementsOfFormsOpenedAfterIt)
     active->FormActivate();
     EXPECT_FALSE(active->quUsers->Debug());
     EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST(MonitorContextTest, TheDebugSwitchReachesQueriesAndDatasetsOfAForm)
+{
+    MonitorContext ctx;
+    QWidget form;
+    auto *query = new ora::TOracleQuery(&form);
+    auto *nested = new QWidget(&form);
+    auto *dataSet = new ora::TOracleDataSet(nested);
+    for (const bool on : {true, false}) {
+        ctx.debugFlag = on;
+        ctx.applyDebug(&form);
+        EXPECT_EQ(query->Debug(), on);
+        EXPECT_EQ(dataSet->Debug(), on);
+    }
 }
 
 TEST_F(MainWindowTest, ChildFormsAreMdiChildrenThatGoWhenClosed)
