@@ -134,9 +134,18 @@ QString numberText(const char *s, int len)
     return QString::fromLatin1(s, len);
 }
 
-QVariant typedValue(const PGresult *r, int row, int column, const FieldInfo &f)
+// Oracle has no empty string: a text the server made empty ('' from rtrim, a value
+// stored past the driver) is NULL, as Oracle would have it.
+bool nullValue(const PGresult *r, int row, int column, const FieldInfo &f)
 {
     if (PQgetisnull(r, row, column))
+        return true;
+    return PQgetlength(r, row, column) == 0 && (f.type == otString || f.type == otLong || f.type == otCLOB);
+}
+
+QVariant typedValue(const PGresult *r, int row, int column, const FieldInfo &f)
+{
+    if (nullValue(r, row, column, f))
         return {};
     const char *s = PQgetvalue(r, row, column);
     switch (f.type) {
@@ -288,7 +297,10 @@ public:
     int fetch(int maxRows) override;
     bool exhausted() const override { return exhausted_ && stash_.empty(); }
     int blockRows() const override { return blockCount_; }
-    bool isNull(int row, int column) const override { return PQgetisnull(block_.get(), blockStart_ + row, column); }
+    bool isNull(int row, int column) const override
+    {
+        return nullValue(block_.get(), blockStart_ + row, column, fields_[column]);
+    }
     QVariant value(int row, int column) const override
     {
         return typedValue(block_.get(), blockStart_ + row, column, fields_[column]);

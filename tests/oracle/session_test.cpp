@@ -162,6 +162,14 @@ TEST_F(Binds, TypedValuesGoInAndComeBack)
     q.Next();
     EXPECT_TRUE(q.Eof());
 
+    // A value made empty on the server reads as NULL too.
+    q.SetSQL("select rtrim('  ') from dual");
+    q.DeleteVariables();
+    q.Execute();
+    EXPECT_TRUE(q.FieldIsNull(0));
+    EXPECT_FALSE(q.Field(0).isValid());
+    q.SetSQL("select id, name, sal, hired from t_bind where id = :id");
+    q.DeclareVariable("id", otString);
     for (const char *id : {"2", "3"}) {
         q.SetVariable("id", id);
         q.Execute();
