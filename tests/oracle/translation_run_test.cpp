@@ -124,6 +124,19 @@ TEST_F(TranslationRun, DdlWithOracleTypesAndEmulatedDdl)
     ins.SetVariable("d", text);
     ins.Execute();
     EXPECT_EQ(value(*s, "select d from t_types where a = 'long'"), text);
+    // RAW and BLOB values go in and out as bytes, zero bytes included.
+    const QByteArray bytes("\x00\x01\xff\x7f'\\", 6);
+    TOracleQuery raw;
+    raw.SetSession(s.get());
+    raw.SetSQL("update t_tr set raw_bytes = :b where id = 1");
+    raw.DeclareVariable("b", otBLOB);
+    raw.SetVariable("b", bytes);
+    raw.Execute();
+    raw.SetSQL("select raw_bytes from t_tr where id = 1");
+    raw.DeleteVariables();
+    raw.Execute();
+    EXPECT_EQ(raw.FieldType(0), otBLOB);
+    EXPECT_EQ(raw.Field(0).toByteArray(), bytes);
 
     // A user made through the server's DDL emulation can log on, with its password in any case.
     const QString user = QStringLiteral("TR_U%1").arg(getpid());
