@@ -278,13 +278,18 @@ bool TfmRFS::ShraniNastavitev()
 bool TfmRFS::event(QEvent *e)
 {
     const bool r = QMainWindow::event(e);
-    if (e->type() == QEvent::WindowActivate) {
+    const bool activated = e->type() == QEvent::WindowActivate;
+    if (p_prvicNaFormi && (activated || e->type() == QEvent::Show)) {
+        // The first activation shows the log-on form modally: it runs from the
+        // event loop, not inside this event. Showing counts too, for
+        // platforms without window activation (offscreen).
+        if (!m_activationQueued) {
+            m_activationQueued = true;
+            QMetaObject::invokeMethod(this, [this] { runGuarded([this] { FormActivate(); }); },
+                                      Qt::QueuedConnection);
+        }
+    } else if (activated) {
         runGuarded([this] { FormActivate(); });
-    } else if (e->type() == QEvent::Show && p_prvicNaFormi && !m_activationQueued) {
-        // Platforms without window activation (offscreen) still get the
-        // first activation, once the window is shown.
-        m_activationQueued = true;
-        QMetaObject::invokeMethod(this, [this] { runGuarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
     }
     return r;
 }

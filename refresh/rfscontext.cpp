@@ -34,6 +34,9 @@ TRfsContext::TRfsContext()
     for (ora::TOracleQuery *q : {&quInsert, &quInsert1, &quInsert2, &quUpdate, &quUpdate1, &quUpdate2, &quTemporary,
                                  &quSQL, &quUpdateTavo_rfs, &quTmp, &quCol, &quTAVO_RFS})
         q->SetSession(&osOracle);
+    for (ora::TOracleDataSet *d : {&quDyn, &quDyn1, &quDyn2, &quDyn3, &quDyn4, &quDyn5, &quDyn6, &quDyn7, &quDyn8,
+                                   &quDyn9, &quDyn10, &quDyn11, &quSeq, &quSeq1, &quSeq2, &quSeq3, &quSeq4})
+        d->SetSession(&osOracle);
     quCol.SQL() = QStringList{QStringLiteral("select * from all_tab_columns where owner=:upor and table_name=:tabela"),
                               QStringLiteral("order by column_id")};
     quCol.DeclareVariable(QStringLiteral("upor"), ora::otString);

@@ -5,6 +5,7 @@
 // need no window. The main window (refresh/mainwindow.h) is this context plus
 // its pages; the routines take the main window and read and write these
 // fields directly.
+#include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "refresh/dbf/longtextstore.h"
@@ -47,6 +48,11 @@ public:
 
     // --- components ---
     ora::TOracleSession osOracle;
+    // Work datasets of the routines (SQL set at run time) and the id datasets
+    // of the imports.
+    ora::TOracleDataSet quDyn, quDyn1, quDyn2, quDyn3, quDyn4, quDyn5, quDyn6, quDyn7, quDyn8, quDyn9, quDyn10,
+        quDyn11;
+    ora::TOracleDataSet quSeq, quSeq1, quSeq2, quSeq3, quSeq4;
     // Work statements of the routines; quTemporary also runs the LargeRB block
     // and the trigger switches.
     ora::TOracleQuery quInsert, quInsert1, quInsert2, quUpdate, quUpdate1, quUpdate2, quTemporary, quSQL;
