@@ -139,6 +139,7 @@ private:
     QString unitSchema;          // a package body: the schema of its routines (owner$package)
     int subDepth = 0;
     QStringList paramNames; // of the last parameter list read
+    QString typeDdl;        // composite types of the block's RECORD types
     std::vector<int> commitSis;
     int functionDepth = 0;    std::vector<Routine> routines;
     QHash<QString, Sub> subs;
@@ -465,14 +466,51 @@ bool Block::typeDecl(int &i)
     int j = name + 2;
     if (rw.is(j, "ref") && rw.is(j + 1, "cursor")) {
         localTypes.insert(n, QStringLiteral("refcursor"));
+    } else if (rw.is(j, "record") && rw.isOp(j + 1, "(")) {
+        // A composite type of its own, made by the setup before the routines that use it.
+        const int close = rw.closeParen(j + 1);
+        if (close >= semi)
+            return fail(j, QStringLiteral("record type"));
+        QStringList fields;
+        int a = j + 2;
+        while (a < close) {
+            int b = a;
+            for (int depth = 0; b < close && !(depth == 0 && rw.isOp(b, ",")); ++b) {
+                if (rw.isOp(b, "("))
+                    ++depth;
+                else if (rw.isOp(b, ")"))
+                    --depth;
+            }
+            if (!rw.isName(a) || a + 1 >= b)
+                return fail(a, QStringLiteral("record field"));
+            int e = rw.rewriteType(a + 1);
+            if (e < 0) {
+                e = typeEnd(a + 1);
+                if (rw.isOp(e - 1, "%"))
+                    return fail(a + 1, QStringLiteral("record fields of %TYPE"));
+                expr(a + 1, e + 1);
+            }
+            if (e + 1 < b && !rw.is(e + 1, "not"))
+                return fail(e + 1, QStringLiteral("record field defaults"));
+            fields << pgIdent(rw.nameOf(a)) + u' ' + rw.rendered(a + 1, e);
+            a = b + 1;
+        }
+        const QString typeName = unitBase.isEmpty()
+                                     ? QStringLiteral("pg_temp.") + pgIdent(base + u'$' + n)
+                                     : pgIdent(unitOwner) + u'.' + pgIdent((unitSchema.isEmpty() ? unitBase : unitSchema) + u'$' + n);
+        typeDdl += QStringLiteral("DROP TYPE IF EXISTS ") + typeName + QStringLiteral(" CASCADE;\nCREATE TYPE ") + typeName
+                   + QStringLiteral(" AS (") + fields.join(QStringLiteral(", ")) + QStringLiteral(");\n");
+        localTypes.insert(n, typeName);
     } else if (rw.is(j, "table") && rw.is(j + 1, "of")) {
         const int t = j + 2;
         const int by = findWord(t, semi, "index");
         if (by < 0 || !(rw.is(by + 2, "binary_integer") || rw.is(by + 2, "pls_integer")))
             return fail(j, QStringLiteral("nested tables and tables indexed by text"));
-        int e = rw.rewriteType(t);
+        int e = rw.isName(t) && localTypes.contains(rw.nameOf(t)) && rw.is(t + 1, "index") ? t : rw.rewriteType(t);
         QString elem;
-        if (e >= 0) {
+        if (e == t && localTypes.contains(rw.nameOf(t)) && !collectionTypes.contains(rw.nameOf(t))) {
+            elem = localTypes.value(rw.nameOf(t));
+        } else if (e >= 0) {
             elem = rw.rendered(t, e);
         } else {
             e = typeEnd(t);
@@ -516,6 +554,9 @@ bool Block::variableDecl(int &i)
                 rw.insertAfter(j, QStringLiteral(" := '{}'"));
         }
         expr(j + 1, semi);
+    } else if (rw.isName(j) && cursors.contains(rw.nameOf(j)) && rw.isOp(j + 1, "%") && rw.is(j + 2, "rowtype")) {
+        rw.replace(j, j + 2, QStringLiteral("record")); // a cursor's row: FETCH fills it
+        expr(j + 3, semi);
     } else if (rw.is(j, "sys_refcursor")) {
         rw.replace(j, j, QStringLiteral("refcursor"));
         expr(j + 1, semi);
@@ -1141,7 +1182,7 @@ void Block::translate(Translation &r)
         args << QStringLiteral("$%1").arg(k + 1);
     }
     r.routine = base;
-    r.setup = QStringLiteral("CREATE OR REPLACE PROCEDURE pg_temp.") + base + u'(' + params.join(QStringLiteral(", "))
+    r.setup = typeDdl + QStringLiteral("CREATE OR REPLACE PROCEDURE pg_temp.") + base + u'(' + params.join(QStringLiteral(", "))
               + QStringLiteral(") LANGUAGE plpgsql AS ") + dq + kBodyHeader;
     rw.render(0, blockEnd, r.setup, &r.setupSegments);
     r.setup += dq + QStringLiteral(";\n");
@@ -1200,6 +1241,7 @@ void Block::translateUnit(Translation &r)
     }
     rw.sortEdits();
     const QString dq = dollarQuote(text);
+    r.sql = typeDdl;
     renderHoisted(r.sql, r.segments, dq);
     r.routine = pgIdent(unitOwner) + u'.' + pgIdent(unitBase);
     r.commits = commits;
@@ -1288,6 +1330,7 @@ bool Block::package(int i, Translation &r)
     if (rw.bad() || failSi >= 0)
         return fail(rw.count() - 1, QStringLiteral("unterminated text"));
     rw.sortEdits();
+    r.sql += typeDdl;
     renderHoisted(r.sql, r.segments, dollarQuote(text));
     return true;
 }

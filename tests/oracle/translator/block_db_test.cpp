@@ -401,6 +401,89 @@ TEST_F(BlockDb, TableRefreshBlock)
     EXPECT_EQ(messages.back(), "#/?S7?U3?I0?D0?");
 }
 
+// The grant form's direct block: a record type, an index-by table of it, a local function
+// running DDL through DBMS_SQL.
+TEST_F(BlockDb, GrantBlock)
+{
+    ASSERT_EQ(sql("CREATE TABLE darv.t_g1 (a numeric); CREATE TABLE darv.t_g2 (a numeric)"), "#");
+    ctx.isPackage = [](const QString &, const QString &) { return false; };
+    const char *block = R"(DECLARE
+  lFilter VARCHAR2(100) := :vFilter;
+  akcija VARCHAR2(20) := :vAkcija;
+  uporabnik VARCHAR2(20) := :vUporabnik;
+  tip VARCHAR2(100) := :vTip;
+  pravice VARCHAR2(100) := :vPravice;
+  CURSOR cObj IS select * from all_objects where owner = :vLastnik and object_name like upper(lFilter)
+     and instr(tip, object_type) > 0 and object_name <> 'PCKSEMAPHORSERVER';
+  TYPE tObj IS RECORD (tip VARCHAR2(30), ime VARCHAR2(100));
+  TYPE tTabele IS TABLE OF tObj INDEX BY BINARY_INTEGER;
+  tabele tTabele;
+  r all_objects%ROWTYPE;
+  Izhod VARCHAR2(2000) := '';
+  napak INTEGER := 0;
+  niz VARCHAR2(200);
+  toFrom VARCHAR2(10) := ' TO ';
+  akc VARCHAR2(10);
+  stevilo INTEGER := 0;
+  st PLS_INTEGER;
+  FUNCTION IzvediSQL(sqlNiz CHAR) RETURN BOOLEAN IS
+    c INTEGER;
+  BEGIN
+    c := DBMS_SQL.OPEN_CURSOR;
+    DBMS_SQL.PARSE(c, sqlNiz, DBMS_SQL.V7);
+    DBMS_SQL.CLOSE_CURSOR(c);
+    RETURN true;
+  EXCEPTION WHEN OTHERS THEN
+    DBMS_SQL.CLOSE_CURSOR(c);
+    RETURN false;
+  END;
+BEGIN
+  akc := upper(akcija);
+  IF akc NOT IN ('GRANT', 'REVOKE') THEN
+    :vIzhod := 'ACTION IS GRANT OR REVOKE!';
+  ELSE
+    IF akc = 'REVOKE' THEN toFrom := ' FROM '; END IF;
+    OPEN cObj;
+    LOOP
+      FETCH cObj INTO r;
+      EXIT WHEN cObj%NOTFOUND;
+      stevilo := stevilo + 1;
+      tabele(stevilo).tip := r.object_type;
+      tabele(stevilo).ime := r.object_name;
+    END LOOP;
+    CLOSE cObj;
+    FOR st IN 1 .. stevilo LOOP
+      IF tabele(st).tip = 'TABLE' THEN
+        niz := akc || ' ' || pravice || ' ON ' || tabele(st).ime || toFrom || uporabnik;
+      ELSE
+        niz := akc || ' EXECUTE ON ' || tabele(st).ime || toFrom || uporabnik;
+      END IF;
+      IF NOT IzvediSQL(niz) THEN
+        napak := napak + 1;
+        Izhod := Izhod || tabele(st).ime || chr(13) || chr(10);
+        IF napak > 50 THEN
+          Izhod := Izhod || ' VEČ KOT 50 NAPAK' || chr(13) || chr(10);
+          EXIT;
+        END IF;
+      END IF;
+    END LOOP;
+    IF napak = 0 THEN :vIzhod := 'OK'; ELSE :vIzhod := Izhod; END IF;
+  END IF;
+END;
+)";
+    const Binds binds = {{"VFILTER", "T_G%"}, {"VAKCIJA", "GRANT"}, {"VUPORABNIK", "PLOMEK"},
+                         {"VTIP", "TABLE,VIEW"}, {"VPRAVICE", "SELECT, INSERT"}, {"VLASTNIK", "DARV"}};
+    const std::string r = run(block, binds);
+    EXPECT_EQ(r.substr(r.rfind('|') + 1), "OK") << r << "\n" << last.setup.toStdString();
+    EXPECT_EQ(sql("SELECT has_table_privilege('plomek', 'darv.t_g1', 'INSERT'), has_table_privilege('plomek', 'darv.t_g2', 'SELECT')"),
+              "t|t");
+    // A right that does not exist: the statement fails on the server and the table is listed.
+    Binds bad = binds;
+    bad[4] = {"VPRAVICE", "FLY"};
+    const std::string r2 = run(block, bad);
+    EXPECT_NE(r2.find("T_G1\r\nT_G2\r\n"), std::string::npos) << r2;
+}
+
 TEST_F(BlockDb, DbmsSqlParsesOracleTextAndRunsDdlAtOnce)
 {
     ctx.bindTypes = {{QStringLiteral("R"), QStringLiteral("numeric")}};

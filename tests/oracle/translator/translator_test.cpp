@@ -192,7 +192,7 @@ TEST(Translator, BlockConstructsOutsideTheTranslationAreRefused)
         {"begin\n  goto x;\nend;", 2, 3},
         {"begin\n  savepoint a;\nend;", 2, 3},
         {"begin\n  null;\n  rollback to savepoint a;\nend;", 3, 3},
-        {"declare type r is record (a number);\nbegin null; end;", 1, 19},
+        {"declare type r is varray(5) of number;\nbegin null; end;", 1, 19},
         {"begin\n  select a bulk collect into x from t;\nend;", 2, 12},
         {"begin\n  raise nobody_declared_me;\nend;", 2, 9},
         {"begin\n  null;\n", 2, 7},
