@@ -316,6 +316,13 @@ void TfmRFS::FormActivate()
 
 void TfmRFS::prvaAktivacija()
 {
+    // Done once, however it ends: an error on the way must not bring the
+    // log-on back at the next activation.
+    struct Once
+    {
+        bool &flag;
+        ~Once() { flag = false; }
+    } once{p_prvicNaFormi};
     if (!preveriDirektorije())
         showPage(tabNastavi);
     if (runParamType.startsWith(QStringLiteral("@MU_"))) {
@@ -324,7 +331,6 @@ void TfmRFS::prvaAktivacija()
     }
     prikaziPrijavo();
     if (!osOracle.Connected()) {
-        p_prvicNaFormi = false;
         close();
         return;
     }
@@ -335,13 +341,13 @@ void TfmRFS::prvaAktivacija()
         setWindowTitle(p_nizMain + QStringLiteral("  ") + currUser + u'@' + currServer + QStringLiteral("  (MULTIUSER) "));
     initLogParam();
     if (!declRunParam) {
-        NapolniMUuser();
+        // Without its installation row the defaults DARV and PLOMEK stay.
+        runGuarded([this] { NapolniMUuser(); });
         p_autoConnect = true;
         p_sl.clear();
         pautoG = false;
         pAutomatika = false;
     }
-    p_prvicNaFormi = false;
 }
 
 void TfmRFS::prikaziPrijavo()

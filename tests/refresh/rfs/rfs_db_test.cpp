@@ -265,6 +265,28 @@ TEST_F(RfsDbTest, MarkedInstanceLoadsTheInstallationOfTheLoggedOnUser)
     EXPECT_EQ(fm->zamenjave(" darv.t", "SQL"), " DARV_2.t");
 }
 
+TEST_F(RfsDbTest, RegisterThatCannotBeReadLeavesTheDefaults)
+{
+    iniForThisDatabase();
+    ASSERT_EQ(super("ALTER TABLE tavo_util.tavo_instalations DROP COLUMN username"), "");
+    QFile f(work() + "/vecInstalacij");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((db.alias() + "=TRUE\r\n").toLatin1());
+    f.close();
+    answerLogin(StandinDatabase::password("DARV"));
+    auto fm = makeForm();
+    showAndActivate(*fm);
+    ASSERT_TRUE(fm->osOracle.Connected());
+    EXPECT_TRUE(fm->isVisible());
+    EXPECT_FALSE(fm->p_prvicNaFormi);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("ORA-")) << messages[0].toStdString();
+    EXPECT_TRUE(fm->currMoreInstall);
+    EXPECT_EQ(fm->currUserAsDarv, "DARV");
+    EXPECT_EQ(fm->currUserAsPlomek, "PLOMEK");
+    EXPECT_TRUE(fm->p_autoConnect);
+}
+
 TEST_F(RfsDbTest, MuPrefixAloneDoesNotMakeAMultiInstallationRun)
 {
     iniForThisDatabase();
