@@ -3,6 +3,10 @@
 #include "oracle/dataset/sqlscan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace tavo::ora {
 namespace {
@@ -158,6 +162,7 @@ TOracleDataSet::~TOracleDataSet()
         d->master_ = nullptr;
     if (master_)
         master_->details_.removeAll(this);
+    stopLoader();
     try {
         exec_.Close();
     } catch (const EOracleError &) {
@@ -337,6 +342,8 @@ void TOracleDataSet::Open()
     setState(dsBrowse);
     if (emitting())
         emit dataSetReset();
+    if (backgroundFetch_)
+        startLoader();
     fire(AfterOpen);
     scrolled();
 }
@@ -351,6 +358,7 @@ void TOracleDataSet::Close()
     if (state_ == dsQBE)
         setState(dsBrowse);
     fire(BeforeClose);
+    stopLoader();
     exec_.Close();
     rows_.clear();
     deleted_.clear();
@@ -396,23 +404,150 @@ QVariant TOracleDataSet::cellOf(DriverCursor &cursor, int row, int column) const
     return cursor.value(row, column);
 }
 
+std::unique_ptr<TOracleDataSet::Row> TOracleDataSet::rowOf(DriverCursor &cursor, int r) const
+{
+    auto row = std::make_unique<Row>();
+    const int columns = cursor.fieldCount();
+    row->values.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        row->values.append(cellOf(cursor, r, c));
+    return row;
+}
+
 int TOracleDataSet::appendBlock(DriverCursor &cursor)
 {
     const int n = cursor.blockRows();
-    const int columns = cursor.fieldCount();
     rows_.reserve(rows_.size() + n);
-    for (int r = 0; r < n; ++r) {
-        auto row = std::make_unique<Row>();
-        row->values.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row->values.append(cellOf(cursor, r, c));
-        rows_.push_back(std::move(row));
-    }
+    for (int r = 0; r < n; ++r)
+        rows_.push_back(rowOf(cursor, r));
     return n;
+}
+
+// ---------------------------------------------------------------------------------
+// Background fetching. The thread reads a block under the session's call lock (so it
+// takes turns with every other call of the session, a commit's draining included) and
+// hands the rows over; the dataset's thread adds them between events.
+
+struct TOracleDataSet::Loader {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::vector<std::unique_ptr<Row>> pending;
+    bool done = false;
+    std::atomic<bool> stop{false};
+};
+
+void TOracleDataSet::startLoader()
+{
+    DriverCursor *cursor = exec_.Cursor();
+    TOracleSession *session = exec_.Session();
+    if (loader_ || !cursor || !session || cursor->exhausted())
+        return;
+    loader_ = std::make_unique<Loader>();
+    Loader *l = loader_.get();
+    int block = nextBlock_;
+    l->thread = std::thread([this, l, cursor, session, block]() mutable {
+        for (;;) {
+            std::vector<std::unique_ptr<Row>> batch;
+            bool more = false;
+            if (!l->stop) {
+                try {
+                    TOracleSession::Call call(*session, &exec_);
+                    if (!cursor->exhausted() && cursor->fetch(block) > 0) {
+                        batch.reserve(cursor->blockRows());
+                        for (int r = 0; r < cursor->blockRows(); ++r)
+                            batch.push_back(rowOf(*cursor, r));
+                        more = !cursor->exhausted();
+                    }
+                } catch (const EOracleError &) {
+                    // The next read in the dataset's own thread meets the error again.
+                }
+            }
+            block = std::min(block * 2, kLargestBlock);
+            {
+                std::lock_guard<std::mutex> lock(l->mutex);
+                for (auto &row : batch)
+                    l->pending.push_back(std::move(row));
+                if (!more || l->stop)
+                    l->done = true;
+            }
+            l->ready.notify_all();
+            QMetaObject::invokeMethod(this, [this] { takeLoaded(); }, Qt::QueuedConnection);
+            if (!more || l->stop)
+                return;
+        }
+    });
+}
+
+bool TOracleDataSet::takeLoaded()
+{
+    if (!loader_)
+        return false;
+    std::vector<std::unique_ptr<Row>> rows;
+    bool done = false;
+    {
+        std::lock_guard<std::mutex> lock(loader_->mutex);
+        rows.swap(loader_->pending);
+        done = loader_->done;
+    }
+    if (done) {
+        if (loader_->thread.joinable())
+            loader_->thread.join();
+        loader_.reset();
+    }
+    const int first = int(rows_.size());
+    for (auto &row : rows)
+        rows_.push_back(std::move(row));
+    const int last = int(rows_.size()) - 1;
+    if (last >= first && emitting())
+        emit rowsAppended(first, last);
+    if (done)
+        emit fetchFinished();
+    return last >= first;
+}
+
+bool TOracleDataSet::waitForLoaded()
+{
+    {
+        std::unique_lock<std::mutex> lock(loader_->mutex);
+        Loader *l = loader_.get();
+        l->ready.wait(lock, [l] { return !l->pending.empty() || l->done; });
+    }
+    return takeLoaded();
+}
+
+void TOracleDataSet::stopLoader()
+{
+    if (!loader_)
+        return;
+    loader_->stop = true;
+    loader_->thread.join();
+    {
+        std::lock_guard<std::mutex> lock(loader_->mutex);
+        loader_->done = true;
+    }
+    // The rows already read are good; the rest stay in the cursor.
+    takeLoaded();
+}
+
+void TOracleDataSet::SetBackgroundFetch(bool on)
+{
+    backgroundFetch_ = on;
+    if (!on)
+        stopLoader();
+    else if (Active())
+        startLoader();
 }
 
 bool TOracleDataSet::fetchBlock(int rows)
 {
+    if (loader_) {
+        // The rows come from the loader, in order.
+        while (loader_)
+            if (waitForLoaded())
+                return true;
+        return false;
+    }
     DriverCursor *cursor = exec_.Cursor();
     if (!cursor || cursor->exhausted() || !exec_.Session())
         return false;
@@ -437,11 +572,15 @@ bool TOracleDataSet::FetchMore(int rows)
 {
     if (state_ == dsInactive || state_ == dsQBE)
         return false;
+    if (loader_)
+        return takeLoaded();   // what has come so far; the view asks again later
     return fetchBlock(rows);
 }
 
 bool TOracleDataSet::AllRecordsFetched() const
 {
+    if (loader_)
+        return false;
     const DriverCursor *cursor = exec_.Cursor();
     return !cursor || cursor->exhausted();
 }

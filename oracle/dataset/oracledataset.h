@@ -181,6 +181,12 @@ public:
     bool AllRecordsFetched() const;
     // Reads the next block of rows; false when the query has no more.
     bool FetchMore(int rows = 0);
+    // With background fetching, a thread reads the rest of the rows after the first
+    // block while the grid stays usable; its blocks take turns with the session's
+    // other calls, and the rows reach the dataset (and its grid) between events.
+    bool BackgroundFetch() const { return backgroundFetch_; }
+    void SetBackgroundFetch(bool on);
+    bool Fetching() const { return loader_ != nullptr; }
 
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool on);
@@ -275,6 +281,8 @@ signals:
     void rowChanged(int row);       // values of a row changed
     void currentChanged(int row);   // another row is current
     void stateChanged(tavo::ora::TDataSetState state);
+    // The background fetch has read the last row.
+    void fetchFinished();
 
 private:
     friend class TField;
@@ -311,6 +319,11 @@ private:
     void applyRefreshed(Row &row, const Refreshed &refreshed);
     void removeRow(int row);
     void takeMasterValues();
+    std::unique_ptr<Row> rowOf(DriverCursor &cursor, int row) const;
+    void startLoader();
+    void stopLoader();
+    bool takeLoaded();
+    bool waitForLoaded();
     bool emitting() const { return disableCount_ == 0; }
 
     TOracleQuery query_;   // holds the variables
@@ -321,6 +334,9 @@ private:
     std::vector<std::unique_ptr<Row>> rows_;
     std::vector<std::pair<int, std::unique_ptr<Row>>> deleted_;   // cached deletes: position, row
     std::vector<Applied> applied_;
+    struct Loader;
+    std::unique_ptr<Loader> loader_;
+    bool backgroundFetch_ = false;
     int current_ = 0;
     bool eof_ = true, bof_ = true;
     TDataSetState state_ = dsInactive;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -47,6 +48,52 @@ TEST_F(GridTest, ShowsFirstRowsFromTheReadBufferAndFetchesTheRestWhenScrolledToT
     EXPECT_EQ(ds->RecordCount(), 100000);
     EXPECT_LT(scrolls, 100);   // blocks grow: a long query costs few round trips
     EXPECT_EQ(model.data(model.index(99999, 1)).toString(), "row 100000");
+}
+
+TEST_F(GridTest, BackgroundFetchFillsTheGridWhileTheSessionStaysUsable)
+{
+    makeLongTable(100000);
+    auto ds = dataSet("select id, name from ds_long order by id");
+    ds->SetReadBuffer(50);
+    ds->SetBackgroundFetch(true);
+    TOracleDataModel model(ds.get());
+    QSignalSpy finished(ds.get(), &TOracleDataSet::fetchFinished);
+    ds->Open();
+    EXPECT_GE(model.rowCount(), 50);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "row 1");
+
+    // The session takes other calls meanwhile; they wait at most for one block.
+    EXPECT_EQ(value(*session, "select count(*) from ds_dept"), "3");
+    ds->Next();
+    EXPECT_EQ(ds->FieldByName("ID").AsInteger(), 2);
+
+    ASSERT_TRUE(finished.wait(20000) || finished.count() == 1);
+    EXPECT_FALSE(ds->Fetching());
+    EXPECT_TRUE(ds->AllRecordsFetched());
+    EXPECT_EQ(model.rowCount(), 100000);
+    EXPECT_EQ(ds->RecordCount(), 100000);
+    for (int row : {49, 50, 51, 12345, 99999})
+        EXPECT_EQ(model.data(model.index(row, 0)).toString(), QString::number(row + 1));
+}
+
+TEST_F(GridTest, BackgroundFetchYieldsToNavigationAndClose)
+{
+    makeLongTable(100000);
+    for (int round = 0; round < 2; ++round) {
+        auto ds = dataSet("select id from ds_long order by id");
+        ds->SetReadBuffer(20);
+        ds->SetBackgroundFetch(true);
+        ds->Open();
+        if (round == 0) {
+            ds->Last();   // waits for the loader's rows, in order
+            EXPECT_EQ(ds->FieldByName("ID").AsInteger(), 100000);
+            EXPECT_EQ(ds->RecordCount(), 100000);
+        } else {
+            ds->Close();   // stops the loader; the session goes on
+            EXPECT_FALSE(ds->Fetching());
+            EXPECT_EQ(value(*session, "select count(*) from ds_long"), "100000");
+        }
+    }
 }
 
 TEST_F(GridTest, IndicatorFollowsTheCurrentRowAndState)
