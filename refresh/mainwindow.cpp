@@ -42,6 +42,7 @@ TfmRFS::TfmRFS(const QString &programFile, const QStringList &params, QWidget *p
     setWindowTitle(p_nizMain);
     buildPages();
     buildMenus();
+    zgradiStraniPripraveFiksnih(*this);
     FormCreate(programFile, params);
 }
 

@@ -2,6 +2,7 @@
 // TAVO_RFS's main window: the whole frame of the program. It is the context
 // every export and import routine works on (refresh/rfscontext.h) and holds
 // the pages, with hidden tabs, that the menus choose.
+#include "refresh/exportfixed.h"
 #include "refresh/rfscontext.h"
 
 #include <QMainWindow>
@@ -22,7 +23,7 @@ namespace tavo::refresh {
 class TMemo;
 class TfmConnectOn;
 
-class TfmRFS : public QMainWindow, public TRfsContext
+class TfmRFS : public QMainWindow, public TRfsContext, public TPripravaFiksnihStrani
 {
     Q_OBJECT
 public:
