@@ -464,6 +464,18 @@ TEST_F(ExportDbTest, SecondExportReplacesTheFiles)
     EXPECT_EQ(readDbf("KG000SS0", {"SIFRA000"}).size(), 3);
 }
 
+// A file that cannot be created ends the export after the builder's message;
+// nothing is opened or written.
+TEST_F(ExportDbTest, ExchangeFileThatCannotBeCreatedEndsTheExport)
+{
+    fm->currSaveDir = home() + "/missing/";
+    fm->btPripraviObr->click();
+    EXPECT_EQ(messages, QStringList{"Neuspešno kreiranje tabele:" + home() + "/missing/KA900REP"});
+    EXPECT_FALSE(QDir(home() + "/missing").exists());
+    EXPECT_TRUE(fm->ed900PrObr->text().isEmpty());
+    EXPECT_TRUE(fm->btPripraviObr->isEnabled());
+}
+
 // A DARV table lacking a column a group reads: the group stops with the
 // access layer's error, the window goes on and can export again.
 TEST_F(ExportDbTest, MissingColumnStopsTheGroupWithTheAccessLayersError)
