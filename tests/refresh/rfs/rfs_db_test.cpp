@@ -507,13 +507,14 @@ TEST_F(RfsDbTest, GenerirajDbfMapsTheColumns)
     t.Open();
     EXPECT_EQ(t.FieldCount(), 1);
     t.Close();
-    // PR908CXR carries CODE_055 besides its columns
+    // PR908CXR carries CODE_055 after its columns
     ASSERT_TRUE(refresh::generirajDBF(*fm, "DARV", "PR908CXR"));
     t.setFilename(home() + "/rfs/PR908CXR.DBF");
     t.Open();
-    ASSERT_EQ(t.FieldCount(), 2);
-    EXPECT_EQ(t.GetFieldName(2), "CODE_055");
-    EXPECT_EQ(t.GetFieldSize(2), 10);
+    const int columns = super("SELECT count(*) FROM sys.all_tab_columns WHERE owner = 'DARV' AND table_name = 'PR908CXR'").toInt();
+    ASSERT_EQ(t.FieldCount(), columns + 2);
+    EXPECT_EQ(t.GetFieldName(t.FieldCount()), "CODE_055");
+    EXPECT_EQ(t.GetFieldSize(t.FieldCount()), 10);
 }
 
 } // namespace
