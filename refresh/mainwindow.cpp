@@ -485,6 +485,32 @@ void TfmRFS::brezProzilcev(const QString &owner, const QString &table, const std
     prozilciTabele(owner, table, QStringLiteral("ENABLE"));
 }
 
+void TfmRFS::prozilciParametrov(const QString &action)
+{
+    for (const char *trigger : {"BTKA007PAR", "BTPR107PAR", "BTPR207EXT"}) {
+        quUpdate2.Close();
+        quUpdate2.DeleteVariables();
+        quUpdate2.SetSQL(QStringLiteral("ALTER TRIGGER ") + QLatin1String(trigger) + u' ' + action);
+        try {
+            quUpdate2.Execute();
+        } catch (const ora::EOracleError &) {
+            // An installation without this trigger has nothing to switch.
+        }
+    }
+}
+
+void TfmRFS::brezProzilcevParametrov(const std::function<void()> &work)
+{
+    prozilciParametrov(QStringLiteral("DISABLE"));
+    try {
+        work();
+    } catch (...) {
+        prozilciParametrov(QStringLiteral("ENABLE"));
+        throw;
+    }
+    prozilciParametrov(QStringLiteral("ENABLE"));
+}
+
 void TfmRFS::mmActivateLargeRBClick()
 {
     const bool checked = mmActivateLargeRB->isChecked();

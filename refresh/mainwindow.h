@@ -65,6 +65,10 @@ public:
     // Runs work with the triggers of owner.table switched off (replication
     // only) and switches them on again however work ends.
     void brezProzilcev(const QString &owner, const QString &table, const std::function<void()> &work);
+    // The triggers of the parameter tables around the parameters import: each
+    // switch by itself, an error ignored; on again however work ends.
+    void prozilciParametrov(const QString &action);
+    void brezProzilcevParametrov(const std::function<void()> &work);
     void showPage(QWidget *page);
 
     // The log-on form most recently created by prikaziPrijavo; it stays,

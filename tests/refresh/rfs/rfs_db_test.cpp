@@ -422,6 +422,45 @@ TEST_F(Triggers, AnotherUsersTriggersNeedTheRight)
     EXPECT_EQ(statuses(), "ENABLED,ENABLED");
 }
 
+TEST_F(Triggers, ParameterTriggersAreOnAgainWhateverEndsTheImport)
+{
+    // Only BTPR107PAR exists here: the switches of the other two fail and are
+    // passed over.
+    ASSERT_EQ(super("SET ROLE darv; "
+                    "CREATE FUNCTION darv.btpr107par_f() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$BEGIN NEW.user_ipl := 'SPROZEN'; RETURN NEW; END$$; "
+                    "CREATE TRIGGER btpr107par BEFORE INSERT ON darv.pr107par FOR EACH ROW "
+                    "EXECUTE FUNCTION darv.btpr107par_f(); RESET ROLE"),
+              "");
+    auto fm = loggedOn();
+    const auto insert = [&](int id) {
+        ora::TOracleQuery q;
+        q.SetSession(&fm->osOracle);
+        q.SetSQL(QStringLiteral("insert into darv.pr107par (sifra107, attr_007, user_ipl) values (%1, 'X', 'VLK')")
+                     .arg(id));
+        q.Execute();
+        fm->osOracle.Commit();
+        q.SetSQL(QStringLiteral("select user_ipl from darv.pr107par where sifra107 = %1").arg(id));
+        q.Execute();
+        return q.FieldAsString(0);
+    };
+    const auto status = [&] {
+        return super("SELECT status FROM sys.dba_triggers WHERE trigger_name = 'BTPR107PAR'");
+    };
+    QString during, statusDuring;
+    EXPECT_THROW(fm->brezProzilcevParametrov([&] {
+        statusDuring = status();
+        during = insert(901);
+        throw std::runtime_error("napaka");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(statusDuring, "DISABLED");
+    EXPECT_EQ(during, "VLK");
+    EXPECT_EQ(status(), "ENABLED");
+    EXPECT_EQ(insert(902), "SPROZEN");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 // --- large rollback segment ---
 
 TEST_F(RfsDbTest, LargeRollbackSegmentSwitch)
