@@ -113,10 +113,34 @@ void modelLastRow(benchmark::State &state)
     }
 }
 
+// The same with the background fetch: the first rows show as before, the rest arrive
+// while the event loop runs.
+void modelLastRowBackground(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TOracleDataSet ds;
+        ds.SetSession(session.get());
+        ds.SetSQL(kQuery);
+        ds.SetReadBuffer(kReadBuffer);
+        ds.SetBackgroundFetch(true);
+        TOracleDataModel model(&ds);
+        ds.Open();
+        benchmark::DoNotOptimize(paint(model, 0, kVisibleRows));
+        while (ds.Fetching())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        benchmark::DoNotOptimize(paint(model, model.rowCount() - kVisibleRows, kVisibleRows));
+        state.counters["rows"] = model.rowCount();
+        state.PauseTiming();
+        ds.Close();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(rawFirstRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(modelFirstRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(rawLastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(modelLastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(modelLastRowBackground)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
