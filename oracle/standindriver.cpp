@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
+#include <QTimeZone>
 #include <libpq-fe.h>
 #include <atomic>
 #include <deque>
@@ -117,9 +118,13 @@ bool parseIsoTimestamp(const char *s, int len, QDate *date, QTime *time)
 
 QDateTime parseIsoTimestamp(const char *s, int len)
 {
+    // A date in the machine's own zone. Through QTimeZone rather than Qt::LocalTime:
+    // local time makes the C library look at /etc/localtime for every value when TZ
+    // is not set, which costs more than the whole fetch.
+    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
     QDate d;
     QTime t;
-    return parseIsoTimestamp(s, len, &d, &t) ? QDateTime(d, t) : QDateTime();
+    return parseIsoTimestamp(s, len, &d, &t) ? QDateTime(d, t, zone) : QDateTime();
 }
 
 QString numberText(const char *s, int len)
