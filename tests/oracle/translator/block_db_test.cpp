@@ -152,6 +152,9 @@ TEST_F(BlockDb, ExecuteImmediateTextIsTranslatedByTheServer)
                   "  execute immediate 'insert into t_ei2 values (:a, :a)' using 'x', 7;\nend;"),
               "#");
     EXPECT_EQ(sql("SELECT a || b FROM darv.t_ei2"), "x7");
+    // A dynamic block.
+    EXPECT_EQ(run("begin\n  execute immediate 'begin delete t_ei2 where b = 7; insert into t_ei2 values (''y'', 8); end;';\nend;"), "#");
+    EXPECT_EQ(sql("SELECT a || b FROM darv.t_ei2"), "y8");
     EXPECT_EQ(sql("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'darv.t_ei2'::regclass AND attname = 'b'"),
               "numeric(5,0)");
 }
