@@ -79,6 +79,7 @@ public:
     void translate(Translation &r);
     void translateUnit(Translation &r);
     bool package(int i, Translation &r);
+    bool trigger(int i, Translation &r);
 
 private:
     bool block(int &i, bool routineTop, bool dropEndLabel);
@@ -140,6 +141,8 @@ private:
     int subDepth = 0;
     QStringList paramNames; // of the last parameter list read
     QString typeDdl;        // composite types of the block's RECORD types
+    bool inTrigger = false;
+    QString newAlias = QStringLiteral("new"), oldAlias = QStringLiteral("old");
     std::vector<int> commitSis;
     int functionDepth = 0;    std::vector<Routine> routines;
     QHash<QString, Sub> subs;
@@ -248,6 +251,14 @@ int Block::hook(int si, int)
             rw.replace(si + 1, si + 1, QStringLiteral("["));
             rw.replace(close, close, QStringLiteral("]"));
         }
+        return si;
+    }
+    if (inTrigger && (n == u"inserting" || n == u"updating" || n == u"deleting")) {
+        if (rw.isOp(si + 1, "(")) {
+            fail(si, QStringLiteral("UPDATING of a column"));
+            return si;
+        }
+        rw.replace(si, si, QStringLiteral("(TG_OP = '") + n.left(6).toUpper() + QStringLiteral("')"));
         return si;
     }
     if (n == u"sqlcode") {
@@ -1210,6 +1221,11 @@ void Block::translateUnit(Translation &r)
             refuse(r);
         return;
     }
+    if (rw.is(i, "trigger")) {
+        if (!trigger(i, r))
+            refuse(r);
+        return;
+    }
     if (!(rw.is(i, "procedure") || rw.is(i, "function")) || !rw.isName(i + 1))
         return void(fail(i, QStringLiteral("PROCEDURE, FUNCTION or PACKAGE expected")) || refuse(r));
     int nameSi = i + 1;
@@ -1332,6 +1348,140 @@ bool Block::package(int i, Translation &r)
     rw.sortEdits();
     r.sql += typeDdl;
     renderHoisted(r.sql, r.segments, dollarQuote(text));
+    return true;
+}
+
+// CREATE [OR REPLACE] TRIGGER [owner.]name BEFORE|AFTER|INSTEAD OF events ON table
+// [REFERENCING ...] [FOR EACH ROW] [WHEN (cond)] block: a trigger function of the owner's
+// schema and the trigger calling it.
+bool Block::trigger(int i, Translation &r)
+{
+    int nameSi = i + 1;
+    if (!rw.isName(nameSi))
+        return fail(nameSi, QStringLiteral("trigger name expected"));
+    unitOwner = ctx.currentSchema.toLower();
+    if (rw.isOp(nameSi + 1, ".") && rw.isName(nameSi + 2)) {
+        unitOwner = rw.nameOf(nameSi);
+        nameSi += 2;
+    }
+    unitBase = rw.nameOf(nameSi);
+    if (unitOwner.isEmpty())
+        return fail(nameSi, QStringLiteral("owner unknown"));
+    base = unitBase;
+    const int timing = nameSi + 1;
+    if (!(rw.is(timing, "before") || rw.is(timing, "after") || rw.is(timing, "instead")))
+        return fail(timing, QStringLiteral("BEFORE, AFTER or INSTEAD OF expected"));
+    // The header runs to the block.
+    int body = timing;
+    int on = -1, referencing = -1, referencingEnd = -1, when = -1;
+    bool row = false;
+    for (; body < rw.count() && !rw.is(body, "declare") && !rw.is(body, "begin"); ++body) {
+        if (rw.is(body, "on") && on < 0)
+            on = body;
+        else if (rw.is(body, "referencing")) {
+            referencing = body;
+            int k = body + 1;
+            while (rw.is(k, "new") || rw.is(k, "old") || rw.is(k, "parent")) {
+                const bool isNew = rw.is(k, "new"), isOld = rw.is(k, "old");
+                int a = k + 1;
+                if (rw.is(a, "as"))
+                    ++a;
+                if (!rw.isName(a))
+                    return fail(a, QStringLiteral("REFERENCING"));
+                if (isNew)
+                    newAlias = rw.nameOf(a);
+                else if (isOld)
+                    oldAlias = rw.nameOf(a);
+                k = a + 1;
+            }
+            referencingEnd = k - 1;
+            body = referencingEnd;
+        } else if (rw.is(body, "for") && rw.is(body + 1, "each") && rw.is(body + 2, "row")) {
+            row = true;
+        } else if (rw.is(body, "when") && rw.isOp(body + 1, "(")) {
+            when = body;
+            body = rw.closeParen(body + 1);
+        }
+    }
+    if (on < 0 || body >= rw.count())
+        return fail(std::min(body, rw.count() - 1), QStringLiteral("trigger"));
+    rw.rewriteComments(0, int(text.size()));
+    for (int t = 0; t + 2 < rw.count(); ++t) {
+        if (rw.is(t, "sql") && rw.isOp(t + 1, "%")) {
+            usesSqlAttr = true;
+            break;
+        }
+    }
+    inTrigger = true;
+    rw.bindHook = [this](int si) -> QString {
+        const QString b = rw.str(si).mid(1).toString().toLower();
+        if (b == newAlias)
+            return QStringLiteral("NEW");
+        if (b == oldAlias)
+            return QStringLiteral("OLD");
+        return QString();
+    };
+    // The header: names folded, REFERENCING left out (PostgreSQL's is for transition tables),
+    // the WHEN condition's aliases made NEW and OLD.
+    if (referencing >= 0)
+        rw.drop(referencing, referencingEnd);
+    expr(on + 1, referencing >= 0 ? referencing : body);
+    if (when >= 0) {
+        for (int k = when + 2; k < body; ++k) {
+            if (rw.isName(k) && rw.isOp(k + 1, ".") && !rw.isOp(k - 1, ".")) {
+                const QString a = rw.nameOf(k);
+                if (a == newAlias)
+                    rw.replace(k, k, QStringLiteral("NEW"));
+                else if (a == oldAlias)
+                    rw.replace(k, k, QStringLiteral("OLD"));
+            }
+        }
+    }
+    QString table;
+    {
+        int k = on + 1;
+        table = pgIdent(rw.nameOf(k));
+        if (rw.isOp(k + 1, ".") && rw.isName(k + 2)) {
+            table += u'.' + pgIdent(rw.nameOf(k + 2));
+        } else { // the trigger owner's table
+            rw.insertBefore(k, pgIdent(unitOwner) + u'.');
+            table = pgIdent(unitOwner) + u'.' + table;
+        }
+    }
+    const QString header = rw.rendered(timing, body - 1);
+
+    routines.push_back(Routine{});
+    int k = body;
+    const int blockStart = body;
+    rw.insertBefore(blockStart, QStringLiteral("BEGIN "));
+    if (!block(k, true, false))
+        return false;
+    finishRoutine(routines.back());
+    if (k < rw.count() && !(rw.isOp(k, "/") && k + 1 == rw.count()))
+        return fail(k, QStringLiteral("text after the trigger"));
+    if (rw.bad() || failSi >= 0)
+        return fail(std::max(failSi, 0), failWhat.isEmpty() ? QStringLiteral("unterminated text") : failWhat);
+    // What the trigger function gives back: the row (changed by the body) for a row trigger
+    // before or instead of the event, nothing otherwise.
+    const bool returnsRow = row && !rw.is(timing, "after");
+    rw.insertAfter(k - 1, returnsRow ? QStringLiteral(" IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END;")
+                                     : QStringLiteral(" RETURN NULL; END;"));
+    rw.sortEdits();
+    const QString function = pgIdent(unitOwner) + u'.' + pgIdent(QStringLiteral("trg$") + unitBase);
+    const QString dq = dollarQuote(text);
+    r.kind = StatementKind::EmulatedDdl;
+    r.sql = typeDdl + QStringLiteral("CREATE OR REPLACE FUNCTION ") + function + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS ")
+            + dq + kBodyHeader;
+    int line = 0;
+    lineAndColumn(text, rw.tok(blockStart).start, &line, nullptr);
+    r.sql += QString(line - 1, u'\n');
+    rw.render(rw.tok(blockStart).start, rw.tok(k - 1).end(), r.sql, &r.segments);
+    r.sql += dq + QStringLiteral(";\n");
+    renderHoisted(r.sql, r.segments, dq);
+    r.sql += QStringLiteral("DROP TRIGGER IF EXISTS ") + pgIdent(unitBase) + QStringLiteral(" ON ") + table + QStringLiteral(";\n")
+             + QStringLiteral("CREATE TRIGGER ") + pgIdent(unitBase) + u' ' + header + QStringLiteral(" EXECUTE FUNCTION ") + function
+             + QStringLiteral("();\n");
+    r.routine = function;
     return true;
 }
 

@@ -458,6 +458,13 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
             }
             break;
         case Tok::Bind:
+            if (bindHook) {
+                const QString t = bindHook(i);
+                if (!t.isNull()) {
+                    replace(i, i, t);
+                    break;
+                }
+            }
             replace(i, i, bindRef(i));
             break;
         case Tok::String:

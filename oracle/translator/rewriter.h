@@ -109,6 +109,8 @@ public:
     // Blocks: names the block itself defines (cursor attributes, local subprograms, SQLCODE);
     // returns the last token it rewrote, or -1 to leave the name to the SQL rules.
     std::function<int(int si, int to)> nameHook;
+    // Triggers: :NEW and :OLD are the row, not binds; a non-null answer replaces the bind.
+    std::function<QString(int si)> bindHook;
 
     // Target of a call at si (NAME, PKG.PROC, OWNER.PKG.PROC, ...): the PostgreSQL name and
     // the schema and routine it resolves to; *last is the chain's last token.

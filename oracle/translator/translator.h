@@ -78,11 +78,12 @@ struct Translation {
 
 Translation translate(const QString &oracleText, const TranslationContext &ctx = {});
 
-// A stored unit, "CREATE [OR REPLACE] PROCEDURE|FUNCTION|PACKAGE [BODY] [owner.]name ... END;",
+// A stored unit, "CREATE [OR REPLACE] PROCEDURE|FUNCTION|PACKAGE [BODY]|TRIGGER [owner.]name ...",
 // for the server's emulation of stored PL/SQL: sql is the PostgreSQL DDL making it (a
 // procedure or function of the owner's schema, the owner defaulting to ctx.currentSchema;
 // local subprograms become routines owner.name$sub; a package is the schema owner$pkg and
-// its body's subprograms the routines there) and routine its qualified name; !ok with
+// its body's subprograms the routines there; a trigger is the function owner.trg$name and the
+// trigger calling it) and routine its qualified name; !ok with
 // ORA-06550 and the offset for what it cannot translate (package state, ...). Run-time
 // errors name "line N" of the original text, as for blocks.
 Translation translateStoredUnit(const QString &oracleText, const TranslationContext &ctx = {});

@@ -556,6 +556,25 @@ TEST_F(BlockDb, StoredUnitsAreCreatedAndCalled)
     EXPECT_FALSE(state.ok);
     EXPECT_TRUE(state.oraMessage.startsWith(QStringLiteral("ORA-06550: line 2, column 3:"))) << state.oraMessage.toStdString();
 
+    // Triggers: :NEW and :OLD are the row; INSERTING and friends the event.
+    ASSERT_EQ(sql("CREATE TABLE darv.t_tr (id numeric, name varchar(20), changed timestamp(0));"
+                  "CREATE TABLE darv.t_tr_log (what varchar(40))"),
+              "#");
+    for (const char *unit :
+         {"create or replace trigger t_tr_bi\n  before insert or update on t_tr\n  referencing new as n\n  for each row\n"
+          "  when (n.id > 0)\ndeclare\n  k number;\nbegin\n  :n.name := upper(:n.name);\n  :n.changed := sysdate;\n"
+          "  if inserting then k := 1; else k := 2; end if;\nend;",
+          "create trigger darv.t_tr_ad after delete on t_tr for each row\n"
+          "begin\n  insert into t_tr_log values ('gone ' || :old.name);\nend;"}) {
+        const Translation t = translateStoredUnit(QString::fromUtf8(unit), ctx);
+        ASSERT_TRUE(t.ok) << t.oraMessage.toStdString();
+        ASSERT_EQ(exec(super.get(), t.sql.toStdString()), "#") << t.sql.toStdString();
+    }
+    EXPECT_EQ(sql("INSERT INTO darv.t_tr (id, name) VALUES (1, 'ana'), (-1, 'bor')"), "#2");
+    EXPECT_EQ(sql("SELECT string_agg(name || (changed IS NOT NULL)::text, ',' ORDER BY id) FROM darv.t_tr"), "borfalse,ANAtrue");
+    EXPECT_EQ(sql("DELETE FROM darv.t_tr WHERE id = 1"), "#1");
+    EXPECT_EQ(sql("SELECT what FROM darv.t_tr_log"), "gone ANA");
+
     // What it cannot translate is refused with the place.
     const std::string refused = sql("SELECT sys.ora_plsql_unit('create procedure p is\n  pragma autonomous_transaction;\nbegin null; end;')");
     EXPECT_NE(refused.find("ORA-06550: line 2, column 3"), std::string::npos) << refused;
