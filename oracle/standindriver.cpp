@@ -1379,6 +1379,8 @@ void StandinConnection::ensureBlockRoutine(const tr::Translation &t, const QStri
             Result undo(PQexec(conn_, "ROLLBACK TO SAVEPOINT tavo_setup; RELEASE SAVEPOINT tavo_setup"));
         }
         PQenterPipelineMode(conn_);
+        if (se.sqlstate.startsWith(QLatin1String("57")))   // cancelled, not a compile error
+            throw mapped;
         const QString where = line > 0 ? QStringLiteral("line %1, column %2:\n").arg(line).arg(column) : QString();
         throw EOracleError(6550, oraText(6550, where + mapped.Message()), line, column);
     }
