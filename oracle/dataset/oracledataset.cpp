@@ -1348,6 +1348,7 @@ void TOracleDataSet::EnterQBE()
 {
     checkActive();
     CheckBrowseMode();
+    qbeInForce_ = qbe_;
     setState(dsQBE);
     if (emitting())
         emit dataSetReset();
@@ -1362,13 +1363,33 @@ void TOracleDataSet::ExecuteQBE()
     statementText(&probe);
     setState(dsBrowse);
     Close();
-    Open();
+    try {
+        Open();
+    } catch (...) {
+        // Criteria the server refuses (a text against a number): the rows of the
+        // criteria in force come back, and the user stays in the example record.
+        const auto attempted = qbe_;
+        qbe_ = qbeInForce_;
+        try {
+            Open();
+        } catch (const EOracleError &) {
+        } catch (const EDatabaseError &) {
+        }
+        qbe_ = attempted;
+        if (Active()) {
+            setState(dsQBE);
+            if (emitting())
+                emit dataSetReset();
+        }
+        throw;
+    }
 }
 
 void TOracleDataSet::CancelQBE()
 {
     if (state_ != dsQBE)
         return;
+    qbe_ = qbeInForce_;
     setState(dsBrowse);
     if (emitting())
         emit dataSetReset();

@@ -234,8 +234,9 @@ public:
     void SetDetailFields(const QString &fields) { detailFields_ = fields; }
 
     // Query by example: EnterQBE shows an empty record whose fields take criteria
-    // (SetAsString); ExecuteQBE reopens the query narrowed by them; CancelQBE goes back.
-    // The criteria stay until ClearQBE, and apply to every later Open.
+    // (SetAsString); ExecuteQBE reopens the query narrowed by them (a refused criterion
+    // leaves the user in the example record); CancelQBE goes back to the criteria in
+    // force. The criteria stay until ClearQBE, and apply to every later Open.
     void EnterQBE();
     void ExecuteQBE();
     void CancelQBE();
@@ -354,6 +355,7 @@ private:
     QList<TOracleDataSet *> details_;
     QString masterFields_, detailFields_;
     QList<QPair<QString, QString>> qbe_;   // field name, criterion
+    QList<QPair<QString, QString>> qbeInForce_;   // the criteria of the rows shown
     bool reopenWithMaster_ = false;
     int disableCount_ = 0;
     bool scrolledWhileDisabled_ = false;

@@ -481,8 +481,18 @@ TEST_F(EditingTest, QueryByExampleNarrowsTheQueryWithBoundCriteria)
     ds->FieldByName("SAL").SetAsString("between 1");
     EXPECT_THROW(ds->ExecuteQBE(), EDatabaseError);
     EXPECT_EQ(ds->State(), dsQBE);
+
+    // A criterion the server refuses keeps the rows shown and the example record.
+    ds->FieldByName("SAL").SetAsString("lots");
+    EXPECT_EQ(oraCode([&] { ds->ExecuteQBE(); }), 1722);
+    EXPECT_EQ(ds->State(), dsQBE);
+    EXPECT_EQ(ds->FieldByName("SAL").AsString(), "lots");
     ds->CancelQBE();
     EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->FieldByName("ENAME").AsString(), "WARD");
+    ds->Refresh();   // the criteria in force are those of the rows shown
+    EXPECT_EQ(ds->FieldByName("ENAME").AsString(), "WARD");
 }
 
 } // namespace
