@@ -257,7 +257,7 @@ void TfmRFS::preberiNastavitev()
         currPassword = s.currPassword;
 }
 
-bool TfmRFS::ShraniNastavitev()
+void TfmRFS::ShraniNastavitev()
 {
     common::RfsSettings s;
     s.currUser = currUser;
@@ -273,7 +273,6 @@ bool TfmRFS::ShraniNastavitev()
     if (!s.write(ini))
         throw std::runtime_error(QStringLiteral("Napaka pri pisanju nastavitev v %1: %2")
                                      .arg(ini.fileName(), ini.lastError()).toStdString());
-    return true;
 }
 
 bool TfmRFS::event(QEvent *e)

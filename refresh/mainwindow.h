@@ -53,7 +53,8 @@ public:
 
     // --- operations ---
     void preberiNastavitev();
-    bool ShraniNastavitev();
+    // Writes the settings; a file that cannot be written raises.
+    void ShraniNastavitev();
     void prikaziPrijavo();
     void NapolniMUuser();
     void omogociMenije(bool on);

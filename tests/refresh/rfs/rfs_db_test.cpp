@@ -424,40 +424,38 @@ TEST_F(Triggers, AnotherUsersTriggersNeedTheRight)
 
 TEST_F(Triggers, ParameterTriggersAreOnAgainWhateverEndsTheImport)
 {
-    // Only BTPR107PAR exists here: the switches of the other two fail and are
-    // passed over.
-    ASSERT_EQ(super("SET ROLE darv; "
-                    "CREATE FUNCTION darv.btpr107par_f() RETURNS trigger LANGUAGE plpgsql AS "
-                    "$$BEGIN NEW.user_ipl := 'SPROZEN'; RETURN NEW; END$$; "
-                    "CREATE TRIGGER btpr107par BEFORE INSERT ON darv.pr107par FOR EACH ROW "
-                    "EXECUTE FUNCTION darv.btpr107par_f(); RESET ROLE"),
-              "");
+    // Without BTKA007PAR its switch fails and is passed over; the other two
+    // are switched all the same.
+    ASSERT_EQ(super("DROP TRIGGER btka007par ON darv.ka007par"), "");
     auto fm = loggedOn();
+    // BTPR107PAR stamps the date of a row written without one.
     const auto insert = [&](int id) {
         ora::TOracleQuery q;
         q.SetSession(&fm->osOracle);
-        q.SetSQL(QStringLiteral("insert into darv.pr107par (sifra107, attr_007, user_ipl) values (%1, 'X', 'VLK')")
-                     .arg(id));
+        q.SetSQL(QStringLiteral("insert into darv.pr107par (sifra107, attr_007) values (%1, 'X')").arg(id));
         q.Execute();
         fm->osOracle.Commit();
-        q.SetSQL(QStringLiteral("select user_ipl from darv.pr107par where sifra107 = %1").arg(id));
+        q.SetSQL(QStringLiteral("select nvl(to_char(datumipl, 'YYYY'), '-') from darv.pr107par where sifra107 = %1")
+                     .arg(id));
         q.Execute();
         return q.FieldAsString(0);
     };
-    const auto status = [&] {
-        return super("SELECT status FROM sys.dba_triggers WHERE trigger_name = 'BTPR107PAR'");
+    const auto statuses = [&] {
+        return super("SELECT string_agg(trigger_name || '=' || status, ',' ORDER BY trigger_name) "
+                     "FROM sys.dba_triggers WHERE trigger_name IN ('BTKA007PAR', 'BTPR107PAR', 'BTPR207EXT')");
     };
+    ASSERT_EQ(statuses(), "BTPR107PAR=ENABLED,BTPR207EXT=ENABLED");
     QString during, statusDuring;
     EXPECT_THROW(fm->brezProzilcevParametrov([&] {
-        statusDuring = status();
+        statusDuring = statuses();
         during = insert(901);
         throw std::runtime_error("napaka");
     }),
                  std::runtime_error);
-    EXPECT_EQ(statusDuring, "DISABLED");
-    EXPECT_EQ(during, "VLK");
-    EXPECT_EQ(status(), "ENABLED");
-    EXPECT_EQ(insert(902), "SPROZEN");
+    EXPECT_EQ(statusDuring, "BTPR107PAR=DISABLED,BTPR207EXT=DISABLED");
+    EXPECT_EQ(during, "-");
+    EXPECT_EQ(statuses(), "BTPR107PAR=ENABLED,BTPR207EXT=ENABLED");
+    EXPECT_NE(insert(902), "-");
     EXPECT_TRUE(messages.isEmpty());
 }
 

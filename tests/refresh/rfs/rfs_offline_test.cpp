@@ -225,7 +225,7 @@ TEST_F(Settings, ReplicationSwitchesTheFoldersButNotWhatIsWrittenBack)
     EXPECT_EQ(fm->currDirLog, "/data/repl/log/");
     EXPECT_EQ(fm->edNPot->text(), "/data/rfs/");
 
-    ASSERT_TRUE(fm->ShraniNastavitev());
+    fm->ShraniNastavitev();
     const platform::IniFile ini(iniPath());
     EXPECT_EQ(ini.readString("RFS", "CURR_REPLIKACIJA", ""), "D");
     EXPECT_EQ(ini.readString("RFS", "CURR_SAVE_DIR", ""), "/data/rfs/");
