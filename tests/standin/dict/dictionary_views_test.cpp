@@ -2,6 +2,8 @@
 // read with the queries the tools send (through the access layer) and as other users.
 #include "tests/standin/dict/dict_fixture.h"
 
+#include <algorithm>
+
 using namespace tavo;
 using namespace tavo::test;
 using Lines = std::vector<std::string>;
@@ -55,6 +57,28 @@ TEST_F(DictionaryViews, ConstraintsListEachKeyWithItsColumnsInKeyOrder)
                        "where c.owner = 'DARV' and c.table_name = 'ORDER_LINE' and c.constraint_type = 'C' "
                        "and cc.owner = c.owner and cc.constraint_name = c.constraint_name order by 2"),
               (Lines{"C|CUST_ID|-", "C|QTY|-"}));
+    // The structure browser's constraint page query, outer join and all: one row per
+    // constraint column (in the order the query returns them: it has no ORDER BY).
+    ora::TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("SELECT con.constraint_name,con.validated,con.constraint_type, con.r_constraint_name,con.search_condition,"
+             "con.status,col.column_name FROM  ALL_CONSTRAINTS con,    (select constraint_name,column_name from all_cons_columns "
+             "       where  owner=:UPOR and table_name=:TABELA ) col  WHERE con.OWNER=:UPOR  AND  con.TABLE_NAME=:TABELA  and "
+             "       col.constraint_name(+)=con.constraint_name");
+    q.DeclareVariable("UPOR", ora::otString);
+    q.DeclareVariable("TABELA", ora::otString);
+    q.SetVariable("UPOR", "DARV");
+    q.SetVariable("TABELA", "ORDER_LINE");
+    q.Execute();
+    Lines pk;
+    int all = 0;
+    for (; !q.Eof(); q.Next(), ++all) {
+        if (q.FieldAsString("CONSTRAINT_TYPE") == u"P")
+            pk.push_back(q.FieldAsString("COLUMN_NAME").toStdString());
+    }
+    std::sort(pk.begin(), pk.end());
+    EXPECT_EQ(pk, (Lines{"LINE", "NUM", "REGION"}));
+    EXPECT_EQ(all, 10);
 }
 
 TEST_F(DictionaryViews, IndexesShowUniquenessAndColumnPositions)
