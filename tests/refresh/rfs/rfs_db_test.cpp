@@ -132,6 +132,38 @@ TEST_F(RfsDbTest, FirstActivationLogsOnAndEnablesTheMenus)
     EXPECT_EQ(platform::IniFile(iniPath()).readString("RFS", "CURR_PASSWORD", "<none>"), "<none>");
 }
 
+TEST_F(RfsDbTest, WithoutSettingsAWrongPasswordEndsTheProgram)
+{
+    int attempts = 0;
+    refresh::setModalResponder([&](QDialog &d) {
+        auto *f = qobject_cast<TfmConnectOn *>(&d);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->edUser->text(), "");
+        EXPECT_EQ(f->cbDatabases->currentIndex(), -1);  // no alias in the settings
+        f->cbDatabases->setCurrentText(db.alias());
+        ASSERT_EQ(f->cbDatabases->currentText(), db.alias());
+        f->edUser->setText("DARV");
+        for (const char *password : {"napacno", "tudi napacno"}) {
+            f->edPassword->setText(password);
+            f->btConnect->click();
+            ++attempts;
+            EXPECT_TRUE(f->isVisible());
+        }
+        f->btExit->click();
+    });
+    auto fm = makeForm();
+    EXPECT_EQ(fm->currSaveDir, home() + "/velkora/rfs/");
+    showAndActivate(*fm);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_FALSE(fm->osOracle.Connected());
+    EXPECT_FALSE(fm->isVisible());
+    EXPECT_EQ(messages, QStringList({"Direktorij " + home() + "/velkora/rfs/ ne obstaja!       Generiraj ?",
+                                     "NEDOVOLJEN DOSTOP", "NEDOVOLJEN DOSTOP"}));
+    EXPECT_TRUE(QFileInfo(home() + "/velkora/rfs").isDir());
+    EXPECT_TRUE(fm->windowTitle().startsWith(fm->pOrgMainCaption));
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
 TEST_F(RfsDbTest, ShraniNastavitevStoresTheSettingsAndThePassword)
 {
     const QString user = shortPasswordUser();
