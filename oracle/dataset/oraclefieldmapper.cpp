@@ -35,12 +35,26 @@ void TOracleFieldMapper::SetAutoEdit(bool on)
     Refresh();
 }
 
-void TOracleFieldMapper::AddMapping(QWidget *widget, const QString &fieldName)
+void TOracleFieldMapper::AddMapping(QWidget *widget, const QString &fieldName, bool upperCase)
 {
     mappings_.insert(widget, fieldName);
-    connect(widget, &QObject::destroyed, this, [this, widget] { mappings_.remove(widget); });
+    if (upperCase)
+        upperCase_.insert(widget);
+    connect(widget, &QObject::destroyed, this, [this, widget] {
+        mappings_.remove(widget);
+        upperCase_.remove(widget);
+    });
     if (auto *line = qobject_cast<QLineEdit *>(widget)) {
-        connect(line, &QLineEdit::textEdited, this, [this, line](const QString &text) { userChanged(line, text); });
+        connect(line, &QLineEdit::textEdited, this, [this, line](const QString &text) {
+            if (upperCase_.contains(line) && text != text.toUpper()) {
+                const int at = line->cursorPosition();
+                updating_ = true;
+                line->setText(text.toUpper());
+                line->setCursorPosition(at);
+                updating_ = false;
+            }
+            userChanged(line, line->text());
+        });
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
         connect(plain, &QPlainTextEdit::textChanged, this, [this, plain] {
             if (!updating_)
@@ -58,6 +72,7 @@ void TOracleFieldMapper::AddMapping(QWidget *widget, const QString &fieldName)
 void TOracleFieldMapper::RemoveMapping(QWidget *widget)
 {
     mappings_.remove(widget);
+    upperCase_.remove(widget);
     disconnect(widget, nullptr, this, nullptr);
 }
 

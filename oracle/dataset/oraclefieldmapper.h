@@ -8,6 +8,7 @@
 #include "oracle/dataset/oracledataset.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,7 +24,8 @@ public:
     bool AutoEdit() const { return autoEdit_; }
     void SetAutoEdit(bool on);
 
-    void AddMapping(QWidget *widget, const QString &fieldName);
+    // upperCase: what the user types goes into the field in upper case (line edits).
+    void AddMapping(QWidget *widget, const QString &fieldName, bool upperCase = false);
     void RemoveMapping(QWidget *widget);
     QString MappedField(QWidget *widget) const { return mappings_.value(widget); }
 
@@ -45,6 +47,7 @@ private:
 
     QPointer<TOracleDataSet> dataSet_;
     QHash<QWidget *, QString> mappings_;
+    QSet<QWidget *> upperCase_;
     QList<QMetaObject::Connection> connections_;
     bool autoEdit_ = true;
     bool updating_ = false;

@@ -63,6 +63,12 @@ void TOracleNavigator::SetVisibleButtons(const TButtonSet &buttons)
         buttons_[b]->setVisible(visible_.contains(TNavigateBtn(b)));
 }
 
+void TOracleNavigator::SetHints(const QStringList &hints)
+{
+    for (int b = nbFirst; b <= nbExecuteQBE && b < hints.size(); ++b)
+        buttons_[b]->setToolTip(hints[b]);
+}
+
 void TOracleNavigator::SetDataSet(TOracleDataSet *dataSet)
 {
     for (const auto &c : connections_)

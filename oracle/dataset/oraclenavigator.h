@@ -28,6 +28,8 @@ public:
     TButtonSet VisibleButtons() const { return visible_; }
     void SetVisibleButtons(const TButtonSet &buttons);
     QToolButton *Button(TNavigateBtn button) const { return buttons_[button]; }
+    // The buttons' hints in button order (a form's own language); missing ones stay.
+    void SetHints(const QStringList &hints);
     // Deleting asks "Delete record?" first.
     bool ConfirmDelete() const { return confirmDelete_; }
     void SetConfirmDelete(bool on) { confirmDelete_ = on; }

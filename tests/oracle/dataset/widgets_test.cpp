@@ -177,6 +177,27 @@ TEST_F(WidgetsTest, MapperStartsEditingOnTheFirstKeystrokeWithAutoEdit)
     EXPECT_EQ(edName.text(), "SMITH");
 }
 
+TEST_F(WidgetsTest, MapperUpperCasesWhatIsTypedWhereAsked)
+{
+    QLineEdit edName, edNotes;
+    TOracleFieldMapper mapper;
+    mapper.SetDataSet(ds.get());
+    mapper.AddMapping(&edName, "ENAME", true);
+    mapper.AddMapping(&edNotes, "NOTES");
+    ds->Open();
+    edName.end(false);
+    QTest::keyClicks(&edName, "son");
+    edNotes.setFocus();
+    QTest::keyClicks(&edNotes, "lower");
+    EXPECT_EQ(edName.text(), "SMITHSON");
+    EXPECT_EQ(ds->FieldByName("ENAME").AsString(), "SMITHSON");
+    EXPECT_EQ(ds->FieldByName("NOTES").AsString(), "lower");
+
+    nav.SetHints({"Prvi", "Prejšnji"});
+    EXPECT_EQ(nav.Button(Nb::nbPrior)->toolTip(), "Prejšnji");
+    EXPECT_EQ(nav.Button(Nb::nbNext)->toolTip(), "Next record");
+}
+
 TEST_F(WidgetsTest, MapperShowsAndStoresPictures)
 {
     QLabel photo;
