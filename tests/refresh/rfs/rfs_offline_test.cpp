@@ -134,6 +134,20 @@ TEST(SmallOperations, NamesAndTexts)
     }
 }
 
+TEST(Memo, HoldsLines)
+{
+    refresh::TMemo m;
+    EXPECT_TRUE(m.Lines().isEmpty());
+    m.Add("prva");
+    m.Add("");
+    m.Add("tretja");
+    EXPECT_EQ(m.Lines(), QStringList({"prva", "", "tretja"}));
+    m.SetLines({"a", "b"});
+    EXPECT_EQ(m.Lines(), QStringList({"a", "b"}));
+    m.SetLines({});
+    EXPECT_TRUE(m.Lines().isEmpty());
+}
+
 // --- several installations in one instance ---
 
 class VecInstalacij : public RfsTest
