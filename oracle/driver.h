@@ -19,8 +19,6 @@
 
 namespace tavo::ora {
 
-struct ConnectTarget;
-
 // A query's rows, fetched on demand in blocks. The block rows stay valid until the
 // next fetch or close.
 class DriverCursor {
