@@ -645,6 +645,9 @@ void TOracleDataSet::moveTo(int row, bool events)
 void TOracleDataSet::MoveTo(int row)
 {
     checkActive();
+    // An untouched new row goes when another row is chosen: rows below it move up.
+    if (state_ == dsInsert && !modified_ && row > current_)
+        --row;
     CheckBrowseMode();
     while (row >= int(rows_.size()) && fetchBlock(0)) {
     }

@@ -117,6 +117,14 @@ TEST_F(GridTest, IndicatorFollowsTheCurrentRowAndState)
     ds->Cancel();
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), "RESEARCH");
+
+    // Choosing a row below an untouched new row lands on the row chosen.
+    ds->First();
+    ds->Insert();
+    ASSERT_EQ(model.data(model.index(3, 1)).toString(), "SALES");
+    ds->MoveTo(3);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(ds->FieldByName("DNAME").AsString(), "SALES");
 }
 
 // Types text into a cell through the view's own editor and commits it with Enter.
