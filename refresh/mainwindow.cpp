@@ -51,6 +51,12 @@ TfmRFS::~TfmRFS()
     // FormDestroy: the long-text store goes back to its file.
     if (LongTextStoreExists())
         runGuarded([this] { SaveFileStringList(); });
+    // The context (session, datasets, DBF engines) is a later base than the
+    // window, so it would go first: the pages and forms that use it go now.
+    delete fmConnectOn;
+    fmConnectOn = nullptr;
+    delete pcRFS;
+    pcRFS = nullptr;
 }
 
 void TfmRFS::buildPages()
