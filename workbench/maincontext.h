@@ -10,7 +10,18 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 namespace tavo::workbench {
+
+// What a worksheet answers about its own session: whether it holds an open
+// transaction on the database named by the main session's connect string.
+class IWorkSheetTransaction
+{
+public:
+    virtual ~IWorkSheetTransaction() = default;
+    virtual bool jeVTransakciji(const QString &database) const = 0;
+};
 
 class TMainContext : public common::WorkbenchSettings
 {
@@ -108,6 +119,63 @@ public:
     // The program's alias file and the connect string of an alias.
     QString aliasFile() const;
     QString connectStringFor(const QString &alias) const;
+
+    // --- services for the tool forms
+    // Yes/No question in the standard confirmation box (English buttons in
+    // both languages, the caller chooses the text's language); true for Yes.
+    static bool sporocilo(const QString &niz);
+    // Runs one statement on the main session; false (after showing the
+    // server's message) when it fails. Neither commits nor rolls back.
+    bool execDyn(const QString &niz);
+    // The report header lines (userVhodniParametri fills them).
+    QStringList meVhod;
+    void userVhodniParametri();
+    // VAL1_107 of DARV.PR107PAR for the key; empty when missing or unreadable.
+    QString GetParam107(const QString &ime);
+    // Every CR LF becomes a single CR.
+    static QString brezNL(const QString &text);
+    // The clipboard's text when it is at most 10 characters, else empty.
+    static QString getClipboard();
+    // The text an editor types for a template: each ":?" becomes the short
+    // clipboard word (capitalised unless a blank precedes it), between
+    // optional line breaks, ended by a NUL character.
+    QString prepareInsertTemplate(bool newline, const QString &niz) const;
+    // Rewrites a SELECT so that it also returns ROWID (an editable grid).
+    static QString postaviLiveQuery(const QString &tekst);
+    // Whether an open worksheet holds a transaction on the main session's
+    // database.
+    bool SessionInTransaction() const;
+    // Splits a path at its last backslash or slash (FileDir keeps it).
+    static void FileDirName(const QString &niz, QString &fileName, QString &FileDir);
+    // Drops the final semicolon of a statement, keeps the one after END.
+    static QString f_venPodpicje(const QString &niz);
+    // Whether a script executed without error is in the comma-ended list.
+    bool IsLastVersionAllowed(const QString &dovoljeno);
+
+    // --- worksheet numbering: the next worksheet's number, its form name,
+    // and giving the highest number back when its worksheet closes.
+    int newWorkSheetNumber() { return ++workSheetStevec; }
+    static QString workSheetName(int number) { return QStringLiteral("WorkSheet_") + QString::number(number); }
+    void workSheetClosed(int number)
+    {
+        if (number == workSheetStevec)
+            --workSheetStevec;
+    }
+
+    // --- restricted session
+    // ALTER SYSTEM ENABLE|DISABLE RESTRICTED SESSION on the main session;
+    // napakaRestricted shown and false when it fails or mode is neither.
+    bool SetRestrictedSession(const QString &mode);
+    // Sessions whose users may not stay during restricted session, one line
+    // each: user, program, terminal, OS user. Mode "K" only returns the text,
+    // any other mode also shows it. A failing query throws ora::EOracleError.
+    QString ListUnrestrictedSessions(const QString &mode);
+    // Role whose members with RESTRICTED SESSION may stay.
+    static inline const QString kRestrictedGroup = QStringLiteral("ZDR");
+
+    // Tables of TAVO_UTIL whose names are like the pattern (the monitoring
+    // and table-length tools' set-up checks).
+    qlonglong countToolTables(const QString &pattern);
 
     // Set when the log-on dialog's Exit asked the program to end.
     bool terminateRequested = false;

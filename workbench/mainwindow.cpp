@@ -10,8 +10,10 @@
 #include "workbench/connect.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCollator>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -216,6 +218,9 @@ void TfmMain::buildFrame()
     miUser = popMain->addAction(QString());
     miUser->setObjectName(QStringLiteral("miUser"));
 
+    pmOkna = new QMenu(this);
+    pmOkna->setObjectName(QStringLiteral("pmOkna"));
+
     tiCloseForm = new QTimer(this);
     tiCloseForm->setObjectName(QStringLiteral("tiCloseForm"));
     tiCloseForm->setInterval(1000);
@@ -231,6 +236,11 @@ void TfmMain::buildFrame()
         mmActivateLargeRBClick();
     });
     connect(action(QStringLiteral("tbMin")), &QAction::triggered, this, [this] { ShrinkMainForm(false); });
+    connect(action(QStringLiteral("tbOkna")), &QAction::triggered, this, &TfmMain::tbOknaClick);
+    connect(action(QStringLiteral("mmRestrictedEnable")), &QAction::triggered, this, &TfmMain::mmRestrictedEnableClick);
+    connect(action(QStringLiteral("mmRestrictedDisable")), &QAction::triggered, this,
+            &TfmMain::mmRestrictedDisableClick);
+    connect(action(QStringLiteral("mmShowSession")), &QAction::triggered, this, &TfmMain::mmShowSessionClick);
     connect(action(QStringLiteral("mmExit")), &QAction::triggered, this, &QWidget::close);
     connect(action(QStringLiteral("tbExit")), &QAction::triggered, this, &QWidget::close);
 
@@ -480,6 +490,160 @@ void TfmMain::mmActivateLargeRBClick()
     item->setChecked(!item->isChecked());
     if (!quiet)
         showMessage(ctx.currLargeRBName + QStringLiteral(" :") + mode);
+}
+
+void TfmMain::mmRestrictedEnableClick()
+{
+    if (TMainContext::sporocilo(QStringLiteral("Si prepričan, da želiš preprečiti prijave na bazo?")))
+        ctx.SetRestrictedSession(QStringLiteral("ENABLE"));
+}
+
+void TfmMain::mmRestrictedDisableClick()
+{
+    if (TMainContext::sporocilo(QStringLiteral("Si prepričan, da želiš omogočiti vsem uporabnikom prijavo na bazo?")))
+        ctx.SetRestrictedSession(QStringLiteral("DISABLE"));
+}
+
+void TfmMain::mmShowSessionClick()
+{
+    try {
+        ctx.ListUnrestrictedSessions(QStringLiteral("P"));
+    } catch (const ora::EOracleError &e) {
+        showMessage(e.Message(), common::mtError);
+    }
+}
+
+namespace {
+
+// The program's forms as the window lists show them: visible top-level
+// windows, not popups or tool tips, in the order of their names (numbers in
+// names counted as numbers, so WorkSheet_2 comes before WorkSheet_10).
+QList<QWidget *> programForms()
+{
+    QList<QWidget *> forms;
+    const QWidgetList all = QApplication::topLevelWidgets();
+    for (QWidget *w : all) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
+            forms << w;
+    }
+    QCollator order;
+    order.setNumericMode(true);
+    std::stable_sort(forms.begin(), forms.end(),
+                     [&order](QWidget *a, QWidget *b) { return order.compare(a->objectName(), b->objectName()) < 0; });
+    return forms;
+}
+
+} // namespace
+
+bool TfmMain::ShowWindowsOfKind(const QString &prefix, int x)
+{
+    QCoreApplication::processEvents();
+    pmOkna->clear();
+    trenOkna = 0;
+    aTrenOkna.clear();
+    const QList<QWidget *> forms = programForms();
+    for (QWidget *w : forms) {
+        if (!w->objectName().startsWith(prefix) || trenOkna >= kMaxListedWindows)
+            continue;
+        QAction *entry = pmOkna->addAction(w->windowTitle());
+        entry->setObjectName(w->objectName());
+        const int index = trenOkna;
+        connect(entry, &QAction::triggered, this, [this, index] { WindowItemClick(index); });
+        ++trenOkna;
+        aTrenOkna << w;
+    }
+    if (trenOkna == 0)
+        return true;
+    QAction *newEntry = pmOkna->addAction(QStringLiteral("New"));
+    newEntry->setObjectName(QStringLiteral("New"));
+    connect(newEntry, &QAction::triggered, this, [this, newEntry] { NewWindowItemClick(newEntry); });
+    pmOkna->popup(pos() + QPoint(x, 50));
+    return false;
+}
+
+void TfmMain::tbOknaClick()
+{
+    QCoreApplication::processEvents();
+    pmOkna->clear();
+    trenOkna = 0;
+    aTrenOkna.clear();
+    const QList<QWidget *> forms = programForms();
+    for (QWidget *w : forms) {
+        if (w->objectName() == u"fmMain" || trenOkna >= kMaxListedWindows)
+            continue;
+        QAction *entry = pmOkna->addAction(w->windowTitle());
+        entry->setObjectName(w->objectName());
+        const int index = trenOkna;
+        connect(entry, &QAction::triggered, this, [this, index] { WindowItemClick(index); });
+        ++trenOkna;
+        aTrenOkna << w;
+    }
+    if (trenOkna > 0)
+        pmOkna->popup(pos() + QPoint(400, 50));
+}
+
+void TfmMain::WindowItemClick(int index)
+{
+    QWidget *w = aTrenOkna.value(index);
+    if (!w)
+        return;
+    if (w->isMinimized())
+        w->showNormal();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+}
+
+void TfmMain::NewWindowItemClick(QAction *entry)
+{
+    if (lastPMFunction)
+        lastPMFunction(entry);
+}
+
+int TfmMain::toolBarLeft(const QString &button) const
+{
+    QAction *a = action(button);
+    QWidget *w = a ? tbMain->widgetForAction(a) : nullptr;
+    return w ? w->x() : 0;
+}
+
+void TfmMain::setWindowKind(const QString &command, const QString &prefix,
+                            std::function<void(QObject *sender)> newWindow, const QString &atButton)
+{
+    QAction *a = action(command);
+    const QString button = atButton.isEmpty() ? command : atButton;
+    connect(a, &QAction::triggered, this, [this, a, prefix, button, newWindow] {
+        lastPMFunction = newWindow;
+        if (ShowWindowsOfKind(prefix, toolBarLeft(button)))
+            newWindow(a);
+    });
+}
+
+void TfmMain::setFormCommand(const QString &command, std::function<void()> open)
+{
+    m_formCommands.insert(command, std::move(open));
+    connect(action(command), &QAction::triggered, this, [this, command] { runFormCommand(command); });
+}
+
+void TfmMain::runFormCommand(const QString &command)
+{
+    try {
+        if (command == u"mmMonitor" && ctx.countToolTables(QStringLiteral("TMON_%")) < 2) {
+            showMessage(QStringLiteral("Potrebna je nastavitev"));
+            return;
+        }
+        if (command == u"mmTableLength" && ctx.countToolTables(QStringLiteral("TAVO_DT_%")) != 3) {
+            showMessage(QStringLiteral("INIT NEEDED"));
+            return;
+        }
+    } catch (const ora::EOracleError &e) {
+        showMessage(e.Message(), common::mtError);
+        return;
+    }
+    m_formCommands.value(command)();
 }
 
 void TfmMain::SetMainControls(bool connected)

@@ -3,7 +3,12 @@
 // session's log-on on activation, and the context every tool form reads.
 #include "workbench/maincontext.h"
 
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -59,9 +64,41 @@ public:
     // Switches the large rollback segment online or offline (the item's
     // check mark tells which it is now).
     void mmActivateLargeRBClick();
+    void mmRestrictedEnableClick();
+    void mmRestrictedDisableClick();
+    void mmShowSessionClick();
     void SetMainControls(bool connected);
     void ApplyMainCaptions();
     void ShrinkMainForm(bool force);
+
+    // --- window lists
+    // The popup of the last list, the number of its windows and the windows
+    // by position (position p is aTrenOkna[p - 1]); a form closed after the
+    // list was made is skipped when chosen.
+    QMenu *pmOkna = nullptr;
+    int trenOkna = 0;
+    QList<QPointer<QWidget>> aTrenOkna;
+    static constexpr int kMaxListedWindows = 100;
+    // Opens a new window of the kind listed last ("New" runs it).
+    std::function<void(QObject *sender)> lastPMFunction;
+    // Lists the open forms whose names begin with prefix, and "New", in a
+    // popup at x on the tool bar; true (nothing shown) when there is none.
+    bool ShowWindowsOfKind(const QString &prefix, int x);
+    // Lists every open form but the main window.
+    void tbOknaClick();
+    // The form of list entry index (from 0) comes back and gets the focus.
+    void WindowItemClick(int index);
+    void NewWindowItemClick(QAction *entry);
+
+    // --- tool forms hook in their commands here, once they exist.
+    // A tool button (or menu item) that first lists the open forms of its
+    // kind; newWindow opens another. atButton names the tool button where
+    // the list pops up (default: the command's own button).
+    void setWindowKind(const QString &command, const QString &prefix, std::function<void(QObject *sender)> newWindow,
+                       const QString &atButton = {});
+    // A menu item that opens a form. The monitor and table-length items
+    // first check that their tables are set up.
+    void setFormCommand(const QString &command, std::function<void()> open);
 
 signals:
     // The window has closed: the program ends (the program connects this to
@@ -79,10 +116,13 @@ private:
     void FormCreate(const QStringList &params);
     // Shows the error of a stored-login step; the step stops there.
     void reportStoredLoginError(const QString &message);
+    void runFormCommand(const QString &command);
+    int toolBarLeft(const QString &button) const;
 
     QString m_programFile;
     bool m_inActivate = false;
     bool m_shown = false;
+    QHash<QString, std::function<void()>> m_formCommands;
 };
 
 } // namespace tavo::workbench
