@@ -279,12 +279,14 @@ QString TMainContext::f_venPodpicje(const QString &niz)
 
 bool TMainContext::IsLastVersionAllowed(const QString &dovoljeno)
 {
-    // Whole entries of the list only: script V1 is not allowed by "V11,".
+    // Whole entries of the list only (after a comma, a blank or at its
+    // start): script V1 is not allowed by "V11,".
     ora::TOracleQuery q;
     q.SetSession(&osOracle);
     q.SetSQL(QStringLiteral("select count(distinct SCRIPT_NAME) from TAVO_UTIL.TAVO_EXS "
                             "where SCRIPT_STAT = 'X' "
-                            "and instr(',' || replace(:dovoljeno, ' ', ''), ',' || SCRIPT_NAME || ',') > 0"));
+                            "and (instr(',' || :dovoljeno, ',' || SCRIPT_NAME || ',') > 0 "
+                            "or instr(:dovoljeno, ' ' || SCRIPT_NAME || ',') > 0)"));
     q.DeclareVariable(QStringLiteral("dovoljeno"), ora::otString);
     q.SetVariable(QStringLiteral("dovoljeno"), dovoljeno);
     q.Execute();

@@ -1,0 +1,198 @@
+// tavo_sql's services and commands against the stand-in: tool tables and
+// parameters, the server version, dynamic statements, the last-version list,
+// the sessions without the restricted-session right and the set-up checks of
+// the monitoring and table-length tools.
+#include "oracle/oracleerror.h"
+#include "tests/workbench/workbench_db.h"
+
+#include <QAction>
+
+using tavo::workbench::TfmMain;
+
+namespace tavo::test {
+namespace {
+
+class CommandsTest : public WorkbenchDbTest
+{
+};
+
+TEST_F(CommandsTest, ToolTablesAndBusinessParameters)
+{
+    TfmMain &fm = logOn("DARV");
+    EXPECT_TRUE(fm.ctx.TableExists("DARV", "PR107PAR"));
+    EXPECT_TRUE(fm.ctx.TableExists("TAVO_UTIL", "VELKORASYS"));
+    EXPECT_FALSE(fm.ctx.TableExists("DARV", "NOSUCH"));
+    EXPECT_FALSE(fm.ctx.TableExists("darv", "PR107PAR"));
+    EXPECT_FALSE(fm.ctx.TableExists("DARV", "PR107%"));
+
+    // The current value, not the older row with the same key.
+    EXPECT_EQ(fm.ctx.GetParam107("aiCity"), "1000 Ljubljana");
+    EXPECT_EQ(fm.ctx.GetParam107("aiOrganizationBPI"), "TESTBPI");
+    EXPECT_EQ(fm.ctx.GetParam107("aiMissing"), "");
+    EXPECT_EQ(fm.ctx.GetParam107("x' or '1'='1"), "");
+
+    fm.ctx.meVhod = QStringList{"old"};
+    fm.ctx.userVhodniParametri();
+    const QString stars(48, '*');
+    EXPECT_EQ(fm.ctx.meVhod, (QStringList{stars, "TESTNA ORGANIZACIJA D.O.O.", "Testna ulica 1,1000 Ljubljana",
+                                          "01 123 45 67", stars, "", "", ""}));
+
+    QString value = "stale", opis = "stale";
+    fm.ctx.BeriParameter("VERZIJA", value, opis);
+    EXPECT_EQ(value, "10");
+    EXPECT_EQ(opis, "Verzija Oracla");
+    fm.ctx.BeriParameter("NOSUCH", value, opis);
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(opis, "");
+
+    // Without the parameter table: the header has its eight lines all the same.
+    superExec("ALTER TABLE darv.pr107par RENAME TO pr107par_old");
+    fm.ctx.userVhodniParametri();
+    EXPECT_EQ(fm.ctx.meVhod, (QStringList{stars, "", ",", "", stars, "", "", ""}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(CommandsTest, ServerVersionFromTheBannerOrTheCompatibleParameter)
+{
+    TfmMain &fm = logOn("DARV");
+    const QString compatible = value(fm.ctx.osOracle, "select value from v$parameter where name = 'compatible'");
+    ASSERT_GE(compatible.size(), 3);
+    // DARV's own views named like the dictionary's stand in front of them.
+    const struct
+    {
+        const char *banner;      // the view's text; nullptr: the real dictionary view
+        bool parameterFails;
+        QString all, result, dod;
+    } cases[] = {
+        {nullptr, false, "10.2.0.1.0", "10", "."},
+        {"'Oracle Database 10g Release 10.2.0.4.0 - Production'", false, "10.2.0.4.0", "10", "."},
+        {"'Oracle8i Enterprise Edition Release 8.1.7.0.0 - Production'", false, "8.1.7.0.0", "8", "1"},
+        {"'Oracle9i Release  9.2.0.8.0'", false, "9.2.0.8.0", "9", "2"},
+        {"'Oracle without a release'", false, compatible, compatible.left(1), compatible.mid(2, 1)},
+        {"(1/0)::text", false, compatible, compatible.left(1), compatible.mid(2, 1)},
+        {"(1/0)::text", true, "8.xxx", "8", "0"},
+    };
+    for (const auto &c : cases) {
+        superExec("SET client_min_messages = warning; "
+                  "DROP VIEW IF EXISTS darv.\"v$version\"; DROP VIEW IF EXISTS darv.\"v$parameter\"");
+        if (c.banner)
+            superExec(QString("CREATE VIEW darv.\"v$version\" AS SELECT %1 AS banner; "
+                              "GRANT SELECT ON darv.\"v$version\" TO darv")
+                          .arg(c.banner));
+        if (c.parameterFails)
+            superExec("CREATE VIEW darv.\"v$parameter\" AS SELECT 'compatible'::text AS name, (1/0)::text AS value; "
+                      "GRANT SELECT ON darv.\"v$parameter\" TO darv");
+        QString dod;
+        const QString result = fm.ctx.getOracleVersion(fm.ctx.osOracle, dod);
+        const std::string label = c.banner ? c.banner : "stand-in";
+        EXPECT_EQ(result, c.result) << label;
+        EXPECT_EQ(dod, c.dod) << label;
+        EXPECT_EQ(fm.ctx.ORACLEVersionAll, c.all) << label;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(CommandsTest, DynamicStatementReportsItsErrorAndLeavesTheTransactionAlone)
+{
+    TfmMain &fm = logOn("DARV");
+    ASSERT_TRUE(fm.ctx.execDyn("create table dyn_t (x number)"));
+    EXPECT_FALSE(fm.ctx.execDyn("insert into no_such_table values (1)"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("ORA-00942")) << messages[0].toStdString();
+
+    messages.clear();
+    EXPECT_TRUE(fm.ctx.execDyn("insert into dyn_t values (1)"));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(fm.ctx.osOracle.InTransaction());
+    fm.ctx.osOracle.Rollback();
+    EXPECT_EQ(value(fm.ctx.osOracle, "select count(*) from dyn_t"), "0");
+}
+
+TEST_F(CommandsTest, LastVersionIsAllowedByAWholeEntryOfAnExecutedScript)
+{
+    superExec("INSERT INTO tavo_util.tavo_exs (script_name, script_counter, script_stat, script_cont) VALUES "
+              "('V1', 1, 'X', 'select 1 from dual'), ('V1', 2, 'X', 'select 2 from dual'), "
+              "('V2', 1, 'E', 'bad'), ('V3', 1, NULL, 'not run')");
+    TfmMain &fm = logOn("DARV");
+    const struct
+    {
+        const char *list;
+        bool allowed;
+    } cases[] = {
+        {"V1,", true}, {"V0,V1,", true}, {"V0, V1,", true}, {"V1", false}, {"V2,", false}, {"V3,", false},
+        {"V11,", false}, {"XV1,", false}, {"", false}, {"'),(',V1,", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fm.ctx.IsLastVersionAllowed(c.list), c.allowed) << c.list;
+}
+
+TEST_F(CommandsTest, SessionsWithoutTheRestrictedRightAreListed)
+{
+    TfmMain &fm = logOn("TAVO_UTIL");
+    ora::TOracleSession clerk, dba;
+    clerk.LogOn("PLOMEK", StandinDatabase::password("PLOMEK"), db.alias());
+    dba.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+
+    const QString text = fm.ctx.ListUnrestrictedSessions("K");
+    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_TRUE(text.endsWith("\r\n"));
+    QStringList users;
+    for (const QString &line : text.split("\r\n", Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(' ');
+        ASSERT_GE(parts.size(), 4) << line.toStdString();
+        users << parts[0];
+    }
+    // TAVO_UTIL is of the group ZDR and holds RESTRICTED SESSION itself; a
+    // DBA holds it only through its role. (The server's own processes may
+    // be listed too.)
+    EXPECT_TRUE(users.contains("DARV")) << text.toStdString();
+    EXPECT_TRUE(users.contains("PLOMEK")) << text.toStdString();
+    EXPECT_FALSE(users.contains("TAVO_UTIL")) << text.toStdString();
+
+    // The menu shows the same list.
+    fm.action("mmShowSession")->trigger();
+    EXPECT_EQ(messages, QStringList{text});
+
+    // A user without the dictionary's DBA views sees the server's refusal.
+    messages.clear();
+    TfmMain &plain = logOn("PLOMEK");
+    EXPECT_THROW(plain.ctx.ListUnrestrictedSessions("K"), ora::EOracleError);
+    plain.action("mmShowSession")->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("ORA-")) << messages[0].toStdString();
+}
+
+TEST_F(CommandsTest, MonitorAndTableLengthOpenOnlyWhenTheirTablesAreSetUp)
+{
+    TfmMain &fm = logOn("DARV");
+    int monitor = 0, tableLength = 0;
+    fm.setFormCommand("mmMonitor", [&] { ++monitor; });
+    fm.setFormCommand("mmTableLength", [&] { ++tableLength; });
+
+    const struct
+    {
+        const char *create; // a further TAVO_UTIL table, or nullptr
+        bool monitorOpens, tableLengthOpens;
+    } steps[] = {
+        {nullptr, false, false},       {"tmon_a", false, false},     {"tmon_b", true, false},
+        {"tavo_dt_a", true, false},    {"tavo_dt_b", true, false},   {"tavo_dt_c", true, true},
+        {"tavo_dt_d", true, false},
+    };
+    for (const auto &s : steps) {
+        if (s.create)
+            superExec(QString("CREATE TABLE tavo_util.%1 (x integer)").arg(s.create));
+        const std::string label = s.create ? s.create : "none";
+        messages.clear();
+        const int m = monitor, t = tableLength;
+        fm.action("mmMonitor")->trigger();
+        EXPECT_EQ(monitor - m, s.monitorOpens ? 1 : 0) << label;
+        EXPECT_EQ(messages, s.monitorOpens ? QStringList{} : QStringList{"Potrebna je nastavitev"}) << label;
+        messages.clear();
+        fm.action("mmTableLength")->trigger();
+        EXPECT_EQ(tableLength - t, s.tableLengthOpens ? 1 : 0) << label;
+        EXPECT_EQ(messages, s.tableLengthOpens ? QStringList{} : QStringList{"INIT NEEDED"}) << label;
+    }
+}
+
+} // namespace
+} // namespace tavo::test

@@ -1,0 +1,71 @@
+#pragma once
+// A main window logged on to a fresh stand-in database, and plain SQL on the
+// side (as the cluster's superuser or through the access layer).
+#include "oracle/oraclequery.h"
+#include "standin_database.h"
+#include "tests/workbench/workbench_env.h"
+#include "workbench/connect.h"
+#include "workbench/mainwindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace tavo::test {
+
+class WorkbenchDbTest : public WorkbenchEnv
+{
+protected:
+    void SetUp() override
+    {
+        WorkbenchEnv::SetUp();
+        ASSERT_TRUE(db.ok());
+        setting("CURR_SERVER", db.alias());
+    }
+    void TearDown() override
+    {
+        fm.reset();
+        WorkbenchEnv::TearDown();
+    }
+
+    // A main window whose first activation logs on as user.
+    workbench::TfmMain &logOn(const QString &user)
+    {
+        workbench::setConnectResponder([user](workbench::TfmConnect &d) {
+            d.edUser->setText(user);
+            d.edPassword->setText(StandinDatabase::password(user));
+            d.btConnect->click();
+        });
+        fm = std::make_unique<workbench::TfmMain>("");
+        fm->FormActivate();
+        workbench::setConnectResponder({});
+        EXPECT_TRUE(fm->ctx.osOracle.Connected()) << messages.join('|').toStdString();
+        messages.clear();
+        return *fm;
+    }
+
+    static QString value(ora::TOracleSession &s, const QString &sql)
+    {
+        ora::TOracleQuery q;
+        q.SetSession(&s);
+        q.SetSQL(sql);
+        q.Execute();
+        return q.Eof() ? QStringLiteral("<no row>") : q.FieldAsString(0);
+    }
+    void superExec(const QString &sql)
+    {
+        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+        ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK);
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
+        ASSERT_TRUE(PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+            << PQresultErrorMessage(r.get());
+    }
+
+    StandinDatabase db;
+    std::unique_ptr<workbench::TfmMain> fm;
+};
+
+} // namespace tavo::test
