@@ -6,7 +6,6 @@
 #include "refresh/rfscontext.h"
 #include "refresh/rfsui.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -82,7 +81,6 @@ void TfmConnectOn::FormActivate()
             break;
         }
     cbDatabases->setCurrentIndex(selected);
-    QApplication::processEvents();
     if (!edPassword->text().isEmpty() && fm.p_autoConnect)
         tiAuto->start();
 }
