@@ -850,7 +850,15 @@ void TOracleDataSet::setFieldValue(int field, const QVariant &value)
     if (f.readOnly_ || field == rowIdField_)
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
     Row &row = *rows_[current_];
-    row.values[field] = isNullValue(value) ? QVariant() : value;
+    QVariant v = value;
+    if ((f.DataType() == otFloat || f.DataType() == otInteger) && v.typeId() == QMetaType::QString) {
+        // The decimal comma of the system's number format is taken as well as the point.
+        QString text = v.toString().trimmed();
+        if (text.count(u',') == 1 && !text.contains(u'.'))
+            text.replace(u',', u'.');
+        v = text;
+    }
+    row.values[field] = isNullValue(v) ? QVariant() : v;
     if (row.changed.size() != row.values.size())
         row.changed = QList<bool>(row.values.size(), false);
     row.changed[field] = true;

@@ -44,7 +44,7 @@ TEST_F(EditingTest, DatesAndNumbersTakeTextOrTypedValues)
     ds->Open();
     ds->Edit();
     ds->FieldByName("HIRED").SetAsString("03.04.95");   // the session's date format
-    ds->FieldByName("SAL").SetAsString("1234.5");
+    ds->FieldByName("SAL").SetAsString("1234,5");   // the system's decimal comma
     ds->Post();
     EXPECT_EQ(superValue("select to_char(hired, 'YYYY-MM-DD') || ' ' || sal from darv.ds_emp where empno = 7369"),
               "1995-04-03 1234.50");
