@@ -37,8 +37,10 @@ using ora::TOracleQuery;
 QString vrednost(const TOracleQuery &q, const QString &column)
 {
     const int i = q.FieldIndex(column);
-    if (i < 0 || q.FieldType(i) != ora::otDate)
-        return q.FieldAsString(column);  // an unknown column raises the data layer's error
+    if (i < 0)
+        return q.FieldAsString(column);  // raises the data layer's error for an unknown column
+    if (q.FieldType(i) != ora::otDate)
+        return q.FieldAsString(i);
     return q.FieldIsNull(i) ? QString() : platform::formats::dateTimeToStr(q.FieldAsDate(i));
 }
 
