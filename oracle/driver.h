@@ -20,7 +20,7 @@
 namespace tavo::ora {
 
 // A query's rows, fetched on demand in blocks. The block rows stay valid until the
-// next fetch or close.
+// next fetch or close. One thread reads a cursor at a time.
 class DriverCursor {
 public:
     virtual ~DriverCursor() = default;

@@ -306,10 +306,7 @@ public:
     {
         return nullValue(block_.get(), blockStart_ + row, column, fields_[column]);
     }
-    QVariant value(int row, int column) const override
-    {
-        return typedValue(block_.get(), blockStart_ + row, column, fields_[column]);
-    }
+    QVariant value(int row, int column) const override;
     QString text(int row, int column) const override;
     int rowsFetched() const override { return rowsFetched_; }
     void close() override;
@@ -355,6 +352,11 @@ private:
         int pos;
     };
     std::deque<Stashed> stash_;
+    struct LastDate {
+        QByteArray text;
+        QVariant value;
+    };
+    mutable std::vector<LastDate> lastDates_;
     std::unique_ptr<EOracleError> aheadError_;
     bool exhausted_;       // the server has no more rows for it
     bool portalOpen_;      // the server's cursor still needs closing
@@ -535,6 +537,25 @@ int StandinCursor::fetch(int maxRows)
         conn_->startReadAhead(this, maxRows);
     }
     return n;
+}
+
+QVariant StandinCursor::value(int row, int column) const
+{
+    const PGresult *r = block_.get();
+    const int at = blockStart_ + row;
+    if (fields_[column].type != otDate || PQgetisnull(r, at, column))
+        return typedValue(r, at, column, fields_[column]);
+    // Dates repeat down a column (a default, a day's rows): the last one is kept.
+    if (lastDates_.size() != fields_.size())
+        lastDates_.resize(fields_.size());
+    LastDate &last = lastDates_[column];
+    const char *s = PQgetvalue(r, at, column);
+    const int len = PQgetlength(r, at, column);
+    if (last.text.size() != len || memcmp(last.text.constData(), s, size_t(len)) != 0) {
+        last.text = QByteArray(s, len);
+        last.value = typedValue(r, at, column, fields_[column]);
+    }
+    return last.value;
 }
 
 QString StandinCursor::text(int row, int column) const
