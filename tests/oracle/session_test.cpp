@@ -270,6 +270,44 @@ TEST_F(Binds, ErrorInALaterBlockComesAtItsRowAndSparesPendingWork)
     }
 }
 
+TEST_F(Binds, InterleavedCursorsAndStatementsOnOneSession)
+{
+    exec(*s, "insert into t_bind (id, sal) select g, g * 2 from generate_series(1, 300) g");
+    s->Commit();
+    TOracleQuery up, down;
+    for (TOracleQuery *q : {&up, &down}) {
+        q->SetSession(s.get());
+        q->SetReadBuffer(7);
+    }
+    up.SetSQL("select id from t_bind order by id");
+    down.SetSQL("select sal from t_bind order by id desc");
+    up.Execute();
+    down.Execute();
+    int expectedUp = 1, expectedDown = 600, i = 0;
+    while (!up.Eof() || !down.Eof()) {
+        if (!up.Eof()) {
+            ASSERT_EQ(up.FieldAsInteger(0), expectedUp++);
+            up.Next();
+        }
+        if (!down.Eof()) {
+            ASSERT_EQ(down.FieldAsInteger(0), expectedDown);
+            expectedDown -= 2;
+            down.Next();
+        }
+        // Statements of every kind in between.
+        if (++i % 50 == 0) {
+            exec(*s, QStringLiteral("update t_bind set name = 'n%1' where id = %1").arg(i));
+            EXPECT_EQ(value(*s, QStringLiteral("select name from t_bind where id = %1").arg(i)), QStringLiteral("n%1").arg(i));
+            if (i % 100 == 0)
+                s->Commit();
+        }
+    }
+    EXPECT_EQ(expectedUp, 301);
+    EXPECT_EQ(expectedDown, 0);
+    s->Commit();
+    EXPECT_FALSE(s->InTransaction());
+}
+
 class Transactions : public OracleTest {
 protected:
     void SetUp() override
