@@ -63,6 +63,12 @@ public:
     QString currLargeRB = QStringLiteral("0");
     int workSheetStevec = 0;
     int datasetStevec = 0;
+    // Outcomes the command interpreter reads: the last version check, and a
+    // failed script statement during a multi-installation run.
+    bool VersionOK = false;
+    bool pExecuteScriptNapaka = false;
+    // The macro keys of the setup.
+    QString mcKeys;
     QString p_newLine = QStringLiteral("\r");
     // Stored login requests of the command line, and the save request handed
     // to the next log-on dialog of the main session.

@@ -194,5 +194,19 @@ TEST_F(CommandsTest, MonitorAndTableLengthOpenOnlyWhenTheirTablesAreSetUp)
     }
 }
 
+TEST_F(CommandsTest, LargeRollbackSegmentSwitchIsSilentInACommandRun)
+{
+    TfmMain &fm = logOn("DARV");
+    fm.ctx.currLargeRBName = "LARGERB";
+    fm.ctx.declRunParam = true;
+    fm.action("mmActivateLargeRB")->trigger();
+    EXPECT_TRUE(fm.action("mmActivateLargeRB")->isChecked());
+    EXPECT_EQ(value(fm.ctx.osOracle, "select status from dba_rollback_segs where segment_name = 'LARGERB'"), "ONLINE");
+    fm.action("mmActivateLargeRB")->trigger();
+    EXPECT_FALSE(fm.action("mmActivateLargeRB")->isChecked());
+    EXPECT_EQ(value(fm.ctx.osOracle, "select status from dba_rollback_segs where segment_name = 'LARGERB'"), "OFFLINE");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 } // namespace
 } // namespace tavo::test
