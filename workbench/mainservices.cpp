@@ -37,25 +37,32 @@ bool isIdentifierChar(QChar c)
 }
 
 // Every occurrence of name that stands as a whole identifier (not part of a
-// longer name, not a column qualified by something else) becomes with.
+// longer name, not a column qualified by something else, not inside a quoted
+// literal) becomes with.
 QString replaceIdentifier(const QString &text, const QString &name, const QString &with)
 {
     if (name.isEmpty())
         return text;
     QString out;
-    int from = 0;
-    for (;;) {
-        const int at = text.indexOf(name, from, Qt::CaseInsensitive);
-        if (at < 0)
-            break;
-        const int end = at + int(name.size());
-        const bool startOk = at == 0 || (!isIdentifierChar(text[at - 1]) && text[at - 1] != u'.');
-        const bool endOk = end >= text.size() || !isIdentifierChar(text[end]);
-        out += text.mid(from, at - from);
-        out += startOk && endOk ? with : text.mid(at, name.size());
-        from = end;
+    bool inLiteral = false;
+    const int n = int(text.size());
+    for (int i = 0; i < n;) {
+        if (text[i] == u'\'') {
+            inLiteral = !inLiteral;
+            out += text[i++];
+            continue;
+        }
+        const int end = i + int(name.size());
+        if (!inLiteral && end <= n && text.mid(i, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
+            (i == 0 || (!isIdentifierChar(text[i - 1]) && text[i - 1] != u'.')) &&
+            (end == n || !isIdentifierChar(text[end]))) {
+            out += with;
+            i = end;
+            continue;
+        }
+        out += text[i++];
     }
-    return out + text.mid(from);
+    return out;
 }
 
 } // namespace

@@ -38,6 +38,9 @@ TEST_F(ServicesTest, LiveQueryAddsRowidThroughTheAliasOrANewOne)
         {"select * from emp order by 1", "select xxx.*,rowid from emp xxx order by 1"},
         {"SELECT a, b FROM emp WHERE emp.id = 1 AND emp_id = 2",
          "SELECT xxx.a, xxx.b,rowid FROM emp xxx WHERE xxx.id = 1 AND emp_id = 2"},
+        // Names inside literals and longer names stay.
+        {"select * from emp where emp.name = 'emp' and emp2.x = emp.x",
+         "select xxx.*,rowid from emp xxx where xxx.name = 'emp' and emp2.x = xxx.x"},
         {"select a\r\nfrom emp\r\nwhere emp.a > 0", "select xxx.a,rowid\r\nfrom emp xxx\r\nwhere xxx.a > 0"},
         // A one-letter alias that ends the text is still an alias.
         {"select * from emp e", "select e.rowid,* from emp e"},
