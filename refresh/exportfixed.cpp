@@ -52,21 +52,43 @@ QString celoStevilo(const TOracleQuery &q, const QString &column)
 
 QString brezPik(const QString &text) { return TRfsContext::izbrisiVse(QStringLiteral("."), text); }
 
-void zapisiBesedila(dbf::TXBase &dbf, const TOracleQuery &q, std::initializer_list<const char *> columns)
+// One exchange row, gathered before it is appended: a column that the query
+// lacks fails while the row is read, so the file never keeps a half-filled
+// record.
+class Zapis
 {
-    for (const char *c : columns) {
-        const QString column = QString::fromLatin1(c);
-        dbf.PutFieldByName(column, vrednost(q, column));
+public:
+    explicit Zapis(const QString &popravi) { polje(QStringLiteral("POPRAVI"), popravi); }
+    Zapis &polje(const QString &name, const QString &value)
+    {
+        m_polja.append({name, value});
+        return *this;
     }
-}
+    // The columns' values as text.
+    Zapis &besedila(const TOracleQuery &q, std::initializer_list<const char *> columns)
+    {
+        for (const char *c : columns)
+            polje(QString::fromLatin1(c), vrednost(q, QString::fromLatin1(c)));
+        return *this;
+    }
+    // The columns' integer values.
+    Zapis &cela(const TOracleQuery &q, std::initializer_list<const char *> columns)
+    {
+        for (const char *c : columns)
+            polje(QString::fromLatin1(c), celoStevilo(q, QString::fromLatin1(c)));
+        return *this;
+    }
+    void vpisi(dbf::TXBase &dbf) const
+    {
+        dbf.Insert();
+        for (const auto &[name, value] : m_polja)
+            dbf.PutFieldByName(name, value);
+        dbf.Post();
+    }
 
-void zapisiCela(dbf::TXBase &dbf, const TOracleQuery &q, std::initializer_list<const char *> columns)
-{
-    for (const char *c : columns) {
-        const QString column = QString::fromLatin1(c);
-        dbf.PutFieldByName(column, celoStevilo(q, column));
-    }
-}
+private:
+    QList<std::pair<QString, QString>> m_polja;
+};
 
 std::unique_ptr<TOracleQuery> poizvedba(TfmRFS &fm, const QString &sql)
 {
@@ -383,11 +405,9 @@ void pripraviSKS(TfmRFS &fm)
     heads->Execute();
     int nHeads = 0;
     for (; !heads->Eof(); heads->Next()) {
-        fm.taDBF.Insert();
-        fm.taDBF.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
-        zapisiBesedila(fm.taDBF, *heads,
-                       {"SIFRA000", "DOL__000", "DESC_000", "PROD1000", "PROD2000", "PROD3000", "PROD4000"});
-        fm.taDBF.Post();
+        Zapis(QStringLiteral("*"))
+            .besedila(*heads, {"SIFRA000", "DOL__000", "DESC_000", "PROD1000", "PROD2000", "PROD3000", "PROD4000"})
+            .vpisi(fm.taDBF);
         ++nHeads;
     }
     heads->Close();
@@ -403,10 +423,7 @@ void pripraviSKS(TfmRFS &fm)
     values->Execute();
     int nValues = 0;
     for (; !values->Eof(); values->Next()) {
-        fm.taDBF2.Insert();
-        fm.taDBF2.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
-        zapisiBesedila(fm.taDBF2, *values, {"SIFRA000", "KLJUC000", "OPIS_000", "OPIS1000"});
-        fm.taDBF2.Post();
+        Zapis(QStringLiteral("*")).besedila(*values, {"SIFRA000", "KLJUC000", "OPIS_000", "OPIS1000"}).vpisi(fm.taDBF2);
         ++nValues;
     }
     values->Close();
@@ -444,23 +461,20 @@ void pripraviObrazce(TfmRFS &fm)
     forms->Execute();
     for (; !forms->Eof(); forms->Next()) {
         const qlonglong sifra900 = forms->FieldAsInteger(QStringLiteral("SIFRA900"));
-        fm.taDBF.Insert();
-        fm.taDBF.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
-        zapisiBesedila(fm.taDBF, *forms, {"SIFRA900", "DESC_900", "LEFT_900", "TOP_900", "RELX_900", "RELY_900",
-                                          "SIFRAX03", "CODE_900", "CLASS900", "NAME_900", "ACTIV900", "NAME2900",
-                                          "PARAM900"});
-        fm.taDBF.Post();
+        Zapis(QStringLiteral("*"))
+            .besedila(*forms, {"SIFRA900", "DESC_900", "LEFT_900", "TOP_900", "RELX_900", "RELY_900", "SIFRAX03",
+                               "CODE_900", "CLASS900", "NAME_900", "ACTIV900", "NAME2900", "PARAM900"})
+            .vpisi(fm.taDBF);
         pokaziStevec(fm.ed900PrObr, ++n900);
 
         fields->SetVariable(QStringLiteral("sifra900"), sifra900);
         fields->Execute();
         for (; !fields->Eof(); fields->Next()) {
-            fm.taDBF2.Insert();
-            fm.taDBF2.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
-            zapisiBesedila(fm.taDBF2, *fields,
-                           {"SIFRA900", "SIFRA901", "TYPE_901", "AXISX901", "AXISY901", "LENG_901", "PICT_901",
-                            "FONT_901", "COND_901", "ORDIN901", "DEFLT901", "INFO901", "DESC_901", "RATID901"});
-            fm.taDBF2.Post();
+            Zapis(QStringLiteral("*"))
+                .besedila(*fields, {"SIFRA900", "SIFRA901", "TYPE_901", "AXISX901", "AXISY901", "LENG_901",
+                                    "PICT_901", "FONT_901", "COND_901", "ORDIN901", "DEFLT901", "INFO901",
+                                    "DESC_901", "RATID901"})
+                .vpisi(fm.taDBF2);
             pokaziStevec(fm.ed901PrObr, ++n901);
         }
         fields->Close();
@@ -468,11 +482,10 @@ void pripraviObrazce(TfmRFS &fm)
         texts->SetVariable(QStringLiteral("sifra900"), sifra900);
         texts->Execute();
         for (; !texts->Eof(); texts->Next()) {
-            fm.taDBF3.Insert();
-            fm.taDBF3.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
-            zapisiBesedila(fm.taDBF3, *texts, {"SIFRA900", "SIFRA902", "DESC_902", "INIT_902", "LEFT_902",
-                                               "TOP__902", "RELX_902", "RELY_902"});
-            fm.taDBF3.Post();
+            Zapis(QStringLiteral("*"))
+                .besedila(*texts, {"SIFRA900", "SIFRA902", "DESC_902", "INIT_902", "LEFT_902", "TOP__902",
+                                   "RELX_902", "RELY_902"})
+                .vpisi(fm.taDBF3);
             pokaziStevec(fm.ed902PrObr, ++n902);
         }
         texts->Close();
@@ -518,33 +531,30 @@ void pripraviParametre(TfmRFS &fm)
     defs->Execute();
     for (; !defs->Eof(); defs->Next()) {
         const qlonglong sifra007 = defs->FieldAsInteger(QStringLiteral("SIFRA007"));
-        fm.taDBF.Insert();
-        fm.taDBF.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
-        zapisiBesedila(fm.taDBF, *defs, {"ATTR_007", "SIFRA007", "APP__007", "CLASS007", "DESC_007", "DEPEN007",
-                                         "PCODE007", "DESCL007", "DATUMIPL", "USER_IPL"});
-        fm.taDBF.Post();
+        Zapis(QStringLiteral("*"))
+            .besedila(*defs, {"ATTR_007", "SIFRA007", "APP__007", "CLASS007", "DESC_007", "DEPEN007", "PCODE007",
+                              "DESCL007", "DATUMIPL", "USER_IPL"})
+            .vpisi(fm.taDBF);
         pokaziStevec(fm.ed007PrPar, ++n007);
 
         values->SetVariable(QStringLiteral("sifra007"), sifra007);
         values->Execute();
         for (; !values->Eof(); values->Next()) {
             const qlonglong sifra107 = values->FieldAsInteger(QStringLiteral("SIFRA107"));
-            fm.taDBF2.Insert();
-            fm.taDBF2.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
-            zapisiBesedila(fm.taDBF2, *values,
-                           {"SIFRA007", "APP__007", "CLASS007", "ATTR_007", "DEPEN107", "WKSID107", "SIFRAX31",
-                            "USERDEF1", "TIP__X31", "SIFRA107", "VAL1_107", "DATUMIPL", "USER_IPL"});
-            fm.taDBF2.Post();
+            Zapis(QStringLiteral("*"))
+                .besedila(*values, {"SIFRA007", "APP__007", "CLASS007", "ATTR_007", "DEPEN107", "WKSID107",
+                                    "SIFRAX31", "USERDEF1", "TIP__X31", "SIFRA107", "VAL1_107", "DATUMIPL",
+                                    "USER_IPL"})
+                .vpisi(fm.taDBF2);
             pokaziStevec(fm.ed107PrPar, ++n107);
 
             exts->SetVariable(QStringLiteral("sifra107"), sifra107);
             exts->Execute();
             for (; !exts->Eof(); exts->Next()) {
-                fm.taDBF3.Insert();
-                fm.taDBF3.PutFieldByName(QStringLiteral("POPRAVI"), QStringLiteral("*"));
-                zapisiCela(fm.taDBF3, *exts, {"SIFRA107"});
-                zapisiBesedila(fm.taDBF3, *exts, {"VAL1_207", "DATUMIPL", "USER_IPL"});
-                fm.taDBF3.Post();
+                Zapis(QStringLiteral("*"))
+                    .cela(*exts, {"SIFRA107"})
+                    .besedila(*exts, {"VAL1_207", "DATUMIPL", "USER_IPL"})
+                    .vpisi(fm.taDBF3);
                 pokaziStevec(fm.ed207PrPar, ++n207);
             }
             exts->Close();
@@ -587,15 +597,14 @@ void pripraviAHC(TfmRFS &fm)
         for (; !defs->Eof(); defs->Next()) {
             const qlonglong sifrax03 = defs->FieldIsNull(QStringLiteral("SIFRAX03"))
                                            ? 0 : defs->FieldAsInteger(QStringLiteral("SIFRAX03"));
-            fm.taDBF.Insert();
-            fm.taDBF.PutFieldByName(QStringLiteral("POPRAVI"), popravi);
-            zapisiCela(fm.taDBF, *defs, {"SIFRA908", "SIFRD908", "SIFRA055", "SIFRAX03"});
-            zapisiBesedila(fm.taDBF, *defs, {"DESC_908", "TYPE_908", "FILTR908"});
-            fm.taDBF.PutFieldByName(QStringLiteral("DATE_908"), brezPik(vrednost(*defs, QStringLiteral("DATE_908"))));
-            fm.taDBF.PutFieldByName(QStringLiteral("STAT_908"), QStringLiteral("1"));
-            fm.taDBF.PutFieldByName(QStringLiteral("DATUMIPL"), brezPik(vrednost(*defs, QStringLiteral("DATUMIPL"))));
-            zapisiBesedila(fm.taDBF, *defs, {"USER_IPL", "CODE_908", "CODE_055"});
-            fm.taDBF.Post();
+            Zapis(popravi)
+                .cela(*defs, {"SIFRA908", "SIFRD908", "SIFRA055", "SIFRAX03"})
+                .besedila(*defs, {"DESC_908", "TYPE_908", "FILTR908"})
+                .polje(QStringLiteral("DATE_908"), brezPik(vrednost(*defs, QStringLiteral("DATE_908"))))
+                .polje(QStringLiteral("STAT_908"), QStringLiteral("1"))
+                .polje(QStringLiteral("DATUMIPL"), brezPik(vrednost(*defs, QStringLiteral("DATUMIPL"))))
+                .besedila(*defs, {"USER_IPL", "CODE_908", "CODE_055"})
+                .vpisi(fm.taDBF);
             pokaziStevec(fm.edAHC908, ++n908);
 
             xmls->SetVariable(QStringLiteral("sifrax03"), sifrax03);
@@ -603,19 +612,17 @@ void pripraviAHC(TfmRFS &fm)
             for (; !xmls->Eof(); xmls->Next()) {
                 const QString key = celoStevilo(*xmls, QStringLiteral("SIFRAX03"));
                 const QString xml = xmls->FieldAsString(QStringLiteral("XML__003"));
-                fm.taDBF2.Insert();
-                fm.taDBF2.PutFieldByName(QStringLiteral("POPRAVI"), popravi);
-                fm.taDBF2.PutFieldByName(QStringLiteral("SIFRAX03"), key);
-                zapisiBesedila(fm.taDBF2, *xmls, {"TYPE_X03"});
-                // The memo field keeps ten characters; the whole text travels
-                // in the long-text store.
-                fm.taDBF2.PutFieldByName(QStringLiteral("XML__003"), xml);
+                Zapis(popravi)
+                    .polje(QStringLiteral("SIFRAX03"), key)
+                    .besedila(*xmls, {"TYPE_X03"})
+                    // The memo field keeps ten characters; the whole text
+                    // travels in the long-text store.
+                    .polje(QStringLiteral("XML__003"), xml)
+                    .polje(QStringLiteral("STAT_X03"), QStringLiteral("1"))
+                    .polje(QStringLiteral("DATUMIPL"), brezPik(vrednost(*xmls, QStringLiteral("DATUMIPL"))))
+                    .besedila(*xmls, {"USER_IPL"})
+                    .vpisi(fm.taDBF2);
                 shraniVShrambo(store, kljucXmlTeksta(key), xml);
-                fm.taDBF2.PutFieldByName(QStringLiteral("STAT_X03"), QStringLiteral("1"));
-                fm.taDBF2.PutFieldByName(QStringLiteral("DATUMIPL"),
-                                         brezPik(vrednost(*xmls, QStringLiteral("DATUMIPL"))));
-                zapisiBesedila(fm.taDBF2, *xmls, {"USER_IPL"});
-                fm.taDBF2.Post();
                 pokaziStevec(fm.edAHCXML, ++nXml);
             }
             xmls->Close();

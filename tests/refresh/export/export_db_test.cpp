@@ -484,12 +484,18 @@ TEST_F(ExportDbTest, MissingColumnStopsTheGroupWithTheAccessLayersError)
     {
         const char *table, *column;
         QPushButton *TPripravaFiksnihStrani::*button;
+        // Rows written before the error stay, whole; the row being read
+        // leaves no record behind.
+        QString file, key;
+        QStringList keys;
     };
     const Case cases[] = {
-        {"kg000ss0", "opis1000", &TPripravaFiksnihStrani::btPripravaSKS},
-        {"ka901rat", "ratid901", &TPripravaFiksnihStrani::btPripraviObr},
-        {"pr207ext", "val1_207", &TPripravaFiksnihStrani::btPripravaPar},
-        {"pr908cxr", "filtr908", &TPripravaFiksnihStrani::btAHCPriprava},
+        {"kg000ss0", "opis1000", &TPripravaFiksnihStrani::btPripravaSKS, "KG000SS0", "SIFRA000", {}},
+        {"ka901rat", "ratid901", &TPripravaFiksnihStrani::btPripraviObr, "KA900REP", "DESC_900",
+         {"Napotnica za specialistični pregled"}},
+        {"pr207ext", "val1_207", &TPripravaFiksnihStrani::btPripravaPar, "PR107PAR", "VAL1_107",
+         {"Zdravstveni dom Šiška"}},
+        {"pr908cxr", "filtr908", &TPripravaFiksnihStrani::btAHCPriprava, "PR908CXR", "CODE_908", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
@@ -503,6 +509,10 @@ TEST_F(ExportDbTest, MissingColumnStopsTheGroupWithTheAccessLayersError)
         EXPECT_TRUE(fm->mmPriprava->menuAction()->isEnabled());
         EXPECT_FALSE(fm->taDBF.Active());
         EXPECT_FALSE(fm->taDBF2.Active());
+        QStringList keys;
+        for (const QStringList &r : readDbf(c.file, {c.key}))
+            keys << r[0];
+        EXPECT_EQ(keys, c.keys);
     }
     // The session still works.
     messages.clear();
