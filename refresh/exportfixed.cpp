@@ -195,7 +195,8 @@ QString seznamVrednosti(TOracleQuery &q, const QString &name, const QStringList 
 
 // The LIKE patterns of the SKS filter: the text is cut at every ",", each
 // piece trimmed; the rest after a cut is at most 100 characters. An empty
-// piece stays a pattern (it matches no code).
+// piece stays a pattern (it matches no code). A rest cut short of its
+// closing "," is the last pattern: cutting there again would never end.
 QStringList vzorciSKS(QString text)
 {
     if (!text.endsWith(u','))
@@ -203,6 +204,10 @@ QStringList vzorciSKS(QString text)
     QStringList patterns;
     do {
         const qsizetype comma = text.indexOf(u',');
+        if (comma < 0) {
+            patterns << text.trimmed();
+            break;
+        }
         patterns << text.left(comma).trimmed();
         text = text.mid(comma + 1).left(100);
     } while (!text.isEmpty());

@@ -148,6 +148,8 @@ TEST_F(ExportDbTest, SksFilterAndReplicationNarrowHeadsAndValues)
         {" Z01 , G3% ", false, {"G34", "Z01"}, 6},
         {"", false, {}, 0},
         {",", false, {}, 0},
+        // Only 100 characters after a "," count; a list cut inside a pattern ends there.
+        {"Z01," + QString("XXXX%,").repeated(20) + "G34", false, {"Z01"}, 3},
         // Replication: heads of every type, values of system lists only.
         {"%", true, {"G34", "P10", "P11", "X01", "Z01", "Z02"}, 11},
         {"P1%", true, {"P10", "P11"}, 2},
