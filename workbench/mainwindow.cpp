@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tavo::workbench {
 
@@ -220,6 +221,7 @@ void TfmMain::buildFrame()
 
     pmOkna = new QMenu(this);
     pmOkna->setObjectName(QStringLiteral("pmOkna"));
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfmMain::noteActiveWindow);
 
     tiCloseForm = new QTimer(this);
     tiCloseForm->setObjectName(QStringLiteral("tiCloseForm"));
@@ -513,12 +515,11 @@ void TfmMain::mmShowSessionClick()
     }
 }
 
-namespace {
-
 // The program's forms as the window lists show them: visible top-level
-// windows, not popups or tool tips, in the order of their names (numbers in
-// names counted as numbers, so WorkSheet_2 comes before WorkSheet_10).
-QList<QWidget *> programForms()
+// windows, not popups or tool tips; the most recently active first (the
+// order they lie on the screen), then the rest by name, numbers in names
+// counted as numbers (WorkSheet_2 before WorkSheet_10).
+QList<QWidget *> TfmMain::programForms()
 {
     QList<QWidget *> forms;
     const QWidgetList all = QApplication::topLevelWidgets();
@@ -527,14 +528,35 @@ QList<QWidget *> programForms()
         if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
             forms << w;
     }
+    m_recentForms.removeAll(nullptr);
     QCollator order;
     order.setNumericMode(true);
-    std::stable_sort(forms.begin(), forms.end(),
-                     [&order](QWidget *a, QWidget *b) { return order.compare(a->objectName(), b->objectName()) < 0; });
+    const auto rank = [this](QWidget *w) {
+        const qsizetype at = m_recentForms.indexOf(w);
+        return at < 0 ? m_recentForms.size() : at;
+    };
+    std::stable_sort(forms.begin(), forms.end(), [&](QWidget *a, QWidget *b) {
+        const qsizetype ra = rank(a), rb = rank(b);
+        if (ra != rb)
+            return ra < rb;
+        return order.compare(a->objectName(), b->objectName()) < 0;
+    });
     return forms;
 }
 
-} // namespace
+void TfmMain::noteActiveWindow(QWindow *window)
+{
+    if (!window)
+        return;
+    const QWidgetList all = QApplication::topLevelWidgets();
+    for (QWidget *w : all) {
+        if (w->windowHandle() == window) {
+            m_recentForms.removeAll(w);
+            m_recentForms.prepend(w);
+            return;
+        }
+    }
+}
 
 bool TfmMain::ShowWindowsOfKind(const QString &prefix, int x)
 {

@@ -14,6 +14,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
+class QWindow;
 class QToolBar;
 
 namespace tavo::workbench {
@@ -117,12 +118,16 @@ private:
     // Shows the error of a stored-login step; the step stops there.
     void reportStoredLoginError(const QString &message);
     void runFormCommand(const QString &command);
+    QList<QWidget *> programForms();
+    void noteActiveWindow(QWindow *window);
     int toolBarLeft(const QString &button) const;
 
     QString m_programFile;
     bool m_inActivate = false;
     bool m_shown = false;
     QHash<QString, std::function<void()>> m_formCommands;
+    // Forms by their last activation, the most recent first.
+    QList<QPointer<QWidget>> m_recentForms;
 };
 
 } // namespace tavo::workbench

@@ -254,6 +254,14 @@ protected:
             names << a->text();
         return names;
     }
+    QAction *entry(const QString &text) const
+    {
+        for (QAction *a : fm->pmOkna->actions())
+            if (a->text() == text)
+                return a;
+        ADD_FAILURE() << "no entry " << text.toStdString();
+        return nullptr;
+    }
 
     std::unique_ptr<TfmMain> fm;
     std::vector<QPointer<QWidget>> forms;
@@ -286,33 +294,39 @@ TEST_F(WindowListTest, FormsOfTheKindAreListedWithNewAndChosenOneGetsTheFocus)
     fm->action("tbMasterDetail")->trigger();
     EXPECT_EQ(opened, 2);
     ASSERT_TRUE(fm->pmOkna->isVisible());
-    EXPECT_EQ(entries(), (QStringList{"Master-Detail 1", "Master-Detail 2", "New"}));
+    // The most recently active first.
+    EXPECT_EQ(entries(), (QStringList{"Master-Detail 2", "Master-Detail 1", "New"}));
     EXPECT_EQ(fm->trenOkna, 2);
+    EXPECT_EQ(fm->aTrenOkna.value(0), forms[1]);
     const QPoint at = fm->pos() + QPoint(fm->tbMain->widgetForAction(fm->action("tbMasterDetail"))->x(), 50);
     EXPECT_LE((fm->pmOkna->pos() - at).manhattanLength(), 4);
 
     // The first one, minimised, comes back and gets the focus.
     forms[0]->showMinimized();
-    fm->pmOkna->actions().at(0)->trigger();
+    entry("Master-Detail 1")->trigger();
     EXPECT_FALSE(forms[0]->isMinimized());
     EXPECT_TRUE(QTest::qWaitForWindowActive(forms[0].data()));
+    fm->action("tbMasterDetail")->trigger();
+    EXPECT_EQ(entries(), (QStringList{"Master-Detail 1", "Master-Detail 2", "New"}));
 
-    fm->pmOkna->actions().at(1)->trigger();
+    entry("Master-Detail 2")->trigger();
     EXPECT_TRUE(QTest::qWaitForWindowActive(forms[1].data()));
 
     // "New" opens another of the kind, with the entry as sender.
     fm->action("tbMasterDetail")->trigger();
-    QAction *newEntry = fm->pmOkna->actions().last();
+    QAction *newEntry = entry("New");
     newEntry->trigger();
     EXPECT_EQ(opened, 3);
     EXPECT_EQ(senders.last(), newEntry);
 
     // A form closed after the list was made is skipped.
     fm->action("tbMasterDetail")->trigger();
+    ASSERT_EQ(fm->trenOkna, 3);
+    QAction *gone = entry("Master-Detail 3");
     forms[2]->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(forms[2].isNull());
-    fm->pmOkna->actions().at(2)->trigger();
+    gone->trigger();
 }
 
 TEST_F(WindowListTest, ListOfAllWindowsLeavesOutTheMainWindow)
@@ -334,7 +348,7 @@ TEST_F(WindowListTest, ListOfAllWindowsLeavesOutTheMainWindow)
     ASSERT_TRUE(fm->pmOkna->isVisible());
     EXPECT_EQ(entries(), (QStringList{"Editor", "Master-Detail 1"}));
     EXPECT_LE((fm->pmOkna->pos() - (fm->pos() + QPoint(400, 50))).manhattanLength(), 4);
-    fm->pmOkna->actions().at(0)->trigger();
+    entry("Editor")->trigger();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
 }
 
