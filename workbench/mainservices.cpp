@@ -75,10 +75,13 @@ bool TMainContext::sporocilo(const QString &niz)
     common::MessageResponder previous = common::setMessageResponder({});
     common::setMessageResponder([&previous](common::TMessageForm &f) {
         f.setWindowTitle(QStringLiteral("Confirm"));
-        if (previous)
+        if (previous) {
             previous(f);
-        else
+        } else {
+            // Shown again as a modal box with its own title.
+            f.hide();
             f.exec();
+        }
     });
     const int answer = common::IMessageDlg(niz, common::mtConfirmation, common::mbYesNo, 0);
     common::setMessageResponder(std::move(previous));

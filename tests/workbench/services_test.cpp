@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -162,6 +163,18 @@ TEST_F(ServicesTest, ConfirmationBoxIsEnglishAndAnswersOnlyYes)
         buttons.sort();
         EXPECT_EQ(buttons, (QStringList{"&No", "&Yes"}));
     }
+    // Without a responder the box runs modally, as the user sees it.
+    common::setMessageResponder({});
+    QString modalTitle;
+    QTimer::singleShot(0, [&] {
+        auto *f = qobject_cast<common::TMessageForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        modalTitle = f->windowTitle();
+        f->button(common::mbYes)->click();
+    });
+    EXPECT_TRUE(TMainContext::sporocilo("Nadaljujem?"));
+    EXPECT_EQ(modalTitle, "Confirm");
+
     // The program's own boxes still speak Slovenian afterwards.
     QString yes;
     common::setMessageResponder([&](common::TMessageForm &f) {
