@@ -589,13 +589,17 @@ void StandinCursor::drain()
 {
     if (conn_ && conn_->readingAhead(this))
         conn_->settleReadAhead();
-    if (!conn_ || exhausted_)
+    if (!conn_)
         return;
-    // Rows still unread stay where they are; the rest follows them.
-    ResultPtr rest = conn_->fetchBlock(this, 0);
-    stash_.push_back({std::move(rest), 0});
-    exhausted_ = true;
-    portalOpen_ = false;   // the commit or rollback that follows closes it
+    if (!exhausted_) {
+        // Rows still unread stay where they are; the rest follows them.
+        ResultPtr rest = conn_->fetchBlock(this, 0);
+        stash_.push_back({std::move(rest), 0});
+        exhausted_ = true;
+    }
+    // Also when the last block came ahead: the commit or rollback that follows
+    // closes the portal, so nothing may close it again in the next transaction.
+    portalOpen_ = false;
 }
 
 void StandinCursor::close()

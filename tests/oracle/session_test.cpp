@@ -244,6 +244,35 @@ TEST_F(Binds, RowsAreFetchedOnDemandAndSurviveCommit)
     EXPECT_EQ(q.RowsProcessed(), 1000);
 }
 
+TEST_F(Binds, AQueryWhoseLastRowsCameAheadSurvivesDdl)
+{
+    exec(*s, "insert into t_bind (id) select g from generate_series(1, 30) g");
+    s->Commit();
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetReadBuffer(25);
+    q.SetSQL("select id from t_bind order by id");
+    q.Execute();   // the last 5 rows are read ahead while the first 25 are read
+    exec(*s, "create table t_after (x number)");
+    // The portal went with the DDL's commit: nothing may close it again in the
+    // transaction another open query holds now.
+    TOracleQuery other;
+    other.SetSession(s.get());
+    other.SetReadBuffer(25);
+    other.SetSQL("select id from t_bind order by id desc");
+    other.Execute();
+    int expected = 1;
+    for (; !q.Eof(); q.Next())
+        ASSERT_EQ(q.FieldAsInteger(0), expected++);
+    EXPECT_EQ(expected, 31);
+    q.Close();
+    EXPECT_EQ(value(*s, "select count(*) from t_bind"), "30");
+    expected = 30;
+    for (; !other.Eof(); other.Next())
+        ASSERT_EQ(other.FieldAsInteger(0), expected--);
+    EXPECT_EQ(expected, 0);
+}
+
 TEST_F(Binds, ErrorInALaterBlockComesAtItsRowAndSparesPendingWork)
 {
     exec(*s, "insert into t_bind (id) select g from generate_series(1, 1000) g");
