@@ -306,13 +306,13 @@ void TThemedDBGrid::SetAllowTitleClick(bool on)
 
 void TThemedDBGrid::SetMultiSelect(bool on)
 {
-    setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     verticalHeader()->viewport()->update();
 }
 
 bool TThemedDBGrid::MultiSelect() const
 {
-    return selectionMode() == QAbstractItemView::MultiSelection;
+    return selectionMode() == QAbstractItemView::ExtendedSelection;
 }
 
 int TThemedDBGrid::indicatorOffset() const

@@ -46,8 +46,8 @@ public:
     bool AllowTitleClick() const { return FAllowTitleClick; }
     void SetAllowTitleClick(bool on);
 
-    // Several rows can be selected; selected rows other than the current one
-    // show the selection glyph.
+    // Several rows can be selected (a click selects one row, Ctrl-click adds
+    // one); selected rows other than the current one show the selection glyph.
     void SetMultiSelect(bool on);
     bool MultiSelect() const;
 

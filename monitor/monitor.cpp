@@ -6,6 +6,7 @@
 #include "monitor/connon.h"
 #include "monitor/dialogs.h"
 #include "monitor/gesla.h"
+#include "monitor/sistem.h"
 #include "oracle/oraclequery.h"
 
 #include <QAction>
@@ -110,6 +111,7 @@ void TfmMonitor::buildMenu()
     connect(mnNastavitve, &QAction::triggered, this, &TfmMonitor::mnNastavitveClick);
     connect(mnDebug, &QAction::triggered, this, &TfmMonitor::mnDebugClick);
     connect(mnGesla, &QAction::triggered, this, &TfmMonitor::mnGeslaClick);
+    connect(mnSistem, &QAction::triggered, this, &TfmMonitor::mnSistemClick);
     connect(mnOProgramu, &QAction::triggered, this, &TfmMonitor::mnOProgramuClick);
     connect(mnIzhod, &QAction::triggered, this, &TfmMonitor::mnIzhodClick);
 }
@@ -261,6 +263,14 @@ void TfmMonitor::mnNastavitveClick()
 void TfmMonitor::mnDebugClick()
 {
     ctx.debugFlag = mnDebug->isChecked();
+}
+
+void TfmMonitor::mnSistemClick()
+{
+    auto *fmSistem = new TfmSistem(ctx);
+    showChild(fmSistem);
+    if (QWidget *frame = fmSistem->parentWidget())
+        frame->showMaximized();
 }
 
 void TfmMonitor::mnGeslaClick()

@@ -82,6 +82,7 @@ public slots:
     void mnOdjavaClick();
     void mnNastavitveClick();
     void mnDebugClick();
+    void mnSistemClick();
     void mnGeslaClick();
     void mnOProgramuClick();
     void mnIzhodClick();
