@@ -1,0 +1,443 @@
+// The SQL worksheet against the stand-in: statements in worker threads,
+// Break, errors with their marker, compile errors and DBMS_OUTPUT, the
+// transaction buttons and the live result, the ring of statements with the
+// history table, and the worksheets' names.
+#include "oracle/dataset/oracledatamodel.h"
+#include "oracle/dataset/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "standin_database.h"
+#include "tests/workbench/workbench_env.h"
+#include "workbench/maincontext.h"
+#include "workbench/worksheet.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+using tavo::workbench::TfmWorkSheet;
+using tavo::workbench::TMainContext;
+
+namespace tavo::test {
+namespace {
+
+// --- the statement text, without a database
+
+struct PrepareCase
+{
+    const char *text;
+    const char *statement;
+};
+
+TEST(WorkSheetText, PrepareStripsLeadingBlanksAndCommentLines)
+{
+    const PrepareCase cases[] = {
+        {"select 1 from dual", "select 1 from dual"},
+        {"  -- note\r\nselect 1 from dual", "select 1 from dual"},
+        {"--a\r\n\r\n  --b\r\n   update t set a=1", "update t set a=1"},
+        {"   \r\n  \r\n", ""},
+        {"-- only\r\n-- comments", ""},
+        {"select 1 -- kept\r\nfrom dual", "select 1 -- kept\r\nfrom dual"},
+        {"/* bracketed */ select 1 from dual", "/* bracketed */ select 1 from dual"},
+        {"\tselect 1", "\tselect 1"},   // a tab ends the blanks
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TfmWorkSheet::prepareStatement(QString::fromUtf8(c.text)).text, QString::fromUtf8(c.statement))
+            << c.text;
+}
+
+TEST(WorkSheetText, MarkerCoversTheFailingWordAtMost19Characters)
+{
+    EXPECT_EQ(TfmWorkSheet::markerLine("from nosuch_table t", 6), QString(5, u' ') + QString(12, u'*'));
+    EXPECT_EQ(TfmWorkSheet::markerLine("a+bad(1)", 3), "  ***");
+    EXPECT_EQ(TfmWorkSheet::markerLine("x " + QString(40, u'q'), 3), "  " + QString(19, u'*'));
+}
+
+TEST(WorkSheetText, ErrorPlaceFollowsTheStrippedLines)
+{
+    const QString editor = "-- c\r\n  select a\r\n  from nosuch";
+    const auto s = TfmWorkSheet::prepareStatement(editor);
+    // Line 2, column 8 of the statement sent is "nosuch" on editor line 3.
+    int line = 2, position = 8;
+    TfmWorkSheet::placeInEditor(s, editor, &line, &position);
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(position, 8);
+    // Line 1 moves by the blanks stripped in front of it.
+    line = 1, position = 8;
+    TfmWorkSheet::placeInEditor(s, editor, &line, &position);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(position, 10);
+}
+
+TEST(WorkSheetText, ElapsedTime)
+{
+    EXPECT_EQ(TfmWorkSheet::elapsedText(5042, true), "05:042");
+    EXPECT_EQ(TfmWorkSheet::elapsedText(65000, false), "01:05");
+    EXPECT_EQ(TfmWorkSheet::elapsedText(3600000 + 2 * 60000 + 3000 + 7, true), "01:02:03:007");
+}
+
+// --- against the stand-in
+
+class WorkSheetTest : public WorkbenchEnv
+{
+protected:
+    void SetUp() override
+    {
+        WorkbenchEnv::SetUp();
+        ASSERT_TRUE(db.ok());
+        ctx.connUser = "DARV";
+        ctx.connServer = db.alias();
+        ctx.ApplyMessageTexts();
+        ctx.osOracle.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+    }
+    void TearDown() override
+    {
+        for (const QPointer<TfmWorkSheet> &s : std::as_const(sheets))
+            if (s) {
+                s->close();
+                delete s.data();
+            }
+        WorkbenchEnv::TearDown();
+    }
+
+    TfmWorkSheet *sheet()
+    {
+        sheets << TfmWorkSheet::open(ctx);
+        return sheets.last();
+    }
+    // Runs the text as F9 does and waits for the hand-over.
+    static void run(TfmWorkSheet &w, const QString &text)
+    {
+        w.setEditorText(text);
+        QSignalSpy done(&w, &TfmWorkSheet::executionFinished);
+        w.executeFromKeyboard();
+        if (w.running()) {
+            ASSERT_TRUE(done.wait(20000)) << text.toStdString();
+        }
+    }
+    QString value(const QString &sql)
+    {
+        ora::TOracleQuery q;
+        q.SetSession(&ctx.osOracle);
+        q.SetSQL(sql);
+        q.Execute();
+        return q.Eof() ? QStringLiteral("<no row>") : q.FieldAsString(0);
+    }
+    // Messages but the one of a server whose catalog of stored units the
+    // user cannot read (the stand-in has none yet).
+    QStringList otherMessages() const
+    {
+        QStringList m = messages;
+        m.removeAll("SELECT ANY DICTIONARY privileg is missing");
+        return m;
+    }
+    static QString errors(TfmWorkSheet &w) { return w.meRespError->toPlainText(); }
+    static QString output(TfmWorkSheet &w) { return w.meRespSQL->toPlainText(); }
+
+    StandinDatabase db;
+    TMainContext ctx;
+    QList<QPointer<TfmWorkSheet>> sheets;
+};
+
+TEST_F(WorkSheetTest, QueryOpensInAWorkerThreadWhileTheWindowKeepsWorking)
+{
+    ora::TOracleQuery fill;
+    fill.SetSession(&ctx.osOracle);
+    fill.SetSQL("create table ws_rows (n number)");
+    fill.Execute();
+    fill.SetSQL("insert into ws_rows (n) select g from generate_series(1, 1000) g");
+    fill.Execute();
+    ctx.osOracle.Commit();
+    TfmWorkSheet &w = *sheet();
+    QThread *openedIn = nullptr;
+    w.quDynWork->BeforeOpen = [&openedIn](ora::TOracleDataSet &) { openedIn = QThread::currentThread(); };
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(10);
+    run(w, "  -- the first rows\r\nselect n, n*2 b, 'r'||n c from "
+           "ws_rows, (select pg_sleep(0.4) from dual) s");
+    EXPECT_NE(openedIn, nullptr);
+    EXPECT_NE(openedIn, QThread::currentThread());
+    EXPECT_GE(ticks, 5) << "the GUI thread was blocked";
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespGrid) << errors(w).toStdString();
+    EXPECT_GE(w.dataModel->rowCount(), 100);
+    EXPECT_LT(w.dataModel->rowCount(), 1000);   // the rest come as the grid scrolls
+    EXPECT_EQ(w.dataModel->data(w.dataModel->index(0, 2)).toString(), "r1");
+    EXPECT_FALSE(w.spExe->isChecked());
+    EXPECT_FALSE(w.lError);
+}
+
+TEST_F(WorkSheetTest, BreakStopsASlowStatementAndTheNextOneRuns)
+{
+    TfmWorkSheet &w = *sheet();
+    w.setEditorText("update murq_users set username = username where pg_sleep(30) is not null");
+    QSignalSpy done(&w, &TfmWorkSheet::executionFinished);
+    w.spExe->click();
+    ASSERT_TRUE(w.running());
+    EXPECT_TRUE(w.spExe->isChecked());
+    EXPECT_EQ(w.spExe->toolTip(), "Break");
+    QTest::qWait(200);   // the call is on the server
+    QElapsedTimer t;
+    t.start();
+    w.spExe->click();   // the pressed button breaks
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(errors(w).contains("ORA-01013")) << errors(w).toStdString();
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespError);
+    EXPECT_EQ(w.spExe->toolTip(), "Execute");
+    run(w, "select 'next' from dual");
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespGrid) << errors(w).toStdString();
+    EXPECT_EQ(w.dataModel->data(w.dataModel->index(0, 0)).toString(), "next");
+}
+
+TEST_F(WorkSheetTest, BreakCancelsOnlyThisWorksheetsCall)
+{
+    TfmWorkSheet &slow = *sheet();
+    TfmWorkSheet &other = *sheet();
+    slow.setEditorText("select count(*) from dual where pg_sleep(1) is not null");
+    QSignalSpy slowDone(&slow, &TfmWorkSheet::executionFinished);
+    slow.executeFromKeyboard();
+    // The other worksheet's Break finds nothing of its own to stop.
+    other.spExe->setChecked(false);
+    other.spExeClick();
+    ASSERT_TRUE(slowDone.wait(10000));
+    EXPECT_EQ(slow.pcResp->currentWidget(), slow.TabRespGrid) << errors(slow).toStdString();
+}
+
+TEST_F(WorkSheetTest, ErrorMarkerAndClassification)
+{
+    TfmWorkSheet &w = *sheet();
+    run(w, "select *\r\n  from nosuch_table");
+    const QStringList lines = errors(w).split('\n');
+    ASSERT_GE(lines.size(), 4) << errors(w).toStdString();
+    EXPECT_EQ(lines[0], "select *");
+    EXPECT_EQ(lines[1], "  from nosuch_table");
+    EXPECT_EQ(lines[2], "       ************");
+    EXPECT_TRUE(errors(w).contains("ORA-00942")) << errors(w).toStdString();
+    EXPECT_TRUE(w.lError);
+
+    // The first real word decides: a query behind comment lines fills the
+    // grid, a bracketed one runs as a statement.
+    run(w, "-- one\r\n  -- two\r\nselect 7 from dual");
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespGrid) << errors(w).toStdString();
+    EXPECT_TRUE(w.lSelect);
+    run(w, "(select 7 from dual)");
+    EXPECT_FALSE(w.lSelect);
+    EXPECT_EQ(w.zadnjiEkran, "MEMO");
+}
+
+TEST_F(WorkSheetTest, EmptyTextRunsNothing)
+{
+    TfmWorkSheet &w = *sheet();
+    for (const char *text : {"   \r\n  \r\n", "-- a\r\n-- b"}) {
+        run(w, text);
+        EXPECT_FALSE(w.running());
+        EXPECT_FALSE(w.spExe->isChecked());
+        EXPECT_EQ(w.iSQLUkazi, 0);
+    }
+}
+
+TEST_F(WorkSheetTest, OutputLinesGoToTheOutputOrTheErrorPane)
+{
+    TfmWorkSheet &w = *sheet();
+    run(w, "begin\r\n  dbms_output.put_line('first');\r\n  dbms_output.put_line('second');\r\nend;");
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespSQL) << errors(w).toStdString();
+    EXPECT_TRUE(output(w).endsWith("first\nsecond")) << output(w).toStdString();
+
+    run(w, "begin\r\n  dbms_output.put_line('before');\r\n"
+           "  raise_application_error(-20001, 'stop here');\r\nend;");
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespError);
+    EXPECT_TRUE(errors(w).contains("ORA-20001")) << errors(w).toStdString();
+    EXPECT_TRUE(errors(w).endsWith("before")) << errors(w).toStdString();
+}
+
+TEST_F(WorkSheetTest, CompileErrorsOfAStoredUnit)
+{
+    TfmWorkSheet &w = *sheet();
+    run(w, "create or replace procedure ws_bad is\r\nbegin\r\n  x := ;\r\nend;");
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespError);
+    EXPECT_FALSE(errors(w).trimmed().isEmpty());
+    EXPECT_TRUE(w.lError);
+}
+
+TEST_F(WorkSheetTest, InsertOpensATransactionThatCommitAndRollbackEnd)
+{
+    TfmWorkSheet &w = *sheet();
+    run(w, "create table ws_t (a number, b varchar2(10))");
+    run(w, "insert into ws_t values (1, 'one')");
+    EXPECT_TRUE(output(w).contains("1 rows processed")) << output(w).toStdString() << errors(w).toStdString();
+    EXPECT_TRUE(w.btCommit->isEnabled());
+    EXPECT_TRUE(ctx.osOracle.InTransaction());
+    EXPECT_TRUE(w.jeVTransakciji(db.alias().toLower()));
+    w.btRollback->click();
+    EXPECT_FALSE(w.btCommit->isEnabled());
+    EXPECT_EQ(value("select count(*) from ws_t"), "0");
+
+    run(w, "insert into ws_t values (2, 'two')");
+    w.btCommit->click();
+    EXPECT_FALSE(ctx.osOracle.InTransaction());
+    EXPECT_EQ(value("select count(*) from ws_t"), "1");
+
+    // A live result: edits wait for Commit, then they are in the table.
+    run(w, "select rowid, a, b from ws_t");
+    ASSERT_TRUE(w.quDynWork->CachedUpdates());
+    ASSERT_EQ(w.pcResp->currentWidget(), w.TabRespGrid) << errors(w).toStdString();
+    const int col = w.dataModel->columnOfField(w.quDynWork->FieldByName("B").Index());
+    ASSERT_TRUE(w.dataModel->setData(w.dataModel->index(0, col), "changed")) << w.dataModel->lastError().toStdString();
+    EXPECT_TRUE(w.btCommit->isEnabled());
+    EXPECT_EQ(value("select b from ws_t"), "two");
+    w.btCommit->click();
+    EXPECT_EQ(value("select b from ws_t"), "changed");
+    EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join('|').toStdString();
+}
+
+TEST_F(WorkSheetTest, ClosingAsksOnlyAboutItsOwnGridEdits)
+{
+    TfmWorkSheet &w = *sheet();
+    run(w, "create table ws_c (a number, b varchar2(10))");
+    run(w, "insert into ws_c values (1, 'one')");
+    w.btCommit->click();
+    run(w, "select rowid, a, b from ws_c");
+    const int col = w.dataModel->columnOfField(w.quDynWork->FieldByName("B").Index());
+    ASSERT_TRUE(w.dataModel->setData(w.dataModel->index(0, col), "edited"));
+    // Another form's pending work on the main session.
+    ora::TOracleQuery other;
+    other.SetSession(&ctx.osOracle);
+    other.SetSQL("insert into ws_c values (2, 'other')");
+    other.Execute();
+    messages.clear();
+    common::setMessageResponder([this](common::TMessageForm &f) {
+        messages << f.message()->text();
+        f.button(common::mbYes)->click();
+    });
+    w.close();
+    EXPECT_EQ(messages, QStringList{"Commit current transaction"});
+    EXPECT_EQ(value("select b from ws_c where a = 1"), "edited");
+    EXPECT_EQ(value("select count(*) from ws_c"), "2");   // the other form's row was not rolled back
+}
+
+TEST_F(WorkSheetTest, ClosingWhileAStatementRunsWaitsForIt)
+{
+    QPointer<TfmWorkSheet> w = sheet();
+    w->setEditorText("select count(*) from dual where pg_sleep(30) is not null");
+    w->executeFromKeyboard();
+    ASSERT_TRUE(w->running());
+    QElapsedTimer t;
+    t.start();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(value("select 'alive' from dual"), "alive");
+}
+
+TEST_F(WorkSheetTest, DisconnectIsRefusedWhileAnotherWorksheetsCallRuns)
+{
+    TfmWorkSheet &busy = *sheet();
+    TfmWorkSheet &w = *sheet();
+    busy.setEditorText("select count(*) from dual where pg_sleep(1) is not null");
+    QSignalSpy done(&busy, &TfmWorkSheet::executionFinished);
+    busy.executeFromKeyboard();
+    w.mmDisconnect->trigger();
+    EXPECT_TRUE(ctx.osOracle.Connected());
+    ASSERT_EQ(otherMessages().size(), 1);
+    EXPECT_TRUE(otherMessages()[0].contains("another window")) << otherMessages()[0].toStdString();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(busy.pcResp->currentWidget(), busy.TabRespGrid) << errors(busy).toStdString();
+}
+
+TEST_F(WorkSheetTest, DescListsTheColumns)
+{
+    TfmWorkSheet &w = *sheet();
+    run(w, "create table ws_d (id number(5), name varchar2(20))");
+    for (const char *text : {"desc ws_d", "DESC darv.ws_d"}) {
+        run(w, text);
+        ASSERT_EQ(w.pcResp->currentWidget(), w.TabRespGrid) << errors(w).toStdString();
+        ASSERT_EQ(w.dataModel->rowCount(), 2) << text;
+        EXPECT_EQ(w.dataModel->data(w.dataModel->index(1, 0)).toString(), "NAME");
+    }
+    run(w, "describe ws_d");
+    EXPECT_EQ(w.dataModel->rowCount(), 0);
+}
+
+TEST_F(WorkSheetTest, RingKeepsTheLast100AndLoadsTheHistory)
+{
+    // History: counter row 0 says slot 3 is the newest.
+    ora::TOracleQuery q;
+    q.SetSession(&ctx.osOracle);
+    q.SetSQL("insert into tavo_util.tavo_hist (hist_zpst, hist_ukaz, hist_user) values (:z, :u, 'DARV')");
+    q.DeclareVariable("z", ora::otInteger);
+    q.DeclareVariable("u", ora::otString);
+    const QList<QPair<int, QString>> rows = {{0, "3"}, {1, "h1"}, {2, "h2"}, {3, "h3"}, {4, "h4"}, {5, ""}};
+    for (const auto &[z, u] : rows) {
+        q.SetVariable("z", z);
+        q.SetVariable("u", u.isEmpty() ? QVariant() : QVariant(u));
+        q.Execute();
+    }
+    ctx.osOracle.Commit();
+
+    TfmWorkSheet &w = *sheet();
+    EXPECT_EQ(w.aSQLUkazi[100], "h3");
+    EXPECT_EQ(w.aSQLUkazi[98], "h1");
+    EXPECT_EQ(w.aSQLUkazi[1], "h4");
+    EXPECT_EQ(w.iSQLUkazi, 0);
+    w.spBackClick();
+    EXPECT_EQ(w.editorText(), "h2");   // from position 0 Previous shows slot 99
+    w.iSkokSQLUkazi = 0;
+    w.spNextClick();
+    EXPECT_EQ(w.editorText(), "h4");
+
+    // 101 statements: the last one lands in slot 1 again; the same text
+    // twice in a row is stored once.
+    for (int i = 1; i <= 101; ++i)
+        run(w, QString("select %1 from dual").arg(i));
+    run(w, "select 101 from dual");
+    EXPECT_EQ(w.iSQLUkazi, 1);
+    EXPECT_EQ(w.aSQLUkazi[1], "select 101 from dual");
+    EXPECT_EQ(w.aSQLUkazi[100], "select 100 from dual");
+    w.spNextClick();
+    EXPECT_EQ(w.editorText(), "select 2 from dual");   // slot 2 is now the oldest
+    w.iSkokSQLUkazi = 1;
+    w.spBackClick();
+    EXPECT_EQ(w.editorText(), "select 100 from dual");
+}
+
+TEST_F(WorkSheetTest, NamesAndNumbersOfWorksheets)
+{
+    TfmWorkSheet &one = *sheet();
+    TfmWorkSheet &two = *sheet();
+    EXPECT_EQ(one.objectName(), "WorkSheet_1");
+    EXPECT_EQ(two.objectName(), "WorkSheet_2");
+    EXPECT_EQ(one.windowTitle(), "WorkSheet  (DARV@" + db.alias() + ")");
+    two.close();
+    EXPECT_EQ(ctx.workSheetStevec, 1);
+    EXPECT_EQ(sheet()->objectName(), "WorkSheet_2");
+}
+
+TEST_F(WorkSheetTest, SlovenianTexts)
+{
+    ctx.currLanguage = "SLO";
+    ctx.ApplyMessageTexts();
+    TfmWorkSheet &w = *sheet();
+    EXPECT_TRUE(w.windowTitle().startsWith("SQL Poizvedbe  (DARV@"));
+    EXPECT_EQ(w.spExe->toolTip(), "izvedi");
+    EXPECT_EQ(w.mmEchoON->text(), "Eho VKLOPLJEN");
+    EXPECT_EQ(w.btCommit->text(), ctx.nizCommit);
+}
+
+} // namespace
+} // namespace tavo::test

@@ -1,0 +1,197 @@
+#pragma once
+// TfmWorkSheet: tavo_sql's interactive SQL window. The user types one
+// statement and runs it with F9 or Ctrl+Enter; a query fills the result grid,
+// any other statement reports rows processed, compile errors and DBMS_OUTPUT
+// lines; an error is shown with the statement and a marker under its place.
+// The statement runs in a worker thread (worksheetthreads.h) while the window
+// stays responsive; the Execute button is the Break button meanwhile.
+#include "workbench/maincontext.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QsciScintilla;
+
+namespace tavo::ora {
+class TOracleDataModel;
+class TOracleDataSet;
+class TOracleNavigator;
+class TOracleQuery;
+class TOracleSession;
+} // namespace tavo::ora
+
+namespace tavo::workbench {
+
+class TWorkSheetThread;
+
+// The text a statement is run from: the editor text without its leading
+// blanks and comment lines, and where in the editor text it begins.
+struct TPreparedStatement
+{
+    QString text;
+    int start = 0;
+};
+
+class TfmWorkSheet : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The ring of the last statements: slots 1..kRingSize.
+    static constexpr int kRingSize = 100;
+
+    explicit TfmWorkSheet(TMainContext &main, QWidget *parent = nullptr);
+    ~TfmWorkSheet() override;
+
+    // The main window's worksheet command: the next number, the form's name
+    // "WorkSheet_<n>", shown without blocking; it frees itself when closed.
+    static TfmWorkSheet *open(TMainContext &main);
+
+    // --- controls
+    QsciScintilla *meWork = nullptr;
+    QToolButton *spExe = nullptr, *spBack = nullptr, *spNext = nullptr, *spClearMemo = nullptr;
+    QWidget *paTools = nullptr;   // the left tool strip
+    QLabel *laTimeTitle = nullptr, *laTime = nullptr;
+    QPushButton *btCommit = nullptr, *btRollback = nullptr;
+    ora::TOracleNavigator *oNavigator = nullptr;
+    QStackedWidget *pcResp = nullptr;
+    QWidget *TabRespGrid = nullptr, *TabRespSQL = nullptr, *TabRespError = nullptr;
+    QTableView *dbgSelect = nullptr;
+    QPlainTextEdit *meRespSQL = nullptr, *meRespError = nullptr;
+    QToolButton *spClear = nullptr;
+    QTimer *tiCas = nullptr;
+    QMenu *mmFile = nullptr, *mmView = nullptr, *mmSetup = nullptr;
+    QAction *mmDisconnect = nullptr, *mmData = nullptr, *mmOutput = nullptr, *mmQueryAllRecords = nullptr,
+            *mmQueryByExample = nullptr, *mmDBMSOutput = nullptr, *mmClearOutputON = nullptr, *mmEchoON = nullptr,
+            *mmExit = nullptr;
+
+    // --- database components (on currDataBase)
+    std::unique_ptr<ora::TOracleDataSet> quDynWork;
+    std::unique_ptr<ora::TOracleQuery> quDynQuery, quTmp, quGetTime, quError;
+    ora::TOracleDataModel *dataModel = nullptr;
+
+    // --- state
+    ora::TOracleSession *currDataBase = nullptr;
+    std::array<QString, kRingSize + 1> aSQLUkazi;   // [0] unused
+    int iSQLUkazi = 0;
+    int iSkokSQLUkazi = 0;
+    int WorkStevec = 0;
+    bool lError = false;
+    bool lSelect = false, lUpdate = false, lDelete = false, lInsert = false;
+    bool pTipkaF9 = false;
+    QDateTime dtOra;
+    QDateTime currdt;
+    QString sCaption, sUserCaption;
+    QString zadnjiEkran;
+    // Whose history rows the ring is loaded from (the history owner box of
+    // the history page, which shows the log-on user).
+    QString historyOwner;
+
+    // Message texts of the current language.
+    QString nizErrHist, nizComCur, nizCloseForm, nizSpExeHint, nizSpExeHintBreak, nizErrDictionary, nizCallRunning;
+
+    // --- texts and commands
+    void setWorksheetTexts();
+    // F9 / Ctrl+Enter.
+    void executeFromKeyboard();
+    // A click on the Execute button (it has already toggled).
+    void spExeClick();
+    void spBackClick();
+    void spNextClick();
+    void spClearMemoClick();
+    void btCommitClick();
+    void btRollbackClick();
+    void mmDisconnectClick();
+    void mmDBMSOutputClick();
+    void mmQueryAllRecordsClick();
+    void mmQueryByExampleClick();
+
+    // --- what the hand-over calls
+    void showStatementError(int line, int position, const QString &message);
+    void showElapsedTime(bool withFraction, const QDateTime &start);
+    // Lists the errors of the object compiled last since the given server
+    // time; true when there was one. Throws when the catalog cannot be read.
+    bool showCompileErrors(const QDateTime &since);
+    void setTransactionButtons(bool enabled);
+    void finishExecution();
+    void showPage(QWidget *page);
+
+    // The panes as lists of lines (a first empty line counts as a line).
+    static void addLine(QPlainTextEdit *pane, const QString &line);
+    static void clearPane(QPlainTextEdit *pane);
+    static bool paneEmpty(const QPlainTextEdit *pane);
+
+    // --- history ring
+    void loadHistoryRing();
+    void setErrorQuery(const QString &version);
+
+    // The editor text (CR LF line ends) and setting it.
+    QString editorText() const;
+    void setEditorText(const QString &text);
+
+    // Whether this worksheet holds uncommitted work on the database alias.
+    bool jeVTransakciji(const QString &database) const;
+    // Whether a worksheet's statement is running on the session.
+    static bool callRunningOn(const ora::TOracleSession *session);
+    // Whether this worksheet's statement is running.
+    bool running() const { return m_thread != nullptr; }
+
+    // The statement as it is sent: leading blanks and comment lines go.
+    static TPreparedStatement prepareStatement(const QString &text);
+    static int stripLeadingBlanks(const QString &text, int from);
+    // The marker line under an error at position (1-based) of line.
+    static QString markerLine(const QString &line, int position);
+    // Converts a place in the statement sent into one in the editor text.
+    static void placeInEditor(const TPreparedStatement &s, const QString &editor, int *line, int *position);
+    // "hh:mm:ss:zzz" as the time label writes it.
+    static QString elapsedText(qint64 milliseconds, bool withFraction);
+
+signals:
+    // The hand-over of a statement has ended (the worksheet is idle again).
+    void executionFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend class TSelectThread;
+    friend class TSQLThread;
+
+    void buildForm();
+    void startExecution();
+    void breakExecution();
+    // Cancels this worksheet's running call, waits for its thread and runs
+    // its hand-over now.
+    void finishRunningCall();
+    void threadCallEnded(quint64 serial);
+    void raiseExecuteButton();
+    void storeInRing();
+    void showRingSlot(int slot);
+    void resultStateChanged();
+    void navigatorClicked(int button);
+    QString columnQuery(const QString &name) const;
+    void serverTime();
+
+    TMainContext &m_main;
+    TWorkSheetThread *m_thread = nullptr;
+    quint64 m_serial = 0;
+    TPreparedStatement m_statement;   // of the running call
+    bool m_closing = false;
+    bool m_fetchAll = false;             // of the running query
+    bool m_transactionButtons = false;   // Commit and Rollback offered
+};
+
+} // namespace tavo::workbench
