@@ -1,4 +1,5 @@
 #include "workbench/mainwindow.h"
+#include "workbench/worksheet.h"
 
 #include "common/exceptions.h"
 #include "common/ifileinfo.h"
@@ -143,6 +144,10 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     // The message boxes of every form speak the program's language.
     common::setMessageLanguageSource([this] { return ctx.currLanguage; });
     buildFrame();
+    // Worksheets: the menu item opens one, the tool button lists them first.
+    connect(action(QStringLiteral("mmNormal")), &QAction::triggered, this, [this] { TfmWorkSheet::open(ctx); });
+    setWindowKind(QStringLiteral("tbWorkSheet"), QStringLiteral("WorkSheet"),
+                  [this](QObject *) { TfmWorkSheet::open(ctx); });
     FormCreate(params);
 }
 

@@ -134,9 +134,9 @@ TfmWorkSheet::~TfmWorkSheet()
 
 TfmWorkSheet *TfmWorkSheet::open(TMainContext &main)
 {
-    const int number = ++main.workSheetStevec;
+    const int number = main.newWorkSheetNumber();
     auto *f = new TfmWorkSheet(main);
-    f->setObjectName(QStringLiteral("WorkSheet_") + QString::number(number));
+    f->setObjectName(TMainContext::workSheetName(number));
     f->WorkStevec = number;
     f->show();
     return f;
@@ -1036,8 +1036,7 @@ void TfmWorkSheet::closeEvent(QCloseEvent *event)
     } catch (const std::exception &) {
         common::IMessageDlg(nizCloseForm, common::mtError, common::buttonSet(common::mbOK), 0);
     }
-    if (m_main.workSheetStevec == WorkStevec)
-        --m_main.workSheetStevec;
+    m_main.workSheetClosed(WorkStevec);
     m_closing = true;
     event->accept();
 }

@@ -44,7 +44,7 @@ struct TPreparedStatement
     int start = 0;
 };
 
-class TfmWorkSheet : public QMainWindow
+class TfmWorkSheet : public QMainWindow, public IWorkSheetTransaction
 {
     Q_OBJECT
 public:
@@ -141,7 +141,7 @@ public:
     void setEditorText(const QString &text);
 
     // Whether this worksheet holds uncommitted work on the database alias.
-    bool jeVTransakciji(const QString &database) const;
+    bool jeVTransakciji(const QString &database) const override;
     // Whether a worksheet's statement is running on the session.
     static bool callRunningOn(const ora::TOracleSession *session);
     // Whether this worksheet's statement is running.

@@ -6,6 +6,7 @@
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
+#include "tests/workbench/workbench_db.h"
 #include "tests/workbench/workbench_env.h"
 #include "workbench/maincontext.h"
 #include "workbench/worksheet.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -437,6 +439,72 @@ TEST_F(WorkSheetTest, SlovenianTexts)
     EXPECT_EQ(w.spExe->toolTip(), "izvedi");
     EXPECT_EQ(w.mmEchoON->text(), "Eho VKLOPLJEN");
     EXPECT_EQ(w.btCommit->text(), ctx.nizCommit);
+}
+
+} // namespace
+} // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+// Through the main window's commands: the worksheet menu item, the window
+// list of the tool button, and the main window's view of their transactions.
+class WorkSheetMainTest : public WorkbenchDbTest
+{
+protected:
+    void TearDown() override
+    {
+        QList<QPointer<TfmWorkSheet>> open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<TfmWorkSheet *>(w))
+                open << s;
+        for (const QPointer<TfmWorkSheet> &s : std::as_const(open))
+            if (s) {
+                s->close();
+                delete s.data();
+            }
+        WorkbenchDbTest::TearDown();
+    }
+    static TfmWorkSheet *find(const QString &name)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name)
+                return qobject_cast<TfmWorkSheet *>(w);
+        return nullptr;
+    }
+    QStringList listed() const
+    {
+        fm->action("tbWorkSheet")->trigger();
+        QStringList names;
+        for (QAction *a : fm->pmOkna->actions())
+            names << a->objectName();
+        fm->pmOkna->hide();
+        return names;
+    }
+};
+
+TEST_F(WorkSheetMainTest, WindowListNumberingAndTransactions)
+{
+    workbench::TfmMain &m = logOn("DARV");
+    m.action("mmNormal")->trigger();
+    m.action("mmNormal")->trigger();
+    EXPECT_EQ(listed(), (QStringList{"WorkSheet_1", "WorkSheet_2", "New"}));
+
+    TfmWorkSheet *two = find("WorkSheet_2");
+    ASSERT_NE(two, nullptr);
+    two->setEditorText("insert into murq_log (log_id) values (987654)");
+    QSignalSpy done(two, &TfmWorkSheet::executionFinished);
+    two->executeFromKeyboard();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(m.ctx.SessionInTransaction()) << two->meRespError->toPlainText().toStdString();
+    two->btRollback->click();
+    EXPECT_FALSE(m.ctx.SessionInTransaction());
+
+    two->close();
+    delete two;
+    EXPECT_EQ(listed(), (QStringList{"WorkSheet_1", "New"}));
+    m.action("mmNormal")->trigger();
+    EXPECT_NE(find("WorkSheet_2"), nullptr);
 }
 
 } // namespace
