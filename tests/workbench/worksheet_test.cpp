@@ -479,6 +479,7 @@ protected:
         for (QAction *a : fm->pmOkna->actions())
             names << a->objectName();
         fm->pmOkna->hide();
+        names.sort();   // the list's order is the windows' activation order
         return names;
     }
 };
@@ -488,7 +489,7 @@ TEST_F(WorkSheetMainTest, WindowListNumberingAndTransactions)
     workbench::TfmMain &m = logOn("DARV");
     m.action("mmNormal")->trigger();
     m.action("mmNormal")->trigger();
-    EXPECT_EQ(listed(), (QStringList{"WorkSheet_1", "WorkSheet_2", "New"}));
+    EXPECT_EQ(listed(), (QStringList{"New", "WorkSheet_1", "WorkSheet_2"}));
 
     TfmWorkSheet *two = find("WorkSheet_2");
     ASSERT_NE(two, nullptr);
@@ -502,7 +503,7 @@ TEST_F(WorkSheetMainTest, WindowListNumberingAndTransactions)
 
     two->close();
     delete two;
-    EXPECT_EQ(listed(), (QStringList{"WorkSheet_1", "New"}));
+    EXPECT_EQ(listed(), (QStringList{"New", "WorkSheet_1"}));
     m.action("mmNormal")->trigger();
     EXPECT_NE(find("WorkSheet_2"), nullptr);
 }
