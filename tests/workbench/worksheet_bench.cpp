@@ -1,0 +1,162 @@
+// A worksheet query streaming 1,000,000 rows of 5 columns: time until the
+// first rows show in the grid (the worker thread opens the query, the
+// hand-over binds the grid) and until the grid has fetched the last row,
+// against raw libpq reading the same rows through a server cursor in the
+// same run. Run by hand with TAVO_STANDIN_DIR set.
+#include "common/hostprogram.h"
+#include "common/imessagedlg.h"
+#include "oracle/dataset/oracledatamodel.h"
+#include "standin_database.h"
+#include "workbench/maincontext.h"
+#include "workbench/worksheet.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+using tavo::workbench::TfmWorkSheet;
+
+namespace {
+
+std::unique_ptr<tavo::workbench::TMainContext> ctx;
+PGconn *raw = nullptr;
+
+const char *kQuery = "select id, name, amount, made, code from t_million";
+constexpr int kVisibleRows = 40;
+
+size_t touch(const PGresult *r, int rows)
+{
+    size_t bytes = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < PQnfields(r); ++c)
+            bytes += PQgetisnull(r, i, c) ? 0 : std::strlen(PQgetvalue(r, i, c));
+    return bytes;
+}
+
+void rawFirstRows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PQclear(PQexec(raw, "begin"));
+        PQclear(PQexec(raw, (std::string("declare c no scroll cursor for ") + kQuery).c_str()));
+        PGresult *r = PQexec(raw, "fetch 100 from c");
+        benchmark::DoNotOptimize(touch(r, std::min(PQntuples(r), kVisibleRows)));
+        PQclear(r);
+        PQclear(PQexec(raw, "commit"));
+    }
+}
+
+void rawLastRow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PQclear(PQexec(raw, "begin"));
+        PQclear(PQexec(raw, (std::string("declare c no scroll cursor for ") + kQuery).c_str()));
+        int rows = 0;
+        size_t bytes = 0;
+        for (;;) {
+            PGresult *r = PQexec(raw, "fetch 10000 from c");
+            const int n = PQntuples(r);
+            bytes += touch(r, n);
+            PQclear(r);
+            rows += n;
+            if (n < 10000)
+                break;
+        }
+        PQclear(PQexec(raw, "commit"));
+        benchmark::DoNotOptimize(bytes);
+        state.counters["rows"] = rows;
+    }
+}
+
+size_t paint(const tavo::ora::TOracleDataModel &model, int first, int count)
+{
+    size_t chars = 0;
+    for (int row = first; row < first + count && row < model.rowCount(); ++row)
+        for (int c = 0; c < model.columnCount(); ++c)
+            chars += size_t(model.data(model.index(row, c)).toString().size());
+    return chars;
+}
+
+// F9 in a worksheet, waiting in the event loop for the hand-over.
+void runQuery(TfmWorkSheet &w)
+{
+    QEventLoop loop;
+    QObject::connect(&w, &TfmWorkSheet::executionFinished, &loop, &QEventLoop::quit);
+    w.executeFromKeyboard();
+    if (w.running())
+        loop.exec();
+}
+
+void worksheetFirstRows(benchmark::State &state)
+{
+    TfmWorkSheet w(*ctx);
+    w.setEditorText(kQuery);
+    for (auto _ : state) {
+        runQuery(w);
+        benchmark::DoNotOptimize(paint(*w.dataModel, 0, kVisibleRows));
+        state.counters["rows"] = w.dataModel->rowCount();
+    }
+}
+
+void worksheetLastRow(benchmark::State &state)
+{
+    TfmWorkSheet w(*ctx);
+    w.setEditorText(kQuery);
+    for (auto _ : state) {
+        runQuery(w);
+        benchmark::DoNotOptimize(paint(*w.dataModel, 0, kVisibleRows));
+        // As the grid asks when it is scrolled to the end: block after block.
+        while (w.dataModel->canFetchMore(QModelIndex()))
+            w.dataModel->fetchMore(QModelIndex());
+        benchmark::DoNotOptimize(paint(*w.dataModel, w.dataModel->rowCount() - kVisibleRows, kVisibleRows));
+        state.counters["rows"] = w.dataModel->rowCount();
+    }
+}
+
+BENCHMARK(rawFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(worksheetFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawLastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(worksheetLastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    tavo::common::setHostProgram(tavo::common::Program::Workbench);
+    // No one sits at the boxes: each is answered with OK.
+    tavo::common::setMessageResponder([](tavo::common::TMessageForm &f) {
+        if (QPushButton *ok = f.button(tavo::common::mbOK))
+            ok->click();
+    });
+    tavo::test::StandinDatabase database;
+    if (!database.ok()) {
+        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+        return 1;
+    }
+    ctx = std::make_unique<tavo::workbench::TMainContext>();
+    ctx->connUser = QStringLiteral("DARV");
+    ctx->connServer = database.alias();
+    ctx->osOracle.LogOn(QStringLiteral("DARV"), tavo::test::StandinDatabase::password("DARV"), database.alias());
+    raw = PQconnectdb(database.conninfo("darv", tavo::test::StandinDatabase::password("DARV")).c_str());
+    if (PQstatus(raw) != CONNECTION_OK) {
+        std::cerr << PQerrorMessage(raw);
+        return 1;
+    }
+    PQclear(PQexec(raw, "create table t_million as select g as id, 'name ' || g as name, "
+                        "(g * 1.25)::numeric(12,2) as amount, timestamp '2000-01-01' + g * interval '1 minute' as made, "
+                        "'C' || (g % 97) as code from generate_series(1, 1000000) g"));
+    PQclear(PQexec(raw, "analyze t_million"));
+    benchmark::RunSpecifiedBenchmarks();
+    PQfinish(raw);
+    ctx.reset();
+    benchmark::Shutdown();
+    return 0;
+}
