@@ -133,11 +133,17 @@ int Rewriter::closeParen(int si) const
 
 void Rewriter::replace(int fromSi, int toSi, const QString &text)
 {
+    toSi = std::min(toSi, count() - 1);
+    if (fromSi < 0 || fromSi > toSi)
+        return;
     edits_.push_back(Edit{tok(fromSi).start, tok(toSi).end(), text});
 }
 
 void Rewriter::clearEdits(int fromSi, int toSi)
 {
+    toSi = std::min(toSi, count() - 1);
+    if (fromSi < 0 || fromSi > toSi)
+        return;
     const int a = tok(fromSi).start;
     const int b = tok(toSi).end();
     std::erase_if(edits_, [&](const Edit &e) { return e.start >= a && e.end <= b; });
@@ -145,6 +151,9 @@ void Rewriter::clearEdits(int fromSi, int toSi)
 
 QString Rewriter::rendered(int fromSi, int toSi)
 {
+    toSi = std::min(toSi, count() - 1);
+    if (fromSi < 0 || fromSi > toSi)
+        return QString();
     sortEdits();
     QString out;
     render(tok(fromSi).start, tok(toSi).end(), out, nullptr);
@@ -153,12 +162,16 @@ QString Rewriter::rendered(int fromSi, int toSi)
 
 void Rewriter::insertAfter(int si, const QString &text)
 {
+    if (si < 0 || si >= count())
+        return;
     const int at = tok(si).end();
     edits_.push_back(Edit{at, at, text});
 }
 
 void Rewriter::insertBefore(int si, const QString &text)
 {
+    if (si < 0 || si >= count())
+        return;
     const int at = tok(si).start;
     edits_.push_back(Edit{at, at, text});
 }
@@ -436,6 +449,7 @@ Rewriter::CallTarget Rewriter::callTarget(int si, int *last)
 void Rewriter::rewriteSql(int from, int to, const Options &opt)
 {
     plsql_ = opt.plsql;
+    to = std::min(to, count());
     clause_.assign(1, 0);
     std::vector<int> castDepth;
     int depth = 0;

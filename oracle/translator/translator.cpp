@@ -255,7 +255,7 @@ namespace {
 int mapOffset(const QList<Translation::Segment> &segments, int pgOffset)
 {
     if (segments.isEmpty())
-        return pgOffset;
+        return 0; // all of it written anew: the statement's start is what is known
     auto it = std::upper_bound(segments.begin(), segments.end(), pgOffset,
                                [](int v, const Translation::Segment &s) { return v < s.pgStart; });
     if (it == segments.begin())
