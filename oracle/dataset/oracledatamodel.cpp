@@ -69,9 +69,11 @@ void TOracleDataModel::onRowInserted(int row)
 
 void TOracleDataModel::onRowRemoved(int row)
 {
+    removingRow_ = true;
     beginRemoveRows(QModelIndex(), row, row);
     rows_ = dataSet_->BufferCount();
     endRemoveRows();
+    removingRow_ = false;
 }
 
 void TOracleDataModel::onRowChanged(int row)
@@ -256,8 +258,10 @@ void TOracleDataModel::followView(QAbstractItemView *view)
 {
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, view](const QModelIndex &current, const QModelIndex &) {
-                if (!dataSet_ || !dataSet_->Active() || !current.isValid() || dataSet_->State() == dsQBE ||
-                    current.row() == dataSet_->CurrentRow())
+                // While a row goes, the view picks a neighbour in its own numbering; the
+                // dataset says afterwards which row is current.
+                if (removingRow_ || !dataSet_ || !dataSet_->Active() || !current.isValid() ||
+                    dataSet_->State() == dsQBE || current.row() == dataSet_->CurrentRow())
                     return;
                 if (!guarded([&] { dataSet_->MoveTo(current.row()); })) {
                     // The dataset stayed where it was: so does the view.

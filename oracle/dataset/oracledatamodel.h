@@ -64,6 +64,7 @@ private:
     QList<int> columns_;   // dataset field of each column
     int rows_ = 0;
     int indicatorRow_ = -1;
+    bool removingRow_ = false;
     QString lastError_;
     QList<QMetaObject::Connection> connections_;
 };

@@ -102,15 +102,15 @@ TEST_F(GridTest, TheWheelGivesUpAPendingEditOrInsertFirst)
     EXPECT_EQ(ds.FieldByName("T").AsString(), "x10");
     EXPECT_EQ(Pg(db.superConninfo()).value("SELECT t FROM darv.mon_grid WHERE n = 10"), "x10");
 
-    // The move starts from wherever the cancelled insert left the dataset.
+    // The cancelled insert leaves the dataset on the row it began on; the move starts there.
     int afterCancel = 0;
     ds.AfterCancel = [&](ora::TOracleDataSet &d) { afterCancel = d.RecNo(); };
     ds.Insert();
     EXPECT_EQ(grid.indicatorLook(ds.CurrentRow()), TThemedDBGrid::ilInsert);
     wheel(120, Qt::ShiftModifier);
     EXPECT_EQ(ds.State(), ora::dsBrowse);
-    ASSERT_GT(afterCancel, 0);
-    EXPECT_EQ(ds.RecNo(), afterCancel - 1);
+    EXPECT_EQ(afterCancel, 10);
+    EXPECT_EQ(ds.RecNo(), 9);
     EXPECT_EQ(model.rowCount(), ds.RecordCount());
     EXPECT_EQ(Pg(db.superConninfo()).value("SELECT count(*) FROM darv.mon_grid"), "100");
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();

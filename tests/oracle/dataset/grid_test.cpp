@@ -127,6 +127,29 @@ TEST_F(GridTest, IndicatorFollowsTheCurrentRowAndState)
     EXPECT_EQ(ds->FieldByName("DNAME").AsString(), "SALES");
 }
 
+// A view that follows the dataset: a cancelled insert goes back to the row it was
+// started on, in the dataset and in the view, wherever that row is.
+TEST_F(GridTest, CancelledInsertReturnsToItsRowInAFollowingView)
+{
+    auto ds = dataSet("select rowid, d.* from ds_dept d order by deptno");
+    TOracleDataModel model(ds.get());
+    QTableView view;
+    view.setModel(&model);
+    model.followView(&view);
+    ds->Open();
+    for (int start : {0, 1, 2}) {
+        ds->MoveTo(start);
+        const QString name = ds->FieldByName("DNAME").AsString();
+        ds->Insert();
+        ASSERT_EQ(view.currentIndex().row(), start);
+        ds->Cancel();
+        EXPECT_EQ(ds->CurrentRow(), start);
+        EXPECT_EQ(ds->FieldByName("DNAME").AsString(), name);
+        EXPECT_EQ(view.currentIndex().row(), start);
+        EXPECT_EQ(model.rowCount(), 3);
+    }
+}
+
 // Types text into a cell through the view's own editor and commits it with Enter.
 void typeIntoCell(QTableView &view, const QModelIndex &index, const QString &text)
 {
