@@ -16,7 +16,7 @@ enum class StatementKind {
     Dml,            // INSERT, UPDATE, DELETE, MERGE, LOCK TABLE, SELECT ... FOR UPDATE is Query with locks
     Ddl,            // translated DDL run as PostgreSQL DDL (commits before and after)
     EmulatedDdl,    // DDL the server's emulation runs: sql is "SELECT sys.ora_ddl($1)"-like text
-    Block,          // PL/SQL anonymous block
+    Block,          // PL/SQL anonymous block; also DML with RETURNING ... INTO :binds, run as one
     SessionControl, // ALTER SESSION ...
     Commit,
     Rollback,       // ROLLBACK [TO SAVEPOINT x]

@@ -580,4 +580,90 @@ TEST_F(BlockDb, StoredUnitsAreCreatedAndCalled)
     EXPECT_NE(refused.find("ORA-06550: line 2, column 3"), std::string::npos) << refused;
 }
 
+// The same generator's block without the pipe, sequence and delete options, with a column to
+// test before updating and the errors written to DBMS_OUTPUT.
+TEST_F(BlockDb, TableRefreshBlockWithoutPipe)
+{
+    ASSERT_EQ(sql("CREATE TABLE darv.rsrc (k1 numeric(5), k2 varchar(10), a varchar(20), b numeric, id numeric);"
+                  "CREATE TABLE darv.rdst (k1 numeric(5), k2 varchar(10), a varchar(20) NOT NULL, b numeric, id numeric,"
+                  " UNIQUE (k1, k2));"
+                  "INSERT INTO darv.rsrc VALUES (1, 'a', 'x1', 10, NULL), (1, 'b', 'y', 20, NULL), (2, 'a', 'new', 30, NULL),"
+                  " (3, 'z', NULL, 40, NULL);"
+                  "INSERT INTO darv.rdst VALUES (1, 'a', 'old', 1, 7), (1, 'b', 'y', 2, 8), (9, 'q', 'gone', 0, 9)"),
+              "#3");
+    ASSERT_EQ(sql("SELECT dbms_output.enable()"), "");
+    const char *block = R"(DECLARE
+  CURSOR cPrava is select * from DARV.RSRC;
+  rS DARV.RSRC%ROWTYPE;
+ CURSOR cOrig(sUnique1 NUMBER,sUnique2 VARCHAR2) is select * from DARV.RDST
+    where K1=sUnique1 and K2=sUnique2 for update;
+  rD DARV.RDST%ROWTYPE;
+  popr INTEGER:=0;
+  ni INTEGER:=0;
+  st INTEGER:=0;
+  pipe INTEGER;
+  stDel INTEGER:=0;
+  stDelNe INTEGER:=0;
+  intSt INTEGER:=0;
+  rt INTEGER;
+  iError INTEGER:=0;
+
+  PROCEDURE f_error(type CHAR,cont CHAR) IS
+  BEGIN
+    dbms_output.put_line(type||'  '||cont);
+  END;
+
+BEGIN
+  LOCK TABLE DARV.RDST IN EXCLUSIVE MODE NOWAIT;
+  open cPrava;
+  LOOP
+    FETCH cPrava into rS;
+    EXIT when cPrava%NOTFOUND;
+    st:=st+1;
+    open cOrig(rS.K1,rS.K2);
+    FETCH cOrig INTO rD;
+    IF cOrig%FOUND THEN
+      IF ((rS.A<> rD.A) or ( ( rS.A is null or rD.A is null) and not (rS.A is null and rD.A is null)) )
+             THEN
+         popr:=popr+1;
+         update DARV.RDST set 
+         A=rS.A
+         where current of cOrig;
+      END if;  
+    ELSE 
+      BEGIN
+       INSERT INTO DARV.RDST
+         (K1,K2,A,B,ID)
+    values 
+     (rS.K1,rS.K2,rS.A,rS.B,rS.ID);
+        ni:=ni+1;
+      EXCEPTION
+        WHEN OTHERS THEN
+            iError:=iError+1;
+            f_error('UNIQUE+',substr(to_char(rS.K1)||'  '||rS.K2||'    '||SQLERRM,1,95));
+      END;
+    END if;
+    close cOrig;
+    IF intST=100 THEN 
+       intST:=1;
+    ELSE 
+       intST:=intst+1; 
+    END if; 
+  END LOOP;
+  close cPrava;
+  dbms_output.put_line('DARV.RDST'||'  '||'ALL:'|| to_char(st)||'  UPDATED:'||to_char(popr)||'  INSERTED:'||to_char(ni)||'  DELETED:'||to_char(stDel)||'  ERRORS:'||to_char(iError));
+  f_error('DARV.RDST','ALL:'|| to_char(st)||'  UPDATED:'||to_char(popr)||'  INSERTED:'||to_char(ni)||'  DELETED:'||to_char(stDel)||'  ERRORS:'||to_char(iError));
+  END;
+)";
+    ASSERT_EQ(run(block), "#") << last.setup.toStdString();
+    std::vector<std::string> lines;
+    for (std::string l; (l = sql("SELECT line FROM dbms_output.get_line() WHERE status = 0")) != "";)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 20), "UNIQUE+  3  z    ORA");
+    EXPECT_EQ(lines[1], "DARV.RDST  ALL:4  UPDATED:1  INSERTED:1  DELETED:0  ERRORS:1");
+    EXPECT_EQ(lines[2], "DARV.RDST  ALL:4  UPDATED:1  INSERTED:1  DELETED:0  ERRORS:1");
+    EXPECT_EQ(sql("SELECT string_agg(k1 || k2 || ':' || a, ' ' ORDER BY k1, k2) FROM darv.rdst"), "1a:x1 1b:y 2a:new 9q:gone");
+}
+
 } // namespace
