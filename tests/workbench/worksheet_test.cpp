@@ -145,6 +145,18 @@ protected:
         m.removeAll("SELECT ANY DICTIONARY privileg is missing");
         return m;
     }
+    bool hasCatalog()
+    {
+        return value("select count(*) from all_objects where object_name = 'OBJ$' and owner = 'SYS'") != "0";
+    }
+    void superExec(const QString &sql)
+    {
+        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+        ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK);
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
+        ASSERT_TRUE(PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+            << PQresultErrorMessage(r.get());
+    }
     static QString errors(TfmWorkSheet &w) { return w.meRespError->toPlainText(); }
     static QString output(TfmWorkSheet &w) { return w.meRespSQL->toPlainText(); }
 
@@ -266,13 +278,55 @@ TEST_F(WorkSheetTest, OutputLinesGoToTheOutputOrTheErrorPane)
     EXPECT_TRUE(errors(w).endsWith("before")) << errors(w).toStdString();
 }
 
-TEST_F(WorkSheetTest, CompileErrorsOfAStoredUnit)
+// The catalog of stored units is read after every statement but an UPDATE.
+// Where the stand-in has no catalog yet, the test gives the database one
+// holding the rows a failed compilation leaves.
+TEST_F(WorkSheetTest, CompileErrorsOfTheUnitCompiledLast)
 {
+    if (!hasCatalog()) {
+        superExec("create table sys.obj$ (\"obj#\" integer, name varchar(30), \"type#\" integer, "
+                  "\"owner#\" integer, mtime timestamp(0));"
+                  "create table sys.error$ (\"obj#\" integer, line integer, \"position#\" integer, text varchar(400));"
+                  "grant select on sys.obj$, sys.error$ to public;"
+                  "insert into sys.obj$ select 1, 'WS_A', 7, oid::integer, localtimestamp + interval '1 hour' "
+                  "  from pg_roles where rolname = 'darv';"
+                  "insert into sys.obj$ select 2, 'WS_B', 8, oid::integer, localtimestamp + interval '1 hour' "
+                  "  from pg_roles where rolname = 'darv';"
+                  "insert into sys.obj$ select 3, 'WS_0OLD', 7, oid::integer, localtimestamp - interval '1 day' "
+                  "  from pg_roles where rolname = 'darv';"
+                  "insert into sys.error$ values (1, 3, 5, 'PLS-00103: Encountered the symbol \";\"'),"
+                  "  (1, 1, 11, 'PLS-00201: identifier ''X'' must be declared'), (2, 1, 1, 'of another unit'),"
+                  "  (3, 1, 1, 'compiled before the statement')");
+    }
     TfmWorkSheet &w = *sheet();
-    run(w, "create or replace procedure ws_bad is\r\nbegin\r\n  x := ;\r\nend;");
+    run(w, "begin\r\n  dbms_output.put_line('compiled');\r\nend;");
     EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespError);
-    EXPECT_FALSE(errors(w).trimmed().isEmpty());
+    EXPECT_EQ(errors(w), "1/11\nPLS-00201: identifier 'X' must be declared\n3/5\nPLS-00103: Encountered the symbol \";\"\n"
+                         "compiled");
     EXPECT_TRUE(w.lError);
+    EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join('|').toStdString();
+
+    // An UPDATE never looks.
+    run(w, "update murq_users set username = username where 1 = 0");
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespSQL);
+    EXPECT_TRUE(output(w).endsWith("0 rows processed")) << output(w).toStdString();
+    EXPECT_FALSE(w.lError);
+}
+
+TEST_F(WorkSheetTest, UnreadableCatalogIsToldOncePerStatement)
+{
+    if (hasCatalog())
+        superExec("revoke all on sys.obj$, sys.error$ from public");
+    TfmWorkSheet &w = *sheet();
+    w.mmEchoON->setChecked(true);
+    run(w, "begin\r\n  dbms_output.put_line('out');\r\nend;");
+    EXPECT_EQ(messages, QStringList{"SELECT ANY DICTIONARY privileg is missing"});
+    // The statement's output is shown as usual: done line, echo, output.
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespSQL);
+    EXPECT_EQ(output(w), "\n>begin\n>  dbms_output.put_line('out');\n>end;\n\nout");
+    messages.clear();
+    run(w, "update murq_users set username = username where 1 = 0");
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(WorkSheetTest, InsertOpensATransactionThatCommitAndRollbackEnd)
