@@ -447,6 +447,12 @@ void TfmMain::mmConnectClick()
 
 void TfmMain::mmDisconnectClick()
 {
+    // A worksheet's statement still runs on the session: logging off would
+    // pull the session from under it.
+    if (TfmWorkSheet::callRunningOn(&ctx.osOracle)) {
+        showMessage(TfmWorkSheet::callRunningMessage(ctx.slovenian()), common::mtWarning);
+        return;
+    }
     try {
         ctx.osOracle.LogOff();
     } catch (const ora::EOracleError &e) {

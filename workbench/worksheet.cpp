@@ -297,8 +297,7 @@ void TfmWorkSheet::setWorksheetTexts()
     nizSpExeHint = slo ? QStringLiteral("izvedi") : QStringLiteral("Execute");
     nizSpExeHintBreak = slo ? QStringLiteral("Prekini") : QStringLiteral("Break");
     nizErrDictionary = QStringLiteral("SELECT ANY DICTIONARY privileg is missing");
-    nizCallRunning = slo ? QStringLiteral("Na tej seji se izvaja stavek drugega okna; najprej ga ustavite.")
-                         : QStringLiteral("A statement of another window is running on this session; stop it first.");
+    nizCallRunning = callRunningMessage(slo);
     spExe->setToolTip(nizSpExeHint);
     setWindowTitle(slo ? QStringLiteral("SQL Poizvedbe") : QStringLiteral("WorkSheet"));
     if (!slo)
@@ -627,6 +626,12 @@ void TfmWorkSheet::threadCallEnded(quint64 serial)
     }
     t->deloKoncano();
     delete t;
+}
+
+QString TfmWorkSheet::callRunningMessage(bool slovenian)
+{
+    return slovenian ? QStringLiteral("Na tej seji se izvaja stavek drugega okna; najprej ga ustavite.")
+                     : QStringLiteral("A statement of another window is running on this session; stop it first.");
 }
 
 bool TfmWorkSheet::callRunningOn(const ora::TOracleSession *session)

@@ -144,6 +144,8 @@ public:
     bool jeVTransakciji(const QString &database) const override;
     // Whether a worksheet's statement is running on the session.
     static bool callRunningOn(const ora::TOracleSession *session);
+    // What a Disconnect says when it is refused for that.
+    static QString callRunningMessage(bool slovenian);
     // Whether this worksheet's statement is running.
     bool running() const { return m_thread != nullptr; }
 

@@ -33,6 +33,12 @@ using tavo::workbench::TfmWorkSheet;
 using tavo::workbench::TMainContext;
 
 namespace tavo::test {
+
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{' << l.join(QStringLiteral("|")).toStdString() << '}';
+}
+
 namespace {
 
 // --- the statement text, without a database
@@ -554,6 +560,19 @@ TEST_F(WorkSheetMainTest, WindowListNumberingAndTransactions)
     EXPECT_TRUE(m.ctx.SessionInTransaction()) << two->meRespError->toPlainText().toStdString();
     two->btRollback->click();
     EXPECT_FALSE(m.ctx.SessionInTransaction());
+
+    // The main window's Disconnect waits for a worksheet's running call.
+    TfmWorkSheet *one = find("WorkSheet_1");
+    ASSERT_NE(one, nullptr);
+    one->setEditorText("select count(*) from dual where pg_sleep(1) is not null");
+    QSignalSpy oneDone(one, &TfmWorkSheet::executionFinished);
+    one->executeFromKeyboard();
+    messages.clear();
+    m.action("mmDisconnect")->trigger();
+    EXPECT_TRUE(m.ctx.osOracle.Connected());
+    EXPECT_EQ(messages, QStringList{TfmWorkSheet::callRunningMessage(false)});
+    ASSERT_TRUE(oneDone.wait(10000));
+    EXPECT_EQ(one->pcResp->currentWidget(), one->TabRespGrid) << one->meRespError->toPlainText().toStdString();
 
     two->close();
     delete two;
