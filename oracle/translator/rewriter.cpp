@@ -506,8 +506,11 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
             const char16_t f = firstLower(i);
             if (f == u's' && is(i, "select")) {
                 clause_.back() = 's';
-            } else if ((f == u'f' && is(i, "from")) || (f == u'i' && is(i, "into"))) {
+            } else if ((f == u'f' && is(i, "from")) || (f == u'i' && is(i, "into")) || (f == u'f' && is(i, "for"))
+                       || (f == u'u' && is(i, "union"))) {
                 clause_.back() = 0;
+            } else if (f == u'o' && is(i, "order") && is(i + 1, "by")) {
+                clause_.back() = 'o';
             } else if (f == u'd' && is(i, "decode") && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
                 const int close = closeParen(i + 1);
                 if (close < to && rewriteDecode(i, close, opt)) {
@@ -675,7 +678,8 @@ int Rewriter::rewriteName(int si, int to, int)
         return last;
     }
     if (n == 2 && lastWord && is(last, "rowid")) {
-        QString text = pgIdent(nameOf(si)) + QStringLiteral(".ctid::text");
+        const bool ordering = !clause_.empty() && clause_.back() == 'o';
+        QString text = pgIdent(nameOf(si)) + (ordering ? QStringLiteral(".ctid") : QStringLiteral(".ctid::text"));
         if (isSoleSelectItem(si, last))
             text += QStringLiteral(" AS rowid");
         replace(si, last, text);
@@ -705,7 +709,9 @@ int Rewriter::rewriteName(int si, int to, int)
                 replace(si + 2, si + 2, bindRef(si + 2) + QStringLiteral("::tid"));
                 return si + 2;
             }
-            text = QStringLiteral("ctid::text");
+            // Sorted by the row's address, not by its text.
+            const bool ordering = !clause_.empty() && clause_.back() == 'o';
+            text = ordering ? QStringLiteral("ctid") : QStringLiteral("ctid::text");
             alias = QStringLiteral("rowid");
         } else if (is(si, "rownum") && !clause_.empty() && clause_.back() == 's') {
             text = QStringLiteral("row_number() OVER ()");

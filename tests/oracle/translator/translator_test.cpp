@@ -71,6 +71,7 @@ const Case kCases[] = {
      "select pg_backend_pid(), (SELECT oid::integer FROM pg_catalog.pg_roles WHERE rolname = session_user) s from dual",
      StatementKind::Query, ""},
     {"rowidSelected", "select rowid, t.rowid r, a from t", "select ctid::text AS rowid, t.ctid::text r, a from t", StatementKind::Query, ""},
+    {"rowidOrder", "select a from t order by rowid, t.rowid desc", "select a from t order by ctid, t.ctid desc", StatementKind::Query, ""},
     {"rowidLookup", "update t set a = :a where rowid = :rid", "update t set a = $1 where ctid = $2::tid", StatementKind::Dml, "A,RID"},
     {"sequences", "insert into t values (seq_a.NEXTVAL, darv.seq_b.currval)",
      "insert into t values (nextval('seq_a'), currval('darv.seq_b'))", StatementKind::Dml, ""},
