@@ -8,17 +8,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QSplitter>
-#include <QStackedWidget>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace tavo::monitor {
 
@@ -92,14 +85,6 @@ void upperCase(QLineEdit *edit)
     });
 }
 
-QLineEdit *readOnlyEdit(const char *name)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
-
 QString fieldText(ora::TOracleDataSet *ds, const QString &name)
 {
     if (!ds->Active() || ds->IsEmpty())
@@ -117,30 +102,20 @@ bool isWholeNumber(const QString &s)
 } // namespace
 
 TfmSistem::TfmSistem(MonitorContext &fmMonitor, QWidget *parent)
-    : QWidget(parent), pcGlavni(new QTabWidget(this)), tabSeje(new QWidget), tabEmpty(new QWidget),
-      quDynamic(new ora::TOracleQuery(this)), quSession(new ora::TOracleDataSet(this)),
+    : QWidget(parent), quDynamic(new ora::TOracleQuery(this)), quSession(new ora::TOracleDataSet(this)),
       quSessInfo(new ora::TOracleDataSet(this)), quAllSessInfo(new ora::TOracleDataSet(this)),
       quSQL(new ora::TOracleQuery(this)), quProcess(new ora::TOracleQuery(this)),
       dsSession(new ora::TOracleDataModel(this)), dsAllSessInfo(new ora::TOracleDataModel(this)),
       m_fmMonitor(fmMonitor)
 {
+    setupUi(this);
     setObjectName(QStringLiteral("fmSistem"));
-    setWindowTitle(kCaption);
-    resize(900, 600);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(pcGlavni);
-    pcGlavni->setObjectName(QStringLiteral("pcGlavni"));
-    // openAll shows it.
-    pcGlavni->setVisible(false);
-    tabSeje->setObjectName(QStringLiteral("tabSeje"));
-    tabEmpty->setObjectName(QStringLiteral("tabEmpty"));
-    insertPage(tabSeje, kPageOrder.first());
-    insertPage(tabEmpty, QString());
+    // The hidden page has no tab of its own.
+    pcGlavni->setTabVisible(pcGlavni->indexOf(tabEmpty), false);
 
     quDynamic->setObjectName(QStringLiteral("quDynamic"));
-    for (QObject *q : std::initializer_list<QObject *>{quDynamic, quSQL, quProcess})
-        qobject_cast<ora::TOracleQuery *>(q)->SetSession(&m_fmMonitor.osOracle);
+    for (ora::TOracleQuery *q : {quDynamic, quSQL, quProcess})
+        q->SetSession(&m_fmMonitor.osOracle);
     for (ora::TOracleDataSet *ds : {quSession, quSessInfo, quAllSessInfo}) {
         ds->SetSession(&m_fmMonitor.osOracle);
         ds->SetReadOnly(true);
@@ -164,108 +139,28 @@ void TfmSistem::insertPage(QWidget *page, const QString &caption)
     const int order = int(kPageOrder.indexOf(caption));
     int at = 0;
     while (at < pcGlavni->count()) {
-        QWidget *w = pcGlavni->widget(at);
-        const QString other = w == tabEmpty ? QString() : pcGlavni->tabText(at);
+        const QString other = pcGlavni->widget(at) == tabEmpty ? QString() : pcGlavni->tabText(at);
         if (kPageOrder.indexOf(other) > order)
             break;
         ++at;
     }
     pcGlavni->insertTab(at, page, caption);
-    if (page == tabEmpty)
-        pcGlavni->setTabVisible(at, false);
 }
 
 void TfmSistem::buildSeje()
 {
-    auto named = [](QWidget *w, const char *name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
-    edUpor = static_cast<QLineEdit *>(named(new QLineEdit, "edUpor"));
-    edOSUpor = static_cast<QLineEdit *>(named(new QLineEdit, "edOSUpor"));
-    edProg = static_cast<QLineEdit *>(named(new QLineEdit, "edProg"));
     for (QLineEdit *e : {edUpor, edOSUpor, edProg})
         upperCase(e);
-    cbAktivni = static_cast<QCheckBox *>(named(new QCheckBox(QStringLiteral("Aktivni")), "cbAktivni"));
-    cbAktivni->setToolTip(QStringLiteral("Only Active Sessions are listed"));
-    cbImmediate = static_cast<QCheckBox *>(named(new QCheckBox(QStringLiteral("Takoj")), "cbImmediate"));
-    cbLOG_IPLUSER = static_cast<QCheckBox *>(named(new QCheckBox(QStringLiteral("Prikaz userja")), "cbLOG_IPLUSER"));
-    cbLOG_IPLUSER->setToolTip(QStringLiteral("Podatek 'LOG_IPLUSER' glede na tabelo MURQ_LOG"));
-    btRefresh = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("Refresh")), "btRefresh"));
-    btRefresh->setDefault(true);
-    btRefresh->setAutoDefault(true);
-    btPrekiniSejo = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("&Prekini sejo")), "btPrekiniSejo"));
-    btZacni = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("&Začni")), "btZacni"));
-    btZacni->setToolTip(QStringLiteral("Trace Session ON"));
-    btUstavi = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("&Ustavi")), "btUstavi"));
-    btUstavi->setToolTip(QStringLiteral("Trace Session OFF"));
-
-    auto *filters = new QHBoxLayout;
-    auto label = [filters](const QString &text, QLineEdit *buddy) {
-        auto *l = new QLabel(text);
-        l->setBuddy(buddy);
-        filters->addWidget(l);
-        filters->addWidget(buddy);
-    };
-    label(QStringLiteral("Upor:"), edUpor);
-    label(QStringLiteral("UporOS:"), edOSUpor);
-    label(QStringLiteral("Prog:"), edProg);
-    for (QWidget *w : std::initializer_list<QWidget *>{cbAktivni, cbImmediate, cbLOG_IPLUSER, btRefresh,
-                                                       btPrekiniSejo, btZacni, btUstavi})
-        filters->addWidget(w);
-    filters->addStretch();
-
-    dbgSession = new TThemedDBGrid;
-    dbgSession->setObjectName(QStringLiteral("dbgSession"));
     dbgSession->SetMultiSelect(true);
     dbgSession->SetAllowTitleClick(true);
     dsSession->setObjectName(QStringLiteral("dsSession"));
     dsSession->SetDataSet(quSession);
     dbgSession->SetDataSource(dsSession);
-
-    edBlockGets = readOnlyEdit("edBlockGets");
-    edConsistentGets = readOnlyEdit("edConsistentGets");
-    edPhysicalReads = readOnlyEdit("edPhysicalReads");
-    edBlockChanges = readOnlyEdit("edBlockChanges");
-    edConsistentChanges = readOnlyEdit("edConsistentChanges");
-    auto *io = new QWidget;
-    auto *ioLay = new QFormLayout(io);
-    ioLay->addRow(QStringLiteral("Block Gets:"), edBlockGets);
-    ioLay->addRow(QStringLiteral("Consistent Gets:"), edConsistentGets);
-    ioLay->addRow(QStringLiteral("Physical Reads:"), edPhysicalReads);
-    ioLay->addRow(QStringLiteral("Block Changes:"), edBlockChanges);
-    ioLay->addRow(QStringLiteral("Consistent Changes:"), edConsistentChanges);
-
-    dbgAllSessInfo = new TThemedDBGrid;
-    dbgAllSessInfo->setObjectName(QStringLiteral("dbgAllSessInfo"));
     dsAllSessInfo->setObjectName(QStringLiteral("dsAllSessInfo"));
     dsAllSessInfo->SetDataSet(quAllSessInfo);
     dbgAllSessInfo->SetDataSource(dsAllSessInfo);
-    mePrikaziSQL = new QPlainTextEdit;
-    mePrikaziSQL->setObjectName(QStringLiteral("mePrikaziSQL"));
-    mePrikaziSQL->setReadOnly(true);
-    // The statement memo and the statistics grid share one place.
-    auto *detailArea = new QWidget;
-    auto *detailLay = new QVBoxLayout(detailArea);
-    detailLay->setContentsMargins(0, 0, 0, 0);
-    detailLay->addWidget(dbgAllSessInfo);
-    detailLay->addWidget(mePrikaziSQL);
-
-    auto *details = new QWidget;
-    auto *detailsLay = new QHBoxLayout(details);
-    detailsLay->setContentsMargins(0, 0, 0, 0);
-    detailsLay->addWidget(io);
-    detailsLay->addWidget(detailArea, 1);
-
-    auto *split = new QSplitter(Qt::Vertical);
-    split->addWidget(dbgSession);
-    split->addWidget(details);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-
-    auto *page = new QVBoxLayout(tabSeje);
-    page->addLayout(filters);
-    page->addWidget(split, 1);
+    spSeje->setStretchFactor(0, 3);
+    spSeje->setStretchFactor(1, 2);
 
     quSession->setObjectName(QStringLiteral("quSession"));
     quSession->SQL() = kSessionSql;
@@ -307,8 +202,6 @@ void TfmSistem::buildSeje()
 void TfmSistem::FormCreate()
 {
     pcGlavni->setCurrentIndex(0);
-    cbImmediate->setChecked(true);
-    cbLOG_IPLUSER->setChecked(false);
     // Activation's switch to "Seje" is then a real page change.
     pcGlavni->setCurrentWidget(tabEmpty);
     mePrikaziSQL->setVisible(false);

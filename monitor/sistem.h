@@ -5,18 +5,12 @@
 // empty page among them; the first page, "Seje", lists the sessions with their
 // filters and details and kills or traces them.
 #include "monitor/monitorcontext.h"
+#include "ui_sistem.h"
 
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
 
 namespace tavo::ora {
 class TOracleDataModel;
@@ -26,13 +20,10 @@ class TOracleQuery;
 
 namespace tavo::monitor {
 
-class TThemedDBGrid;
-
-class TfmSistem : public QWidget
+class TfmSistem : public QWidget, public Ui::TfmSistem
 {
     Q_OBJECT
 public:
-    static inline const QString kCaption = QStringLiteral("SQL MONITOR");
     // Captions of pcGlavni's pages in their order; the empty caption is the
     // hidden page tabEmpty.
     static const QStringList kPageOrder;
@@ -63,31 +54,7 @@ public:
     // ASC or DESC, of V$SESSION or of the list's result; otherwise empty.
     QString orderByLine(const QString &order);
 
-    // Frame.
-    QTabWidget *pcGlavni;
-    QWidget *tabSeje;
-    QWidget *tabEmpty;
     ora::TOracleQuery *quDynamic;
-
-    // Page "Seje".
-    QLineEdit *edUpor;
-    QLineEdit *edOSUpor;
-    QLineEdit *edProg;
-    QCheckBox *cbAktivni;
-    QCheckBox *cbImmediate;
-    QCheckBox *cbLOG_IPLUSER;
-    QPushButton *btRefresh;
-    QPushButton *btPrekiniSejo;
-    QPushButton *btZacni;
-    QPushButton *btUstavi;
-    TThemedDBGrid *dbgSession;
-    QLineEdit *edBlockGets;
-    QLineEdit *edConsistentGets;
-    QLineEdit *edPhysicalReads;
-    QLineEdit *edBlockChanges;
-    QLineEdit *edConsistentChanges;
-    TThemedDBGrid *dbgAllSessInfo;
-    QPlainTextEdit *mePrikaziSQL;
     ora::TOracleDataSet *quSession;
     ora::TOracleDataSet *quSessInfo;
     ora::TOracleDataSet *quAllSessInfo;
