@@ -511,6 +511,12 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
                 clause_.back() = 0;
             } else if (f == u'o' && is(i, "order") && is(i + 1, "by")) {
                 clause_.back() = 'o';
+            } else if (f == u'n' && is(i, "nvl") && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
+                const int close = closeParen(i + 1);
+                if (close < to && rewriteNvl(i, close, opt)) {
+                    i = close;
+                    break;
+                }
             } else if (f == u'd' && is(i, "decode") && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
                 const int close = closeParen(i + 1);
                 if (close < to && rewriteDecode(i, close, opt)) {
@@ -593,6 +599,48 @@ bool Rewriter::rewriteDecode(int si, int close, const Options &opt)
     out += QStringLiteral(" END)");
     clearEdits(si, close);
     replace(si, close, out);
+    return true;
+}
+
+// NVL(a, b) with a NULL or a bare string literal: orafce's NVL has several forms and
+// PostgreSQL cannot choose among them for an untyped literal. NVL(NULL, b) is b.
+bool Rewriter::rewriteNvl(int si, int close, const Options &opt)
+{
+    int comma = -1;
+    for (int k = si + 2, depth = 0; k < close; ++k) {
+        if (isOp(k, "("))
+            ++depth;
+        else if (isOp(k, ")"))
+            --depth;
+        else if (depth == 0 && isOp(k, ",")) {
+            if (comma >= 0)
+                return false;
+            comma = k;
+        }
+    }
+    if (comma < 0 || comma == si + 2 || comma == close - 1)
+        return false;
+    auto nullLiteral = [&](int a, int b) {
+        return b == a + 1 && (is(a, "null") || (tok(a).kind == Tok::String && tok(a).len == 2));
+    };
+    auto stringLiteral = [&](int a, int b) { return b == a + 1 && (tok(a).kind == Tok::String || tok(a).kind == Tok::QString); };
+    const bool null0 = nullLiteral(si + 2, comma), null1 = nullLiteral(comma + 1, close);
+    const bool string0 = stringLiteral(si + 2, comma);
+    if (!null0 && !null1 && !string0)
+        return false;
+    const std::vector<char> saved = clause_;
+    rewriteSql(si + 2, comma, opt);
+    const QString a = rendered(si + 2, comma - 1);
+    rewriteSql(comma + 1, close, opt);
+    const QString b = rendered(comma + 1, close - 1);
+    clause_ = saved;
+    clearEdits(si, close);
+    if (null0)
+        replace(si, close, u'(' + b + u')');
+    else if (null1)
+        replace(si, close, u'(' + a + u')');
+    else
+        replace(si, close, QStringLiteral("nvl(") + a + QStringLiteral("::text, ") + b + u')');
     return true;
 }
 

@@ -135,6 +135,7 @@ public:
 private:
     int rewriteName(int si, int to, int depth);
     bool rewriteDecode(int si, int close, const Options &opt);
+    bool rewriteNvl(int si, int close, const Options &opt);
     bool isSuppliedPackage(int si) const;
     bool isSoleSelectItem(int first, int last) const;
     // Is the name of tokens ownerSi (-1: the session's schema) and nameSi a package?

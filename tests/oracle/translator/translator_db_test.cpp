@@ -229,6 +229,7 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
         {"copyByRownum", "create table q_copy as select * from q_emp where rownum < 3", "#2"},
         {"deleteByRownum", "delete from q_copy where rownum <= 1", "#1"},
         {"updateByRownum", "update q_emp e set name = lower(name) where e.dept = 2 and rownum < 2", "#1"},
+        {"nvlOfLiterals", "select nvl('', 'x') || nvl('a', 'b') || nvl(null, 5) from dual", "xa5"},
         {"forUpdateNowait", "select name from q_emp where id = 10 for update nowait", "Ana"},
     };
     for (const auto &c : cases) {

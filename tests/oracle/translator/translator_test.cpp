@@ -91,6 +91,8 @@ const Case kCases[] = {
     {"decode", "select decode(a, 1, 'x', null, 'n', :b, 'y', 'z') from t",
      "select (CASE WHEN a = 1 THEN 'x' WHEN a IS NULL THEN 'n' WHEN a IS NOT DISTINCT FROM $1 THEN 'y' ELSE 'z' END) from t",
      StatementKind::Query, "B"},
+    {"nvlOfLiterals", "select nvl('', 'x'), nvl(a, null), nvl('a', b), nvl(c, 'd') from t",
+     "select ('x'), (a), nvl('a'::text, b), nvl(c, 'd') from t", StatementKind::Query, ""},
     {"decodeNested", "select decode(a, 1, decode(b, 2, 'c')) d from t",
      "select (CASE WHEN a = 1 THEN (CASE WHEN b = 2 THEN 'c' END) END) d from t", StatementKind::Query, ""},
     {"outerJoins", "select * from a, b, c where a.x = b.x(+) and b.y = c.y(+) and c.z(+) = 1 and a.k = 2",
@@ -272,7 +274,7 @@ TEST(Translator, ForUpdateLocks)
 // token of the original, at the right line and column.
 TEST(Translator, ErrorPositionsMapBack)
 {
-    const QString oracle = QStringLiteral("select /*+ RULE */ a,\n  :x, sysdate,\n  SERIAL#, nvl(b, '') \n  from t\n where bogus = 1");
+    const QString oracle = QStringLiteral("select /*+ RULE */ a,\n  :x, sysdate,\n  SERIAL#, b || '' \n  from t\n where bogus = 1");
     const Translation t = translate(oracle);
     const struct {
         const char *pgNeedle;
