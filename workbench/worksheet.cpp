@@ -496,13 +496,8 @@ void TfmWorkSheet::startExecution()
         raiseExecuteButton();
         return;
     }
-    if (mmDBMSOutput->isChecked()) {
-        try {
-            currDataBase->DBMS_Output().Enable(kOutputBuffer);
-        } catch (const std::exception &) {
-            // The statement still runs; its output is then not shown.
-        }
-    }
+    // The thread enables it: the session may be busy with another form's call.
+    m_enableOutput = mmDBMSOutput->isChecked();
     const QString text = editorText();
     if (QString(text).remove(QRegularExpression(QStringLiteral("\\s+$"))).isEmpty()) {
         raiseExecuteButton();
@@ -588,7 +583,6 @@ void TfmWorkSheet::startExecution()
         else
             addLine(meRespSQL, QString());
         quDynQuery->SetSQL(s.text);
-        serverTime();
         currdt = QDateTime::currentDateTime();
         tiCas->start();
         m_thread = new TSQLThread(this, serial);
@@ -598,6 +592,17 @@ void TfmWorkSheet::startExecution()
     ++runningCalls()[currDataBase];
     connect(m_thread, &TWorkSheetThread::callEnded, this, &TfmWorkSheet::threadCallEnded, Qt::QueuedConnection);
     m_thread->start();
+}
+
+void TfmWorkSheet::enableOutput()
+{
+    if (!m_enableOutput)
+        return;
+    try {
+        currDataBase->DBMS_Output().Enable(kOutputBuffer);
+    } catch (const std::exception &) {
+        // The statement still runs; its output is then not shown.
+    }
 }
 
 void TfmWorkSheet::serverTime()

@@ -185,6 +185,8 @@ private:
     void resultStateChanged();
     void navigatorClicked(int button);
     QString columnQuery(const QString &name) const;
+    // Worker thread, before the statement: they touch only the session.
+    void enableOutput();
     void serverTime();
 
     TMainContext &m_main;
@@ -193,6 +195,7 @@ private:
     TPreparedStatement m_statement;   // of the running call
     bool m_closing = false;
     bool m_fetchAll = false;             // of the running query
+    bool m_enableOutput = false;         // DBMS_OUTPUT on before the running call
     bool m_transactionButtons = false;   // Commit and Rollback offered
 };
 

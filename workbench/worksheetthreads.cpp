@@ -46,6 +46,7 @@ template<class Call> void TWorkSheetThread::guarded(Call &&call)
 void TSelectThread::run()
 {
     ora::TOracleDataSet &ds = *formaT->quDynWork;
+    formaT->enableOutput();
     guarded([this, &ds] {
         ds.Open();
         if (formaT->m_fetchAll)
@@ -85,6 +86,10 @@ void TSelectThread::deloKoncano()
 void TSQLThread::run()
 {
     ora::TOracleQuery &q = *formaT->quDynQuery;
+    formaT->enableOutput();
+    // The server time just before the statement: units compiled since
+    // then are the statement's.
+    formaT->serverTime();
     guarded([this, &q] {
         q.Execute();
         iRowsProcessed = q.RowsProcessed();

@@ -1,6 +1,8 @@
 #pragma once
 // The worker threads of a worksheet: one opens the result query, the other
-// executes any other statement. Each makes exactly one database call, keeps
+// executes any other statement. Each runs the one statement (after switching
+// DBMS_OUTPUT on and, for a statement, reading the server time, so that the
+// window never waits for a session busy with another form's call), keeps
 // how it failed, and hands the outcome to the worksheet in the GUI thread
 // (deloKoncano). The worksheet owns its thread and waits for it before it
 // goes away, so a thread never reaches a freed form.

@@ -259,6 +259,52 @@ TEST_F(WorkSheetTest, ErrorMarkerAndClassification)
     EXPECT_EQ(w.zadnjiEkran, "MEMO");
 }
 
+TEST_F(WorkSheetTest, KeysOfTheEditor)
+{
+    TfmWorkSheet &w = *sheet();
+    w.show();
+    w.setEditorText(QString());
+    w.meWork->setFocus();
+    QTest::keyClicks(w.meWork, "select 'a'");
+    QTest::keyClick(w.meWork, Qt::Key_Return);
+    QTest::keyClicks(w.meWork, "from dual");
+    EXPECT_EQ(w.editorText(), "select 'a'\r\nfrom dual");   // lines end in CR LF
+    QSignalSpy done(&w, &TfmWorkSheet::executionFinished);
+    QTest::keyClick(w.meWork, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(w.editorText(), "select 'a'\r\nfrom dual");   // no line break from Ctrl+Enter
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespGrid) << errors(w).toStdString();
+
+    w.setEditorText("select 'b' from dual");
+    QTest::keyClick(w.meWork, Qt::Key_F9);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(w.dataModel->data(w.dataModel->index(0, 0)).toString(), "b");
+    QTest::keyClick(w.meWork, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(w.editorText(), "select 'a'\r\nfrom dual");
+    QTest::keyClick(w.meWork, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(w.editorText(), "select 'b' from dual");
+    QTest::keyClick(w.meWork, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(w.editorText(), "");
+}
+
+TEST_F(WorkSheetTest, F9AgainStopsTheRunningStatementFirst)
+{
+    TfmWorkSheet &w = *sheet();
+    w.setEditorText("update murq_users set username = username where pg_sleep(30) is not null");
+    QSignalSpy done(&w, &TfmWorkSheet::executionFinished);
+    w.executeFromKeyboard();
+    ASSERT_TRUE(w.running());
+    QElapsedTimer t;
+    t.start();
+    w.setEditorText("select 'second' from dual");
+    w.executeFromKeyboard();
+    EXPECT_EQ(done.count(), 1);   // the first one's hand-over, at once
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(w.dataModel->data(w.dataModel->index(0, 0)).toString(), "second") << errors(w).toStdString();
+    EXPECT_FALSE(w.running());
+}
+
 TEST_F(WorkSheetTest, EmptyTextRunsNothing)
 {
     TfmWorkSheet &w = *sheet();
