@@ -122,9 +122,11 @@ TfmWorkSheet::~TfmWorkSheet()
         m_thread->breakCall();
         while (!m_thread->wait(50))
             m_thread->breakCall();
-        --runningCalls()[currDataBase];
+        if (--runningCalls()[currDataBase] <= 0)
+            runningCalls().remove(currDataBase);
         delete m_thread;
         m_thread = nullptr;
+        QApplication::restoreOverrideCursor();
     }
     if (dataModel)
         dataModel->SetDataSet(nullptr);

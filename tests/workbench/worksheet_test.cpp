@@ -412,29 +412,37 @@ TEST_F(WorkSheetTest, InsertOpensATransactionThatCommitAndRollbackEnd)
     EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join('|').toStdString();
 }
 
+// Yes applies this worksheet's grid edits, No drops them; neither rolls
+// back another form's pending row on the main session.
 TEST_F(WorkSheetTest, ClosingAsksOnlyAboutItsOwnGridEdits)
 {
-    TfmWorkSheet &w = *sheet();
-    run(w, "create table ws_c (a number, b varchar2(10))");
-    run(w, "insert into ws_c values (1, 'one')");
-    w.btCommit->click();
-    run(w, "select rowid, a, b from ws_c");
-    const int col = w.dataModel->columnOfField(w.quDynWork->FieldByName("B").Index());
-    ASSERT_TRUE(w.dataModel->setData(w.dataModel->index(0, col), "edited"));
-    // Another form's pending work on the main session.
-    ora::TOracleQuery other;
-    other.SetSession(&ctx.osOracle);
-    other.SetSQL("insert into ws_c values (2, 'other')");
-    other.Execute();
-    messages.clear();
-    common::setMessageResponder([this](common::TMessageForm &f) {
-        messages << f.message()->text();
-        f.button(common::mbYes)->click();
-    });
-    w.close();
-    EXPECT_EQ(messages, QStringList{"Commit current transaction"});
-    EXPECT_EQ(value("select b from ws_c where a = 1"), "edited");
-    EXPECT_EQ(value("select count(*) from ws_c"), "2");   // the other form's row was not rolled back
+    run(*sheet(), "create table ws_c (a number, b varchar2(10))");
+    run(*sheet(), "insert into ws_c values (1, 'one')");
+    ctx.osOracle.Commit();
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        TfmWorkSheet &w = *sheet();
+        run(w, "select rowid, a, b from ws_c where a = 1");
+        const int col = w.dataModel->columnOfField(w.quDynWork->FieldByName("B").Index());
+        ASSERT_TRUE(w.dataModel->setData(w.dataModel->index(0, col), yes ? "edited" : "dropped"));
+        // Another form's pending work on the main session.
+        ora::TOracleQuery other;
+        other.SetSession(&ctx.osOracle);
+        other.SetSQL(yes ? "insert into ws_c values (2, 'other')" : "insert into ws_c values (3, 'other')");
+        other.Execute();
+        messages.clear();
+        common::setMessageResponder([this, yes](common::TMessageForm &f) {
+            messages << f.message()->text();
+            f.button(yes ? common::mbYes : common::mbNo)->click();
+        });
+        w.close();
+        EXPECT_EQ(messages, QStringList{"Commit current transaction"});
+        EXPECT_EQ(value("select b from ws_c where a = 1"), "edited");
+        EXPECT_EQ(value("select count(*) from ws_c where b = 'other'"), yes ? "1" : "2");
+        if (!yes) {
+            EXPECT_TRUE(ctx.osOracle.InTransaction());   // still the other form's to decide
+        }
+    }
 }
 
 TEST_F(WorkSheetTest, ClosingWhileAStatementRunsWaitsForIt)
