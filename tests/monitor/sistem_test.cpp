@@ -546,6 +546,11 @@ TEST_F(SistemTest, SqlTraceOnAndOffAndTheServerProcess)
     asked.clear();
     fm->btUstavi->click();
     EXPECT_EQ(asked, (QStringList{"Izklop SLEDENJA ?", "END OF TRACING NOT SUCCEDED!"}));
+
+    // What the switch wrote for the session that is gone holds up no later log-on.
+    Pg later(db.conninfo("DARV", StandinDatabase::password("DARV").toUpper()) + " options='-c lock_timeout=5000'");
+    ASSERT_TRUE(later.ok()) << later.error();
+    later.query("select sys.ora_logon('cene', 'machine1', 'TERM2', 'LATER.EXE')");
 }
 
 // "Sistem" and the tool button open the monitor maximised, already on "Seje".
