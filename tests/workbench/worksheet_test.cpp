@@ -532,6 +532,42 @@ TEST_F(WorkSheetTest, RingKeepsTheLast100AndLoadsTheHistory)
     EXPECT_EQ(w.editorText(), "select 100 from dual");
 }
 
+// A counter row that does not read as a number is set to the slot before
+// the first free one, then the ring loads; with other work pending on the
+// session the repair waits (it commits) and the ring stays empty.
+TEST_F(WorkSheetTest, DamagedHistoryCounterIsRepaired)
+{
+    ora::TOracleQuery q;
+    q.SetSession(&ctx.osOracle);
+    q.SetSQL("insert into tavo_util.tavo_hist (hist_zpst, hist_ukaz, hist_user) values (:z, :u, 'DARV')");
+    q.DeclareVariable("z", ora::otInteger);
+    q.DeclareVariable("u", ora::otString);
+    const QList<QPair<int, QString>> rows = {{0, "x?"}, {1, "h1"}, {2, "h2"}, {3, ""}, {4, "h4"}};
+    for (const auto &[z, u] : rows) {
+        q.SetVariable("z", z);
+        q.SetVariable("u", u.isEmpty() ? QVariant() : QVariant(u));
+        q.Execute();
+    }
+    // Not committed yet: work pending on the session.
+    TfmWorkSheet &waiting = *sheet();
+    EXPECT_TRUE(waiting.aSQLUkazi[100].isEmpty());
+    EXPECT_TRUE(ctx.osOracle.InTransaction());
+    ctx.osOracle.Rollback();
+
+    for (const auto &[z, u] : rows) {
+        q.SetVariable("z", z);
+        q.SetVariable("u", u.isEmpty() ? QVariant() : QVariant(u));
+        q.Execute();
+    }
+    ctx.osOracle.Commit();
+    TfmWorkSheet &w = *sheet();
+    EXPECT_EQ(value("select hist_ukaz from tavo_util.tavo_hist where hist_user = 'DARV' and hist_zpst = 0"), "2");
+    EXPECT_EQ(w.aSQLUkazi[100], "h2");
+    EXPECT_EQ(w.aSQLUkazi[99], "h1");
+    EXPECT_EQ(w.aSQLUkazi[1], "");
+    EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join('|').toStdString();
+}
+
 TEST_F(WorkSheetTest, NamesAndNumbersOfWorksheets)
 {
     TfmWorkSheet &one = *sheet();
