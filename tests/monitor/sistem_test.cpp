@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -438,6 +439,10 @@ TEST_F(SistemTest, KillOneSession)
     clickRow(victim.SessionId());
     fm->btPrekiniSejo->click();
     EXPECT_EQ(asked, (QStringList{QStringLiteral("KILL SESSION :%1").arg(victim.SessionId()), "SESSION WAS KILLED"}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ALTER SYSTEM KILL SESSION '%1,[0-9]+' IMMEDIATE$").arg(victim.SessionId()))
+                    .match(fm->quDynamic->SQLText())
+                    .hasMatch())
+        << fm->quDynamic->SQLText().toStdString();
     EXPECT_TRUE(gone(victim.SessionId()));
     ora::TOracleQuery q;
     q.SetSession(&victim);
@@ -489,6 +494,11 @@ TEST_F(SistemTest, KillThreeSessionsAsksOnce)
     answer = common::mbYes;
     fm->btPrekiniSejo->click();
     EXPECT_EQ(asked, (QStringList{"KILL 3 SESSIONS?", "SESSIONS WERE KILLED."}));
+    // "Takoj" unchecked: no IMMEDIATE.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ALTER SYSTEM KILL SESSION '[0-9]+,[0-9]+'$"))
+                    .match(fm->quDynamic->SQLText())
+                    .hasMatch())
+        << fm->quDynamic->SQLText().toStdString();
     for (auto &one : s) {
         EXPECT_TRUE(gone(one.SessionId()));
         ora::TOracleQuery q;
