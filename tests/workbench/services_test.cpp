@@ -166,13 +166,21 @@ TEST_F(ServicesTest, ConfirmationBoxIsEnglishAndAnswersOnlyYes)
     // Without a responder the box runs modally, as the user sees it.
     common::setMessageResponder({});
     QString modalTitle;
-    QTimer::singleShot(0, [&] {
+    // The box is answered once its modal loop shows it; a single-shot timer can fire
+    // before the box is up, so look for it on every turn of the loop.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         auto *f = qobject_cast<common::TMessageForm *>(QApplication::activeModalWidget());
-        ASSERT_NE(f, nullptr);
+        if (!f || !f->isVisible())
+            return;
+        answer.stop();
         modalTitle = f->windowTitle();
         f->button(common::mbYes)->click();
     });
+    answer.start();
     EXPECT_TRUE(TMainContext::sporocilo("Nadaljujem?"));
+    answer.stop();
     EXPECT_EQ(modalTitle, "Confirm");
 
     // The program's own boxes still speak Slovenian afterwards.
