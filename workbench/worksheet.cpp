@@ -16,7 +16,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -428,7 +427,7 @@ QString TfmWorkSheet::markerLine(const QString &line, int position)
     return QString(std::max(position - 1, 0), u' ') + QString(std::min(length, kMaxMarker), u'*');
 }
 
-QString TfmWorkSheet::columnQuery(const QString &) const
+QString TfmWorkSheet::columnQuery()
 {
     return QStringLiteral(
         "select substr(column_name,1,20) column_name,substr(data_type,1,20) data_type,"
@@ -563,7 +562,7 @@ void TfmWorkSheet::startExecution()
             quDynWork->SetCachedUpdates(false);
         quDynWork->DeleteVariables();
         if (desc) {
-            quDynWork->SetSQL(columnQuery(descTable));
+            quDynWork->SetSQL(columnQuery());
             quDynWork->DeclareVariable(QStringLiteral("owner"), ora::otString);
             quDynWork->DeclareVariable(QStringLiteral("tabela"), ora::otString);
             quDynWork->SetVariable(QStringLiteral("owner"), descOwner);

@@ -184,7 +184,8 @@ private:
     void showRingSlot(int slot);
     void resultStateChanged();
     void navigatorClicked(int button);
-    QString columnQuery(const QString &name) const;
+    // The column query of DESC (owner and table as binds).
+    static QString columnQuery();
     // Worker thread, before the statement: they touch only the session.
     void enableOutput();
     void serverTime();
