@@ -115,7 +115,7 @@ SELECT sys.ora_addr(5, a.pid)                                                   
        a.pid::bigint                                                            AS audsid,
        sys.ora_addr(6, a.pid)                                                   AS paddr,
        coalesce(a.usesysid::bigint, 0)                                          AS "user#",
-       upper(a.usename)::varchar(30)                                            AS username,
+       (CASE WHEN a.backend_type = 'client backend' THEN upper(a.usename) END)::varchar(30) AS username, -- background processes have none, as in Oracle
        (CASE WHEN a.state = 'active' THEN sys.ora_command_type(a.query) ELSE 0 END) AS command,
        2147483644::bigint                                                       AS ownerid,
        (CASE WHEN a.backend_xid IS NOT NULL
