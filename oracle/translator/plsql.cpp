@@ -1298,7 +1298,7 @@ bool Block::package(int i, Translation &r)
     r.sql = QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + pgIdent(unitSchema) + QStringLiteral(" AUTHORIZATION ")
             + pgIdent(unitOwner) + QStringLiteral(";\n");
     if (!body) {
-        // The specification: declarations of subprograms only.
+        // The package specification: declarations of subprograms only.
         while (!rw.is(k, "end")) {
             if (k >= rw.count())
                 return fail(rw.count() - 1, QStringLiteral("END expected"));
