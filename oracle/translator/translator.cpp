@@ -109,8 +109,8 @@ Shape classify(const Rewriter &rw)
             else
                 s.ddl = DdlForm::Plain;
         } else if (rw.is(o, "view")) {
-            if (alter)
-                s.kind = StatementKind::EmulatedDdl; // ALTER VIEW ... COMPILE
+            if (alter || (create && rw.is(o - 1, "force")))
+                s.kind = StatementKind::EmulatedDdl; // ALTER VIEW ... COMPILE; a FORCE view may stay invalid
             else
                 s.ddl = create ? DdlForm::CreateView : DdlForm::Plain;
         } else if (rw.is(o, "sequence")) {

@@ -1,0 +1,225 @@
+// Stored PL/SQL units against the stand-in: source kept line by line, compile errors
+// with line and position, status and LAST_DDL_TIME, ORA-24344 as a warning,
+// dependants made INVALID, ALTER ... COMPILE, DROP, FORCE views.
+#include "tests/standin/dict/dict_fixture.h"
+
+using namespace tavo;
+using namespace tavo::test;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class StoredUnits : public DictTest {
+protected:
+    // Runs a statement; returns the warning it succeeded with (0 = none).
+    static int run(ora::TOracleSession &s, const QString &sql)
+    {
+        ora::TOracleQuery q;
+        q.SetSession(&s);
+        q.SetSQL(sql);
+        q.Execute();
+        return q.WarningCode();
+    }
+    // Moves the unit's last DDL time an hour back, so a later compile shows as later
+    // without waiting for the clock's next second.
+    void backdate(const char *name)
+    {
+        Pg super(db.superConninfo());
+        ASSERT_TRUE(super.ok());
+        super.query(std::string("UPDATE sys.ora_object_time SET last_ddl_time = last_ddl_time - interval '1 hour' "
+                                "WHERE classid = 'sys.ora_unit'::regclass AND objid IN "
+                                "(SELECT obj::oid FROM sys.ora_unit WHERE name = '") + name + "')");
+    }
+};
+
+const char *const kSpec = "create or replace package pck_calc as\n"
+                          "  function twice(n number) return number;\n"
+                          "end pck_calc;";
+// Line 7 lacks its operand.
+const char *const kBrokenBody = "create or replace package body pck_calc as\n"
+                                "  function twice(n number) return number is\n"
+                                "    r number;\n"
+                                "  begin\n"
+                                "    r := n * 2;\n"
+                                "    -- the doubled value\n"
+                                "    r := r +;\n"
+                                "    return r;\n"
+                                "  end;\n"
+                                "end pck_calc;";
+
+TEST_F(StoredUnits, PackageBodyWithAnErrorIsInvalidUntilFixedAndCompiled)
+{
+    auto s = logon();
+    EXPECT_EQ(run(*s, kSpec), 0);
+    EXPECT_EQ(run(*s, kBrokenBody), 24344);
+    EXPECT_EQ(rows(*s, "select name, type, line, position, substr(text, 1, 9) from all_errors "
+                       "where owner = 'DARV' order by sequence"),
+              (Lines{"PCK_CALC|PACKAGE BODY|7|13|PLS-00103"}));
+    EXPECT_EQ(rows(*s, "select object_type, status from all_objects where owner = 'DARV' and object_name = 'PCK_CALC' "
+                       "order by object_type"),
+              (Lines{"PACKAGE|VALID", "PACKAGE BODY|INVALID"}));
+    // What does not compile does not run.
+    EXPECT_NE(oraError([&] { value(*s, "select pck_calc.twice(2) from dual"); }), "");
+
+    backdate("PCK_CALC");
+    const char *ddlTime = "select to_char(last_ddl_time, 'YYYY-MM-DD:HH24:MI:SS') || ' ' || timestamp from all_objects "
+                          "where owner = 'DARV' and object_name = 'PCK_CALC' and object_type = 'PACKAGE BODY'";
+    const std::string before = value(*s, ddlTime);
+    QString fixed = QString::fromLatin1(kBrokenBody);
+    fixed.replace(QStringLiteral("r := r +;"), QStringLiteral("r := r + 0;"));
+    EXPECT_EQ(run(*s, fixed), 0);
+    backdate("PCK_CALC");
+    EXPECT_EQ(run(*s, "alter package darv.pck_calc compile body"), 0);
+    EXPECT_EQ(rows(*s, "select count(*) from user_errors"), (Lines{"0"}));
+    EXPECT_EQ(rows(*s, "select object_type, status from all_objects where owner = 'DARV' and object_name = 'PCK_CALC' "
+                       "order by object_type"),
+              (Lines{"PACKAGE|VALID", "PACKAGE BODY|VALID"}));
+    // LAST_DDL_TIME moved on; TIMESTAMP is the same time as text.
+    const std::string after = value(*s, ddlTime);
+    EXPECT_GT(after, before);
+    EXPECT_EQ(after.substr(0, 19), after.substr(20));
+    EXPECT_EQ(value(*s, "select pck_calc.twice(21) from dual"), "42");
+}
+
+TEST_F(StoredUnits, UnknownColumnsAndTablesAreCompileErrorsAtTheirPlace)
+{
+    auto s = logon();
+    run(*s, "create table t_src (id number, name varchar2(20))");
+    EXPECT_EQ(run(*s, "create or replace procedure p_bad(p_id number) is\n"
+                      "  v varchar2(20);\n"
+                      "begin\n"
+                      "  select nosuchcol into v from t_src where id = p_id;\n"
+                      "  insert into no_such_table values (p_id);\n"
+                      "end;"),
+              24344);
+    EXPECT_EQ(rows(*s, "select line, position, text from user_errors where name = 'P_BAD' order by sequence"),
+              (Lines{"4|10|PL/SQL: ORA-00904: \"NOSUCHCOL\": invalid identifier",
+                     "5|15|PL/SQL: ORA-00942: table or view does not exist"}));
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_BAD'"), "INVALID");
+}
+
+TEST_F(StoredUnits, TriggerErrorsCountFromItsBody)
+{
+    auto s = logon();
+    run(*s, "create table t_trg (id number, name varchar2(20))");
+    const char *trigger = "create or replace trigger t_trg_bi\n"
+                          "before insert on t_trg\n"
+                          "for each row\n"
+                          "begin\n"
+                          "  :new.nosuch := upper(:new.name);\n"
+                          "end;";
+    EXPECT_EQ(run(*s, trigger), 24344);
+    EXPECT_EQ(rows(*s, "select type, line, text from user_errors where name = 'T_TRG_BI'"),
+              (Lines{"TRIGGER|2|PL/SQL: ORA-00904: \"NOSUCH\": invalid identifier"}));
+    EXPECT_EQ(value(*s, "select trigger_body from all_triggers where owner = 'DARV' and trigger_name = 'T_TRG_BI'"),
+              "begin\n  :new.nosuch := upper(:new.name);\nend;");
+    // An invalid trigger refuses the statement that fires it.
+    EXPECT_NE(oraError([&] { run(*s, "insert into t_trg values (1, 'x')"); }).find("ORA-04098"), std::string::npos);
+
+    QString fixed = QString::fromLatin1(trigger);
+    fixed.replace(QStringLiteral(":new.nosuch"), QStringLiteral(":new.name"));
+    EXPECT_EQ(run(*s, fixed), 0);
+    run(*s, "insert into t_trg values (1, 'ana')");
+    EXPECT_EQ(value(*s, "select name from t_trg"), "ANA");
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'T_TRG_BI'"), "VALID");
+    // Re-created as a tool does it: header from DESCRIPTION, then the body.
+    EXPECT_EQ(run(*s, "drop trigger t_trg_bi"), 0);
+    EXPECT_EQ(rows(*s, "select count(*) from user_objects where object_name = 'T_TRG_BI'"), (Lines{"0"}));
+}
+
+TEST_F(StoredUnits, SourceLinesCompileBackIntoTheSameUnit)
+{
+    auto s = logon();
+    const char *text = "create or replace procedure p_ver(p_out out varchar2) is\n"
+                       "  -- TAVO_VERSION 'V01.02'\n"
+                       "begin\n"
+                       "  p_out := 'v' || to_char(1 + 1);\n"
+                       "end p_ver;";
+    EXPECT_EQ(run(*s, text), 0);
+    const Lines lines = rows(*s, "select text from all_source where owner = 'DARV' and name = 'P_VER' and type = 'PROCEDURE' "
+                                 "order by line");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines.front(), "procedure p_ver(p_out out varchar2) is");
+    EXPECT_EQ(rows(*s, "select name, type, text from all_source where owner = 'DARV' and instr(text, 'TAVO_VERSION') <> 0"),
+              (Lines{"P_VER|PROCEDURE|  -- TAVO_VERSION 'V01.02'"}));
+    run(*s, "drop procedure p_ver");
+    QString again = QStringLiteral("CREATE OR REPLACE ");
+    for (const std::string &l : lines)
+        again += QString::fromStdString(l) + QStringLiteral("\r\n");
+    EXPECT_EQ(run(*s, again), 0);
+    EXPECT_EQ(rows(*s, "select text from all_source where owner = 'DARV' and name = 'P_VER' order by line"), lines);
+    ora::TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("begin p_ver(:o); end;");
+    q.DeclareVariable("O", ora::otString);
+    q.Execute();
+    EXPECT_EQ(q.GetVariable("O").toString(), QStringLiteral("v2"));
+}
+
+TEST_F(StoredUnits, DependantsTurnInvalidAndCompileAgain)
+{
+    auto s = logon();
+    run(*s, "create or replace function f_base(n number) return number is begin return n + 1; end;");
+    run(*s, "create or replace procedure p_user(n in out number) is begin n := f_base(n); end;");
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_USER'"), "VALID");
+    run(*s, "create or replace function f_base(n number) return number is begin return n + 2; end;");
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_USER'"), "INVALID");
+    EXPECT_EQ(run(*s, "alter procedure darv.p_user compile"), 0);
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_USER'"), "VALID");
+
+    EXPECT_EQ(run(*s, "drop function f_base"), 0);
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_USER'"), "INVALID");
+    EXPECT_EQ(run(*s, "alter procedure p_user compile"), 24344);
+    EXPECT_EQ(rows(*s, "select line, text from user_errors where name = 'P_USER'"),
+              (Lines{"1|PLS-00201: identifier 'F_BASE' must be declared"}));
+    EXPECT_NE(oraError([&] { run(*s, "drop function f_base"); }).find("ORA-04043"), std::string::npos);
+    EXPECT_NE(oraError([&] { run(*s, "alter package no_such_pck compile"); }).find("ORA-04043"), std::string::npos);
+}
+
+TEST_F(StoredUnits, ViewOverAMissingTableIsRefusedUnlessForced)
+{
+    auto s = logon();
+    EXPECT_NE(oraError([&] { run(*s, "create or replace view v_missing as select id from t_later"); }).find("ORA-00942"),
+              std::string::npos);
+    EXPECT_EQ(rows(*s, "select count(*) from all_objects where object_name = 'V_MISSING'"), (Lines{"0"}));
+
+    EXPECT_EQ(run(*s, "create or replace force view v_missing as select id from t_later"), 24344);
+    EXPECT_EQ(rows(*s, "select object_type, status from all_objects where owner = 'DARV' and object_name = 'V_MISSING'"),
+              (Lines{"VIEW|INVALID"}));
+    EXPECT_EQ(value(*s, "select text from all_views where owner = 'DARV' and view_name = 'V_MISSING'"), "select id from t_later");
+    run(*s, "create table t_later (id number)");
+    run(*s, "insert into t_later values (7)");
+    EXPECT_EQ(run(*s, "alter view v_missing compile"), 0);
+    EXPECT_EQ(value(*s, "select status from all_objects where owner = 'DARV' and object_name = 'V_MISSING'"), "VALID");
+    EXPECT_EQ(value(*s, "select id from v_missing"), "7");
+}
+
+// The worksheet reads compile errors of the session's own units from SYS.OBJ$ and
+// SYS.ERROR$ (a DBA's session: SYSTEM).
+TEST_F(StoredUnits, ObjAndErrorDollarShowOwnErrorsSinceATime)
+{
+    auto s = logon(QStringLiteral("SYSTEM"));
+    const std::string since = value(*s, "select to_char(sysdate, 'YYYY-MM-DD HH24:MI:SS') from dual");
+    EXPECT_EQ(run(*s, "create or replace procedure p_sys is\nbegin\n  x := 1;\nend;"), 24344);
+    ora::TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select  o.name object, e.line line,e.position# position,e.text text\n"
+             " from sys.obj$ o, sys.error$ e\n"
+             " where o.obj#=e.obj#\n"
+             " and  o.type# in (4,7,8,9,11,12)\n"
+             " and o.owner#=userenv('SCHEMAID')\n"
+             " and o.mtime >= to_date(:since, 'YYYY-MM-DD HH24:MI:SS')\n"
+             " order by o.name,line");
+    q.DeclareVariable("SINCE", ora::otString);
+    q.SetVariable("SINCE", QString::fromStdString(since));
+    q.Execute();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldAsString("OBJECT"), QStringLiteral("P_SYS"));
+    EXPECT_EQ(q.FieldAsString("LINE"), QStringLiteral("3"));
+    EXPECT_FALSE(q.FieldAsString("TEXT").isEmpty());
+    // Without SELECT ANY DICTIONARY they are not readable.
+    auto plomek = logon(QStringLiteral("PLOMEK"));
+    EXPECT_NE(oraError([&] { value(*plomek, "select count(*) from sys.error$"); }), "");
+}
+
+} // namespace
