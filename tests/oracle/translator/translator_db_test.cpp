@@ -108,7 +108,7 @@ TEST_F(TranslatorDb, OracleDdlMakesPostgresTypes)
                     "WHERE attrelid = 'darv.t_emp'::regclass AND attname IN ('extra', 'name') ORDER BY attname"),
               "character varying(20) false;character varying(30) true");
     EXPECT_EQ(run("create sequence t_emp_seq start with 100 maxvalue 9999999999999999999999999999 nocache nocycle noorder"), "#");
-    EXPECT_EQ(run("create or replace force view v_emp as select id, name from t_emp with read only"), "#");
+    EXPECT_EQ(run("create or replace noforce view v_emp as select id, name from t_emp with read only"), "#");
     EXPECT_EQ(run("create bitmap index t_emp_i on t_emp (name) tablespace users compute statistics"), "#");
     EXPECT_EQ(run("rename v_emp to v_emp2"), "#");
     EXPECT_EQ(run("truncate table t_emp reuse storage"), "#");
