@@ -1,5 +1,7 @@
 #include "oracle/oraclequery.h"
 
+#include "oracle/loblocator.h"
+
 #include <mutex>
 
 namespace tavo::ora {
@@ -129,6 +131,14 @@ void TOracleQuery::SetComplexVariable(const QString &name, TOracleQuery *cursorQ
     v->cursorQuery = cursorQuery;
 }
 
+void TOracleQuery::SetComplexVariable(const QString &name, TLOBLocator *locator)
+{
+    Variable *v = findVariable(name);
+    if (!v)
+        noSuch(QStringLiteral("Variable"), name);
+    v->locator = locator;
+}
+
 int TOracleQuery::VariableIndex(const QString &name) const
 {
     const QString key = variableKey(name);
@@ -164,21 +174,40 @@ void TOracleQuery::Execute()
     }
     QList<BindValue> binds;
     binds.reserve(variables_.size());
-    for (const Variable &v : variables_)
+    QStringList locatorNames;
+    for (const Variable &v : variables_) {
         binds.append({v.name, v.type, v.value});
+        if (v.locator)
+            locatorNames << v.name;
+    }
+    // A LOB returned into a locator comes back as its row's ROWID.
+    const LobReturning lobs = lobReturning(SQLText(), locatorNames);
+    for (BindValue &b : binds) {
+        if (lobs.variables.contains(b.name)) {
+            b.type = otString;
+            b.value = QVariant();
+        }
+    }
 
     TOracleSession::Call call(*session_, this);
     ExecuteResult result;
     try {
-        result = call.driver().execute(SQLText(), binds, readBuffer_);
+        result = call.driver().execute(lobs.sql, binds, readBuffer_);
     } catch (const EOracleError &e) {
         errorLine_ = e.ErrorLine();
         errorPosition_ = e.ErrorPosition();
         throw;
     }
-    for (int i = 0; i < variables_.size() && i < binds.size(); ++i)
-        if (variables_[i].type != otCursor)
-            variables_[i].value = binds[i].value;
+    for (int i = 0; i < variables_.size() && i < binds.size(); ++i) {
+        Variable &v = variables_[i];
+        const int lob = lobs.variables.indexOf(v.name);
+        if (lob >= 0 && v.locator) {
+            v.locator->Assign(lobs.table, lobs.columns[lob], binds[i].value.toString());
+            v.value = QVariant();
+        } else if (v.type != otCursor) {
+            v.value = binds[i].value;
+        }
+    }
     // A cursor the block opened goes to the query named for its variable; one nobody
     // reads is closed.
     for (auto &[name, cursor] : result.cursors) {

@@ -15,6 +15,8 @@
 
 namespace tavo::ora {
 
+class TLOBLocator;
+
 class TOracleQuery : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ public:
     // An otCursor variable: after Execute the query given here reads the rows of the
     // cursor the statement returned.
     void SetComplexVariable(const QString &name, TOracleQuery *cursorQuery);
+    // An otCLOB or otBLOB variable that a statement's RETURNING ... INTO fills: after
+    // Execute the locator points at that row's value.
+    void SetComplexVariable(const QString &name, TLOBLocator *locator);
     int VariableCount() const { return int(variables_.size()); }
     QString VariableName(int index) const { return variables_.at(index).name; }
     TOracleType VariableType(int index) const { return variables_.at(index).type; }
@@ -107,6 +112,7 @@ private:
         TOracleType type;
         QVariant value;
         TOracleQuery *cursorQuery = nullptr;
+        QPointer<TLOBLocator> locator;
     };
     Variable *findVariable(const QString &name);
     const Variable *findVariable(const QString &name) const;
