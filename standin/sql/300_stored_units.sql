@@ -156,6 +156,25 @@ BEGIN
 END
 $$;
 
+-- The unit's heading (up to IS/AS, a trigger's up to its DECLARE/BEGIN) holds no
+-- statement break: the heading goes into the PostgreSQL DDL outside the body's
+-- quotes, and that DDL runs with the emulation's rights.
+CREATE FUNCTION sys.ora_unit_heading_ok(p_type text, p_source text) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    tok text;
+BEGIN
+    FOREACH tok IN ARRAY sys.ora_tokens(p_source) LOOP
+        IF tok = ';' THEN
+            RETURN false;
+        END IF;
+        EXIT WHEN p_type = 'TRIGGER' AND tok IN ('DECLARE', 'BEGIN');
+        EXIT WHEN p_type NOT IN ('TRIGGER', 'TYPE', 'VIEW') AND tok IN ('IS', 'AS');
+    END LOOP;
+    RETURN true;
+END
+$$;
+
 -- Oracle's right for DDL on another user's unit.
 CREATE FUNCTION sys.ora_unit_require(p_owner name, p_type text, p_action text) RETURNS void
 LANGUAGE plpgsql AS $$
@@ -210,6 +229,9 @@ DECLARE
     v_fn text := format('%I.%I', p_owner, 'trg$' || lower(p_name));
 BEGIN
     IF to_regprocedure(v_fn || '()') IS NULL THEN
+        IF NOT sys.ora_unit_heading_ok('TRIGGER', p_source) THEN
+            RETURN;
+        END IF;
         BEGIN
             EXECUTE sys.ora_plsql_unit('CREATE OR REPLACE '
                                        || left(p_source, coalesce(sys.ora_trigger_body_start(p_source), length(p_source) + 1) - 1)
@@ -276,7 +298,9 @@ BEGIN
         PERFORM sys.ora_unit_drop_pg(u.owner, u.name, u.type);
     END IF;
 
-    IF u.type = 'PACKAGE BODY'
+    IF NOT sys.ora_unit_heading_ok(u.type, u.source) THEN
+        PERFORM sys.ora_unit_add_error(p_obj, 1, 1, 'PLS-00103: Encountered the symbol ";"');
+    ELSIF u.type = 'PACKAGE BODY'
        AND NOT EXISTS (SELECT FROM sys.ora_unit s WHERE s.owner = u.owner AND s.name = u.name AND s.type = 'PACKAGE')
        AND NOT EXISTS (SELECT FROM pg_namespace WHERE nspname = u.owner || '$' || lower(u.name)) THEN
         PERFORM sys.ora_unit_add_error(p_obj, 1, 14,
@@ -617,6 +641,9 @@ BEGIN
     n := sys.ora_unit_name_at(t, i + 1);
     PERFORM sys.ora_unit_require(n.owner, 'VIEW', 'CREATE');
     v_source := rtrim(substring(p_statement FROM '(?i)\mforce\s+(view\M.*)$'), E' \t\r\n;/');
+    IF NOT sys.ora_unit_heading_ok('VIEW', v_source) THEN
+        PERFORM sys.ora_raise('00933', 'SQL command not properly ended', '42601');
+    END IF;
     SELECT obj, source INTO v_obj, v_old FROM sys.ora_unit WHERE owner = n.owner AND name = n.name AND type = 'VIEW';
     IF t[2] <> 'OR' AND (v_obj IS NOT NULL OR sys.ora_unit_in_pg(n.owner, n.name, 'VIEW')) THEN
         PERFORM sys.ora_raise('00955', 'name is already used by an existing object', '42P07');

@@ -222,4 +222,56 @@ TEST_F(StoredUnits, ObjAndErrorDollarShowOwnErrorsSinceATime)
     EXPECT_NE(oraError([&] { value(*plomek, "select count(*) from sys.error$"); }), "");
 }
 
+TEST_F(StoredUnits, DynamicCreateInABlockIsKeptAsTheClientsIs)
+{
+    auto s = logon();
+    EXPECT_EQ(run(*s, "begin\n"
+                      "  execute immediate 'create or replace procedure p_dyn is begin x := 1; end;';\n"
+                      "end;"),
+              24344);
+    EXPECT_EQ(rows(*s, "select type, line, status from user_errors, user_objects "
+                       "where name = 'P_DYN' and object_name = name"),
+              (Lines{"PROCEDURE|1|INVALID"}));
+}
+
+// A trigger re-created as a tool does it from the dictionary: "CREATE OR REPLACE TRIGGER "
+// + DESCRIPTION + CR LF + TRIGGER_BODY.
+TEST_F(StoredUnits, TriggerRecreatedFromItsDescriptionAndBody)
+{
+    auto s = logon();
+    run(*s, "create table t_aud (id number, who varchar2(30))");
+    EXPECT_EQ(run(*s, "create or replace trigger t_aud_bi before insert on t_aud for each row\n"
+                      "begin\n  :new.who := user;\nend;"),
+              0);
+    const Lines dict = rows(*s, "select description, trigger_body from all_triggers "
+                                "where table_owner = 'DARV' and trigger_name = 'T_AUD_BI'");
+    ASSERT_EQ(dict.size(), 1u);
+    const QString row = QString::fromStdString(dict.front());
+    const QString description = row.section(u'|', 0, 0), body = row.section(u'|', 1);
+    run(*s, "drop trigger t_aud_bi");
+    EXPECT_EQ(run(*s, "CREATE OR REPLACE TRIGGER " + description + "\r\n" + body), 0);
+    run(*s, "insert into t_aud (id) values (1)");
+    EXPECT_EQ(value(*s, "select who from t_aud"), "DARV");
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'T_AUD_BI'"), "VALID");
+}
+
+// The heading of a unit or view reaches the server's DDL outside the body's quotes: a
+// statement break there is a compile error, never a second statement.
+TEST_F(StoredUnits, NoSecondStatementRidesOnAHeading)
+{
+    auto s = logon();
+    run(*s, "create table t_keep (id number)");
+    EXPECT_NE(oraError([&] { run(*s, "create or replace force view v_x as select 1 x from dual; drop table darv.t_keep"); })
+                  .find("ORA-00933"),
+              std::string::npos);
+    EXPECT_EQ(run(*s, "create or replace type t_obj as object (a number); drop table darv.t_keep; (b number)"), 24344);
+    EXPECT_EQ(run(*s, "create or replace trigger t_keep_bi before insert on t_keep; drop table darv.t_keep;\n"
+                      "for each row begin null; end;"),
+              24344);
+    EXPECT_EQ(value(*s, "select count(*) from t_keep"), "0");
+    // A well-formed object type is made.
+    EXPECT_EQ(run(*s, "create or replace type t_pair as object (a number, b varchar2(10))"), 0);
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'T_PAIR' and object_type = 'TYPE'"), "VALID");
+}
+
 } // namespace
