@@ -596,20 +596,36 @@ CREATE EVENT TRIGGER ora_unit_drops ON sql_drop EXECUTE FUNCTION sys.ora_unit_fo
 -- CREATE [OR REPLACE] FORCE VIEW: made when its query compiles, else kept INVALID
 -- with its errors (a plain CREATE VIEW is PostgreSQL's own and raises). The view's
 -- text (from the VIEW keyword on) stays in the catalog for ALTER VIEW ... COMPILE.
+-- What an INVALID view stands on in PostgreSQL: a view of the name that refuses to
+-- be read, as Oracle's does (ORA-04063), and that DROP VIEW removes.
+CREATE FUNCTION sys.ora_view_has_errors(p_view text) RETURNS boolean
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RAISE EXCEPTION USING MESSAGE = format('ORA-04063: view "%s" has errors', p_view), ERRCODE = 'P0001';
+END
+$$;
+GRANT EXECUTE ON FUNCTION sys.ora_view_has_errors(text) TO PUBLIC;
+
 CREATE FUNCTION sys.ora_view_compile(p_obj bigint) RETURNS boolean
-LANGUAGE plpgsql SET search_path = sys, pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql SET client_min_messages = warning SET search_path = sys, pg_catalog, pg_temp AS $$
 DECLARE
     u sys.ora_unit;
+    v_view text;
     v_valid boolean := true;
     v_state text;
     v_now timestamptz := clock_timestamp();
 BEGIN
     SELECT * INTO u FROM sys.ora_unit WHERE obj = p_obj FOR UPDATE;
+    v_view := format('%I.%I', u.owner, lower(u.name));
+    PERFORM set_config('tavo.unit_ddl', 'on', true);
     DELETE FROM sys.ora_unit_error WHERE obj = p_obj;
     PERFORM set_config('search_path', format('%I, sys, oracle, public, pg_catalog', u.owner), true);
+    -- The stand-in of an invalid view gives way (it has other columns).
+    IF to_regclass(v_view) IS NOT NULL AND pg_get_viewdef(to_regclass(v_view)) LIKE '%ora_view_has_errors%' THEN
+        EXECUTE format('DROP VIEW %s', v_view);
+    END IF;
     BEGIN
         EXECUTE sys.ora_translate('CREATE OR REPLACE ' || u.source);
-        EXECUTE format('ALTER VIEW %I.%I OWNER TO %I', u.owner, lower(u.name), u.owner);
     EXCEPTION WHEN OTHERS THEN
         GET STACKED DIAGNOSTICS v_state = RETURNED_SQLSTATE;
         PERFORM sys.ora_unit_add_error(p_obj, 0, 0,
@@ -618,10 +634,18 @@ BEGIN
                          ELSE sys.ora_sqlerrm(v_state, SQLERRM) END);
         v_valid := false;
     END;
+    IF NOT v_valid AND to_regclass(v_view) IS NULL THEN
+        EXECUTE format('CREATE VIEW %s AS SELECT NULL::varchar AS dummy WHERE sys.ora_view_has_errors(%L)',
+                       v_view, upper(u.owner) || '.' || u.name);
+    END IF;
+    IF to_regclass(v_view) IS NOT NULL THEN
+        EXECUTE format('ALTER VIEW %s OWNER TO %I', v_view, u.owner);
+    END IF;
     UPDATE sys.ora_unit SET status = CASE WHEN v_valid THEN 'VALID' ELSE 'INVALID' END WHERE obj = p_obj;
     INSERT INTO sys.ora_object_time AS t (classid, objid, created, last_ddl_time)
     VALUES ('sys.ora_unit'::regclass, p_obj::oid, v_now, v_now)
     ON CONFLICT (classid, objid) DO UPDATE SET last_ddl_time = v_now;
+    PERFORM set_config('tavo.unit_ddl', 'off', true);
     RETURN v_valid;
 END
 $$;
@@ -663,16 +687,67 @@ BEGIN
 END
 $$;
 
--- A FORCE view dropped by plain DROP VIEW leaves the catalog with it.
+-- A FORCE view dropped by DROP VIEW, or replaced by a plain CREATE VIEW, leaves
+-- the catalog.
 CREATE FUNCTION sys.ora_view_forget_dropped() RETURNS event_trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    IF current_setting('tavo.unit_ddl', true) = 'on' THEN
+        RETURN;
+    END IF;
     DELETE FROM sys.ora_unit u USING pg_event_trigger_dropped_objects() d
      WHERE d.object_type = 'view' AND d.original AND u.type = 'VIEW'
        AND u.owner = d.schema_name AND u.name = upper(d.object_name);
 END
 $$;
 CREATE EVENT TRIGGER ora_view_drops ON sql_drop WHEN TAG IN ('DROP VIEW') EXECUTE FUNCTION sys.ora_view_forget_dropped();
+
+-- CREATE OR REPLACE VIEW over an invalid view: the stand-in that refuses reading
+-- has other columns, so it goes first (PostgreSQL would refuse the replacement).
+CREATE FUNCTION sys.ora_view_replace_invalid() RETURNS event_trigger
+-- No search path of its own (the caller's statement is read as the caller wrote
+-- it): everything is named with its schema.
+LANGUAGE plpgsql SECURITY DEFINER AS $$
+DECLARE
+    v_name text := pg_catalog.substring(pg_catalog.current_query(),
+        '(?i)^\s*create\s+or\s+replace\s+(?:force\s+)?view\s+((?:"[^"]+"|[^\s(".]+)(?:\.(?:"[^"]+"|[^\s(".]+))?)');
+    v_view pg_catalog.regclass;
+BEGIN
+    IF v_name IS NULL OR pg_catalog.current_setting('tavo.unit_ddl', true) OPERATOR(pg_catalog.=) 'on' THEN
+        RETURN;
+    END IF;
+    BEGIN
+        -- "$user" of the search path would be this function's owner here: an
+        -- unqualified name is the session user's.
+        IF pg_catalog.strpos(v_name, '.') OPERATOR(pg_catalog.=) 0 THEN
+            v_name := pg_catalog.quote_ident(session_user) OPERATOR(pg_catalog.||) '.' OPERATOR(pg_catalog.||) v_name;
+        END IF;
+        v_view := pg_catalog.to_regclass(v_name);
+    EXCEPTION WHEN OTHERS THEN
+        RETURN;
+    END;
+    IF v_view IS NOT NULL
+       AND pg_catalog.strpos(pg_catalog.pg_get_viewdef(v_view), 'ora_view_has_errors') OPERATOR(pg_catalog.>) 0 THEN
+        EXECUTE pg_catalog.format('DROP VIEW %s', v_view);
+    END IF;
+END
+$$;
+CREATE EVENT TRIGGER ora_view_replaces_invalid ON ddl_command_start WHEN TAG IN ('CREATE VIEW')
+    EXECUTE FUNCTION sys.ora_view_replace_invalid();
+
+CREATE FUNCTION sys.ora_view_forget_replaced() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    IF current_setting('tavo.unit_ddl', true) = 'on' THEN
+        RETURN;
+    END IF;
+    DELETE FROM sys.ora_unit u USING pg_event_trigger_ddl_commands() d
+      JOIN pg_class c ON c.oid = d.objid JOIN pg_namespace n ON n.oid = c.relnamespace
+     WHERE d.object_type = 'view' AND u.type = 'VIEW' AND u.owner = n.nspname AND u.name = upper(c.relname);
+END
+$$;
+CREATE EVENT TRIGGER ora_view_replaces ON ddl_command_end WHEN TAG IN ('CREATE VIEW')
+    EXECUTE FUNCTION sys.ora_view_forget_replaced();
 
 INSERT INTO sys.ora_ddl_handler (keywords, handler)
 SELECT k, 'sys.ora_create_unit(text, text[])'
@@ -820,22 +895,18 @@ RETURN coalesce(
       WHERE t.oid = p_trigger),
     (SELECT p.prosrc FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid WHERE t.oid = p_trigger));
 
--- ALL_VIEWS also lists the FORCE views that do not compile, with their text.
+-- ALL_VIEWS: a FORCE view's text as written (also while it is invalid).
 CREATE OR REPLACE VIEW sys.dba_views AS
 SELECT s.owner, upper(c.relname)::varchar(30) AS view_name,
-       length(sys.ora_view_text(c.oid))::bigint AS text_length,
-       sys.ora_view_text(c.oid) AS text,
+       length(coalesce(cv.text, sys.ora_view_text(c.oid)))::bigint AS text_length,
+       coalesce(cv.text, sys.ora_view_text(c.oid)) AS text,
        NULL::bigint AS type_text_length, NULL::varchar(4000) AS type_text,
        NULL::bigint AS oid_text_length, NULL::varchar(4000) AS oid_text,
        NULL::varchar(30) AS view_type_owner, NULL::varchar(30) AS view_type, NULL::varchar(30) AS superview_name,
        (pg_has_role(c.relowner, 'USAGE') OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE')) AS accessible
   FROM pg_class c
   JOIN sys.ora_user_schemas() s ON s.nspoid = c.relnamespace
- WHERE c.relkind = 'v'
-UNION ALL
-SELECT upper(u.owner::text COLLATE "default")::varchar(30), u.name::varchar(30),
-       length(substring(u.source FROM '(?is)\mas\M\s*(.*)$'))::bigint, substring(u.source FROM '(?is)\mas\M\s*(.*)$'),
-       NULL::bigint, NULL::varchar(4000), NULL::bigint, NULL::varchar(4000), NULL::varchar(30), NULL::varchar(30),
-       NULL::varchar(30), sys.ora_unit_accessible(u.owner, u.name, 'VIEW')
-  FROM sys.ora_unit u
- WHERE u.type = 'VIEW' AND to_regclass(format('%I.%I', u.owner, lower(u.name))) IS NULL;
+  LEFT JOIN LATERAL (SELECT substring(u.source FROM '(?is)\mas\M\s*(.*)$') AS text FROM sys.ora_unit u
+                      WHERE u.type = 'VIEW' AND u.name = upper(c.relname)
+                        AND u.owner = (SELECT nspname FROM pg_namespace WHERE oid = c.relnamespace)) cv ON true
+ WHERE c.relkind = 'v';

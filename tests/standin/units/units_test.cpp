@@ -187,11 +187,21 @@ TEST_F(StoredUnits, ViewOverAMissingTableIsRefusedUnlessForced)
     EXPECT_EQ(rows(*s, "select object_type, status from all_objects where owner = 'DARV' and object_name = 'V_MISSING'"),
               (Lines{"VIEW|INVALID"}));
     EXPECT_EQ(value(*s, "select text from all_views where owner = 'DARV' and view_name = 'V_MISSING'"), "select id from t_later");
+    EXPECT_NE(oraError([&] { value(*s, "select * from v_missing"); }).find("ORA-04063"), std::string::npos);
     run(*s, "create table t_later (id number)");
     run(*s, "insert into t_later values (7)");
     EXPECT_EQ(run(*s, "alter view v_missing compile"), 0);
     EXPECT_EQ(value(*s, "select status from all_objects where owner = 'DARV' and object_name = 'V_MISSING'"), "VALID");
     EXPECT_EQ(value(*s, "select id from v_missing"), "7");
+
+    // An invalid view drops like any other; a plain CREATE VIEW over a forced one takes its place.
+    EXPECT_EQ(run(*s, "create or replace force view v_gone as select x from t_never"), 24344);
+    EXPECT_EQ(run(*s, "drop view v_gone"), 0);
+    EXPECT_EQ(rows(*s, "select count(*) from all_objects where object_name = 'V_GONE'"), (Lines{"0"}));
+    EXPECT_EQ(run(*s, "create or replace force view v_gone as select x from t_never"), 24344);
+    run(*s, "create or replace view v_gone as select id x from t_later");
+    EXPECT_EQ(rows(*s, "select object_type, status from all_objects where object_name = 'V_GONE'"), (Lines{"VIEW|VALID"}));
+    EXPECT_EQ(value(*s, "select count(*) from all_views where view_name = 'V_GONE' and text like '%t_never%'"), "0");
 }
 
 // The worksheet reads compile errors of the session's own units from SYS.OBJ$ and
