@@ -331,12 +331,13 @@ TEST_F(WorkSheetTest, OutputLinesGoToTheOutputOrTheErrorPane)
 }
 
 // The catalog of stored units is read after every statement but an UPDATE.
-// Where the stand-in has no catalog yet, the test gives the database one
-// holding the rows a failed compilation leaves.
+// The test gives the database fixed SYS.OBJ$ and SYS.ERROR$ rows (in place of the
+// stand-in's views) as a failed compilation leaves them.
 TEST_F(WorkSheetTest, CompileErrorsOfTheUnitCompiledLast)
 {
-    if (!hasCatalog()) {
-        superExec("create table sys.obj$ (\"obj#\" integer, name varchar(30), \"type#\" integer, "
+    {
+        superExec("drop view if exists sys.error$, sys.obj$;"
+                  "create table sys.obj$ (\"obj#\" integer, name varchar(30), \"type#\" integer, "
                   "\"owner#\" integer, mtime timestamp(0));"
                   "create table sys.error$ (\"obj#\" integer, line integer, \"position#\" integer, text varchar(400));"
                   "grant select on sys.obj$, sys.error$ to public;"
@@ -367,8 +368,9 @@ TEST_F(WorkSheetTest, CompileErrorsOfTheUnitCompiledLast)
 
 TEST_F(WorkSheetTest, UnreadableCatalogIsToldOncePerStatement)
 {
+    // DARV reads every table (SELECT ANY TABLE): the catalog goes instead.
     if (hasCatalog())
-        superExec("revoke all on sys.obj$, sys.error$ from public");
+        superExec("drop view if exists sys.error$, sys.obj$");
     TfmWorkSheet &w = *sheet();
     w.mmEchoON->setChecked(true);
     run(w, "begin\r\n  dbms_output.put_line('out');\r\nend;");
