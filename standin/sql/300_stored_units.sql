@@ -267,7 +267,9 @@ $$;
 -- Line numbers: the translator keeps the lines of the text, so PL/pgSQL's line N
 -- is line N of "CREATE OR REPLACE " + source, i.e. of the source; a trigger's
 -- errors count from its body, as Oracle counts them.
-CREATE FUNCTION sys.ora_unit_compile(p_obj bigint) RETURNS boolean
+-- p_keep_switch: ALTER ... COMPILE keeps a disabled trigger disabled; CREATE OR
+-- REPLACE makes it anew, enabled.
+CREATE FUNCTION sys.ora_unit_compile(p_obj bigint, p_keep_switch boolean DEFAULT false) RETURNS boolean
 LANGUAGE plpgsql SET check_function_bodies = off SET client_min_messages = warning
     SET search_path = sys, pg_catalog, pg_temp AS $$
 DECLARE
@@ -278,6 +280,7 @@ DECLARE
     v_state text;
     v_context text;
     v_valid boolean;
+    v_disabled boolean;
     v_now timestamptz := clock_timestamp();
     v_line integer;
     v_col integer;
@@ -294,6 +297,10 @@ BEGIN
     -- Unqualified names of the unit are the owner's, as in Oracle.
     PERFORM set_config('search_path', format('%I, sys, oracle, public, pg_catalog', u.owner), true);
     v_shift := CASE WHEN u.type = 'TRIGGER' THEN u.body_line - 1 ELSE 0 END;
+    v_disabled := p_keep_switch AND u.type = 'TRIGGER' AND EXISTS (
+        SELECT FROM pg_trigger tg JOIN pg_class c ON c.oid = tg.tgrelid
+         WHERE c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = u.owner)
+           AND tg.tgname = lower(u.name) AND tg.tgenabled = 'D');
     IF u.type <> 'PACKAGE' THEN
         PERFORM sys.ora_unit_drop_pg(u.owner, u.name, u.type);
     END IF;
@@ -393,6 +400,13 @@ BEGIN
         ELSIF u.type IN ('PROCEDURE', 'FUNCTION', 'PACKAGE BODY') THEN
             PERFORM sys.ora_unit_drop_pg(u.owner, u.name, u.type);
         END IF;
+    END IF;
+    IF v_disabled THEN
+        FOR r IN SELECT tg.tgname, tg.tgrelid FROM pg_trigger tg JOIN pg_class c ON c.oid = tg.tgrelid
+                  WHERE c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = u.owner)
+                    AND tg.tgname = lower(u.name) LOOP
+            EXECUTE format('ALTER TABLE %s DISABLE TRIGGER %I', r.tgrelid::regclass, r.tgname);
+        END LOOP;
     END IF;
     UPDATE sys.ora_unit SET status = CASE WHEN v_valid THEN 'VALID' ELSE 'INVALID' END WHERE obj = p_obj;
     INSERT INTO sys.ora_object_time AS t (classid, objid, created, last_ddl_time)
@@ -519,7 +533,7 @@ BEGIN
             IF NOT sys.ora_view_compile(u.obj) THEN
                 v_invalid := true;
             END IF;
-        ELSIF NOT sys.ora_unit_compile(u.obj) THEN
+        ELSIF NOT sys.ora_unit_compile(u.obj, true) THEN
             v_invalid := true;
         END IF;
     END LOOP;
@@ -769,7 +783,7 @@ INSERT INTO sys.ora_ddl_handler (keywords, handler) VALUES
 -- The handlers run inside sys.ora_ddl, with its rights.
 REVOKE ALL ON FUNCTION sys.ora_unit_add_error(bigint, integer, integer, text),
     sys.ora_unit_parse(text, text[]), sys.ora_unit_require(name, text, text), sys.ora_unit_drop_pg(name, text, text),
-    sys.ora_unit_refuse_trigger(name, text, text), sys.ora_unit_type_ddl(name, text, text), sys.ora_unit_compile(bigint),
+    sys.ora_unit_refuse_trigger(name, text, text), sys.ora_unit_type_ddl(name, text, text), sys.ora_unit_compile(bigint, boolean),
     sys.ora_unit_invalidate_dependants(name, text, text), sys.ora_create_unit(text, text[]),
     sys.ora_unit_name_at(text[], integer), sys.ora_alter_unit(text, text[]), sys.ora_drop_unit(text, text[]),
     sys.ora_view_compile(bigint), sys.ora_create_force_view(text, text[])

@@ -122,7 +122,10 @@ TEST_F(StoredUnits, TriggerErrorsCountFromItsBody)
     run(*s, "insert into t_trg values (1, 'ana')");
     EXPECT_EQ(value(*s, "select name from t_trg"), "ANA");
     EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'T_TRG_BI'"), "VALID");
-    // Re-created as a tool does it: header from DESCRIPTION, then the body.
+    EXPECT_EQ(run(*s, "alter trigger t_trg_bi disable"), 0);
+    EXPECT_EQ(run(*s, "alter trigger darv.t_trg_bi compile"), 0);   // stays disabled
+    run(*s, "insert into t_trg values (2, 'bo')");
+    EXPECT_EQ(value(*s, "select name from t_trg where id = 2"), "bo");
     EXPECT_EQ(run(*s, "drop trigger t_trg_bi"), 0);
     EXPECT_EQ(rows(*s, "select count(*) from user_objects where object_name = 'T_TRG_BI'"), (Lines{"0"}));
 }
