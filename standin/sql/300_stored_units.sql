@@ -590,13 +590,20 @@ BEGIN
 END
 $$;
 
--- Triggers go with their table, units with their owner (DROP USER ... CASCADE).
+-- Triggers go with their table, units with their owner (DROP USER ... CASCADE);
+-- units naming a dropped table or view become INVALID.
 CREATE FUNCTION sys.ora_unit_forget_dropped() RETURNS event_trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    r record;
 BEGIN
     IF current_setting('tavo.unit_ddl', true) = 'on' THEN
         RETURN;
     END IF;
+    FOR r IN SELECT d.schema_name, d.object_name FROM pg_event_trigger_dropped_objects() d
+              WHERE d.original AND d.object_type IN ('table', 'view') LOOP
+        PERFORM sys.ora_unit_invalidate_dependants(r.schema_name, upper(r.object_name), 'TABLE');
+    END LOOP;
     DELETE FROM sys.ora_unit u
      USING pg_event_trigger_dropped_objects() d
      WHERE (d.object_type = 'trigger' AND u.type = 'TRIGGER'
@@ -606,6 +613,30 @@ BEGIN
 END
 $$;
 CREATE EVENT TRIGGER ora_unit_drops ON sql_drop EXECUTE FUNCTION sys.ora_unit_forget_dropped();
+
+-- A changed table or a replaced view: the units naming it become INVALID, as in Oracle.
+CREATE FUNCTION sys.ora_unit_table_changed() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    r record;
+BEGIN
+    IF current_setting('tavo.unit_ddl', true) = 'on' THEN
+        RETURN;
+    END IF;
+    -- Switching triggers and constraints changes no table's shape.
+    IF TG_TAG = 'ALTER TABLE'
+       AND current_query() ~* '\m(enable|disable)\M|\m(add|drop)\s+constraint\M|\madd\s+(primary|unique|foreign|check)\M' THEN
+        RETURN;
+    END IF;
+    FOR r IN SELECT DISTINCT n.nspname, c.relname FROM pg_event_trigger_ddl_commands() d
+               JOIN pg_class c ON c.oid = d.objid JOIN pg_namespace n ON n.oid = c.relnamespace
+              WHERE d.classid = 'pg_class'::regclass AND c.relkind IN ('r', 'p', 'v') LOOP
+        PERFORM sys.ora_unit_invalidate_dependants(r.nspname, upper(r.relname), 'TABLE');
+    END LOOP;
+END
+$$;
+CREATE EVENT TRIGGER ora_unit_table_changes ON ddl_command_end WHEN TAG IN ('ALTER TABLE', 'CREATE VIEW')
+    EXECUTE FUNCTION sys.ora_unit_table_changed();
 
 -- CREATE [OR REPLACE] FORCE VIEW: made when its query compiles, else kept INVALID
 -- with its errors (a plain CREATE VIEW is PostgreSQL's own and raises). The view's

@@ -123,6 +123,7 @@ TEST_F(StoredUnits, TriggerErrorsCountFromItsBody)
     EXPECT_EQ(value(*s, "select name from t_trg"), "ANA");
     EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'T_TRG_BI'"), "VALID");
     EXPECT_EQ(run(*s, "alter trigger t_trg_bi disable"), 0);
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'T_TRG_BI'"), "VALID");
     EXPECT_EQ(run(*s, "alter trigger darv.t_trg_bi compile"), 0);   // stays disabled
     run(*s, "insert into t_trg values (2, 'bo')");
     EXPECT_EQ(value(*s, "select name from t_trg where id = 2"), "bo");
@@ -176,6 +177,16 @@ TEST_F(StoredUnits, DependantsTurnInvalidAndCompileAgain)
     EXPECT_EQ(rows(*s, "select line, text from user_errors where name = 'P_USER'"),
               (Lines{"1|PLS-00201: identifier 'F_BASE' must be declared"}));
     EXPECT_NE(oraError([&] { run(*s, "drop function f_base"); }).find("ORA-04043"), std::string::npos);
+
+    // A table's change and its drop make the units that name it INVALID.
+    run(*s, "create table t_dep (id number)");
+    run(*s, "create or replace procedure p_dep is n number; begin select count(*) into n from t_dep; end;");
+    run(*s, "alter table t_dep add (note varchar2(10))");
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_DEP'"), "INVALID");
+    EXPECT_EQ(run(*s, "alter procedure p_dep compile"), 0);
+    run(*s, "drop table t_dep");
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_DEP'"), "INVALID");
+    EXPECT_EQ(run(*s, "alter procedure p_dep compile"), 24344);
     EXPECT_NE(oraError([&] { run(*s, "alter package no_such_pck compile"); }).find("ORA-04043"), std::string::npos);
 }
 
