@@ -144,7 +144,7 @@ protected:
         return q.Eof() ? QStringLiteral("<no row>") : q.FieldAsString(0);
     }
     // Messages but the one of a server whose catalog of stored units the
-    // user cannot read (the stand-in has none yet).
+    // user cannot read.
     QStringList otherMessages() const
     {
         QStringList m = messages;
@@ -364,6 +364,24 @@ TEST_F(WorkSheetTest, CompileErrorsOfTheUnitCompiledLast)
     EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespSQL);
     EXPECT_TRUE(output(w).endsWith("0 rows processed")) << output(w).toStdString();
     EXPECT_FALSE(w.lError);
+}
+
+// The same road against the stand-in's own catalog: a real unit that fails to compile.
+TEST_F(WorkSheetTest, CreateProcedureWithAnErrorListsItsCompileErrors)
+{
+    ASSERT_TRUE(hasCatalog());
+    TfmWorkSheet &w = *sheet();
+    run(w, "create or replace procedure ws_bad is\r\nbegin\r\n  ws_missing_var := 1;\r\nend;");
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespError);
+    EXPECT_TRUE(errors(w).startsWith("3/")) << errors(w).toStdString();
+    EXPECT_TRUE(w.lError);
+    EXPECT_EQ(value("select status from user_objects where object_name = 'WS_BAD'"), "INVALID");
+
+    // Mended, it compiles and the error pane stays empty.
+    run(w, "create or replace procedure ws_bad is\r\n  ws_missing_var number;\r\nbegin\r\n  ws_missing_var := 1;\r\nend;");
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabRespSQL) << errors(w).toStdString();
+    EXPECT_FALSE(w.lError);
+    EXPECT_EQ(value("select status from user_objects where object_name = 'WS_BAD'"), "VALID");
 }
 
 TEST_F(WorkSheetTest, UnreadableCatalogIsToldOncePerStatement)
