@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QObject;
 
 namespace tavo::workbench {
@@ -61,6 +62,10 @@ public:
     bool p_ScriptAudit = false;
     QString currMacros;            // the macro file's text
     QString currLargeRB = QStringLiteral("0");
+    // The main window's large-rollback-segment item: triggering it runs the
+    // switch, its check mark tells whether the segment is online (null
+    // without a main window).
+    QAction *mmActivateLargeRB = nullptr;
     int workSheetStevec = 0;
     int datasetStevec = 0;
     // Outcomes the command interpreter reads: the last version check, and a

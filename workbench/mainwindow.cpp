@@ -210,6 +210,7 @@ void TfmMain::buildFrame()
     action(QStringLiteral("mmSQLUtil"))->setEnabled(false);
     action(QStringLiteral("mmActivateLargeRB"))->setCheckable(true);
     action(QStringLiteral("mmActivateLargeRB"))->setToolTip(QStringLiteral("Large RB ONLINE, other public RB OFFLINE"));
+    ctx.mmActivateLargeRB = action(QStringLiteral("mmActivateLargeRB"));
     action(QStringLiteral("tbConnect"))->setCheckable(true);
 
     // Right-click menu of the window.

@@ -3,6 +3,7 @@
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
+#include "oracle/dataset/oraclefieldmapper.h"
 #include "oracle/dataset/oraclenavigator.h"
 #include "oracle/oraclequery.h"
 #include "workbench/worksheetthreads.h"
@@ -16,6 +17,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -111,6 +113,7 @@ TfmWorkSheet::TfmWorkSheet(TMainContext &main, QWidget *parent) : QMainWindow(pa
     mmDBMSOutputClick();
     // 13.
     setTransactionButtons(currDataBase->Connected() && currDataBase->InTransaction());
+    copyLargeRBMark();
 }
 
 TfmWorkSheet::~TfmWorkSheet()
@@ -129,6 +132,8 @@ TfmWorkSheet::~TfmWorkSheet()
     }
     if (dataModel)
         dataModel->SetDataSet(nullptr);
+    if (dbmMemoLink)
+        dbmMemoLink->SetDataSet(nullptr);
     if (oNavigator)
         oNavigator->SetDataSet(nullptr);
 }
@@ -191,10 +196,19 @@ void TfmWorkSheet::buildForm()
     gridLayout->setContentsMargins(0, 0, 0, 0);
     dbgSelect = new QTableView(TabRespGrid);
     dbgSelect->setObjectName(QStringLiteral("dbgSelect"));
+    // One cell at a time, as a data grid selects; a click on a column title
+    // then leaves the current row where it is (the column memo shows it).
+    dbgSelect->setSelectionMode(QAbstractItemView::SingleSelection);
     dataModel = new ora::TOracleDataModel(dbgSelect);
     dbgSelect->setModel(dataModel);
     dataModel->followView(dbgSelect);
     gridLayout->addWidget(dbgSelect);
+    dbmMemo = new QPlainTextEdit(TabRespGrid);
+    dbmMemo->setObjectName(QStringLiteral("dbmMemo"));
+    dbmMemo->setMaximumHeight(120);
+    dbmMemo->hide();
+    gridLayout->addWidget(dbmMemo);
+    dbmMemoLink = new ora::TOracleFieldMapper(this);
     auto pane = [&](QWidget *&page, QPlainTextEdit *&memo, const char *pageName, const char *memoName) {
         page = new QWidget(pcResp);
         page->setObjectName(QString::fromLatin1(pageName));
@@ -214,9 +228,25 @@ void TfmWorkSheet::buildForm()
     spClear->setToolTip(spClear->text());
     sqlLayout->insertWidget(0, spClear);
     pane(TabRespError, meRespError, "TabRespError", "meRespError");
+    QVBoxLayout *helpLayout = pane(TabHelp, meHelp, "TabHelp", "meHelp");
+    meHelp->setReadOnly(true);
+    auto *helpButtons = new QHBoxLayout;
+    auto helpButton = [&](QToolButton *&b, const char *name, const char *text) {
+        b = new QToolButton(TabHelp);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromLatin1(text));
+        b->setToolTip(b->text());
+        b->setCheckable(true);
+        helpButtons->addWidget(b);
+    };
+    helpButton(shHelpHint, "shHelpHint", "SQL optimization hints");
+    helpButton(spSelExp, "spSelExp", "Select Examples");
+    helpButtons->addStretch();
+    helpLayout->insertLayout(0, helpButtons);
     pcResp->addWidget(TabRespGrid);
     pcResp->addWidget(TabRespSQL);
     pcResp->addWidget(TabRespError);
+    pcResp->addWidget(TabHelp);
     split->addWidget(top);
     split->addWidget(pcResp);
     outer->addWidget(split, 1);
@@ -256,12 +286,17 @@ void TfmWorkSheet::buildForm()
     for (QAction *a : {mmQueryAllRecords, mmQueryByExample, mmDBMSOutput, mmClearOutputON, mmEchoON})
         a->setCheckable(true);
     mmClearOutputON->setChecked(true);
+    mmUtilities = menuBar()->addMenu(QStringLiteral("&Utilities"));
+    mmLargeRBOnline = mmUtilities->addAction(QStringLiteral("Large RB ONLINE"));
+    mmLargeRBOnline->setCheckable(true);
+    mmHelp = menuBar()->addAction(QStringLiteral("&Help "));
     mmExit = menuBar()->addAction(QStringLiteral("&Exit"));
     const QList<QPair<QAction *, const char *>> names = {
         {mmDisconnect, "mmDisconnect"}, {mmData, "mmData"}, {mmOutput, "mmOutput"},
         {mmQueryAllRecords, "mmQueryAllRecords"}, {mmQueryByExample, "mmQueryByExample"},
         {mmDBMSOutput, "mmDBMSOutput"}, {mmClearOutputON, "mmClearOutputON"}, {mmEchoON, "mmEchoON"},
-        {mmExit, "mmExit"}};
+        {mmLargeRBOnline, "mmLargeRBOnline"}, {mmHelp, "mmHelp"}, {mmExit, "mmExit"}};
+    mmUtilities->setObjectName(QStringLiteral("mmUtilities"));
     for (const auto &[a, name] : names)
         a->setObjectName(QString::fromLatin1(name));
 
@@ -282,9 +317,15 @@ void TfmWorkSheet::buildForm()
     connect(mmQueryAllRecords, &QAction::triggered, this, &TfmWorkSheet::mmQueryAllRecordsClick);
     connect(mmQueryByExample, &QAction::triggered, this, &TfmWorkSheet::mmQueryByExampleClick);
     connect(mmDBMSOutput, &QAction::triggered, this, &TfmWorkSheet::mmDBMSOutputClick);
+    connect(mmLargeRBOnline, &QAction::triggered, this, &TfmWorkSheet::mmLargeRBOnlineClick);
+    connect(mmHelp, &QAction::triggered, this, &TfmWorkSheet::mmHelpClick);
     connect(mmExit, &QAction::triggered, this, &QWidget::close);
+    connect(shHelpHint, &QToolButton::clicked, this, &TfmWorkSheet::shHelpHintClick);
+    connect(spSelExp, &QToolButton::clicked, this, &TfmWorkSheet::spSelExpClick);
+    connect(dbgSelect->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmWorkSheet::dbgSelectTitleClick);
     oNavigator->OnClick = [this](ora::TOracleNavigator::TNavigateBtn b) { navigatorClicked(b); };
     connect(quDynWork.get(), &ora::TOracleDataSet::stateChanged, this, &TfmWorkSheet::resultStateChanged);
+    shHelpHintClick();
     resize(760, 560);
 }
 
@@ -314,6 +355,9 @@ void TfmWorkSheet::setWorksheetTexts()
     mmDBMSOutput->setText(QStringLiteral("Prikaz DBMS_OUTPUT"));
     mmClearOutputON->setText(QStringLiteral("Brisanje ekrana"));
     mmEchoON->setText(QStringLiteral("Eho VKLOPLJEN"));
+    mmUtilities->setTitle(QStringLiteral("Dodatki"));
+    mmLargeRBOnline->setText(QStringLiteral("LARGERB ONLINE"));
+    mmHelp->setText(QStringLiteral("Pomoč"));
     mmExit->setText(m_main.nizExit);
     btCommit->setText(m_main.nizCommit);
     btRollback->setText(m_main.nizRollback);
@@ -506,6 +550,7 @@ void TfmWorkSheet::startExecution()
     }
     clearPane(meRespError);
     spExe->setChecked(true);
+    unbindColumnMemo();
     meWork->setFocus();
 
     TPreparedStatement s = prepareStatement(text);
@@ -971,6 +1016,170 @@ void TfmWorkSheet::mmQueryByExampleClick()
     oNavigator->SetVisibleButtons(buttons);
 }
 
+void TfmWorkSheet::mmLargeRBOnlineClick()
+{
+    if (m_main.mmActivateLargeRB)
+        m_main.mmActivateLargeRB->trigger();
+    copyLargeRBMark();
+}
+
+void TfmWorkSheet::copyLargeRBMark()
+{
+    // The item toggled itself when clicked; the main window's mark is the truth.
+    mmLargeRBOnline->setChecked(m_main.mmActivateLargeRB && m_main.mmActivateLargeRB->isChecked());
+}
+
+void TfmWorkSheet::mmHelpClick()
+{
+    showPage(TabHelp);
+}
+
+void TfmWorkSheet::shHelpHintClick()
+{
+    meHelp->setPlainText(optimizerHintsText());
+    shHelpHint->setChecked(true);
+    spSelExp->setChecked(false);
+}
+
+void TfmWorkSheet::spSelExpClick()
+{
+    meHelp->setPlainText(selectExamplesText());
+    shHelpHint->setChecked(false);
+    spSelExp->setChecked(true);
+}
+
+QString TfmWorkSheet::optimizerHintsText()
+{
+    return QStringLiteral(R"(SQL OPTIMIZATION HINTS
+A hint is a comment right after SELECT, UPDATE or DELETE that begins with a plus sign:
+  SELECT /*+ hint */ ...      or      SELECT --+ hint
+A table is named by its alias when the statement gives it one. A hint with a mistake
+is ignored without an error.
+
+FULL(table)
+  Reads the whole table (full table scan) instead of using an index.
+  SELECT /*+ FULL(e) */ e.ename FROM emp e WHERE e.deptno = 10;
+
+INDEX(table index)
+  Reads the table through the named index (or the best of the indexes listed).
+  SELECT /*+ INDEX(e emp_deptno_i) */ e.ename FROM emp e WHERE e.deptno = 10;
+
+INDEX_ASC(table index)
+  Index range scan in ascending order of the index.
+  SELECT /*+ INDEX_ASC(e emp_hiredate_i) */ e.ename, e.hiredate FROM emp e
+   WHERE e.hiredate > SYSDATE - 30;
+
+INDEX_COMBINE(table index index ...)
+  Combines bitmap indexes (bitmap access path) of the table.
+  SELECT /*+ INDEX_COMBINE(e emp_job_bi emp_deptno_bi) */ COUNT(*) FROM emp e
+   WHERE e.job = 'CLERK' OR e.deptno = 20;
+
+INDEX_DESC(table index)
+  Index range scan in descending order: the highest values come first.
+  SELECT /*+ INDEX_DESC(e emp_empno_pk) */ e.empno FROM emp e
+   WHERE e.empno < 9000 AND ROWNUM = 1;
+
+INDEX_FFS(table index)
+  Fast full scan of the index instead of the table, when the index holds every
+  column the statement needs.
+  SELECT /*+ INDEX_FFS(e emp_deptno_i) */ COUNT(e.deptno) FROM emp e;
+
+ORDERED
+  Joins the tables in the order they are listed in FROM.
+  SELECT /*+ ORDERED */ d.dname, e.ename FROM dept d, emp e
+   WHERE e.deptno = d.deptno;
+
+CACHE(table)
+  Blocks read by a full scan of the table stay at the most recently used end of
+  the buffer cache (small, often read tables).
+  SELECT /*+ FULL(d) CACHE(d) */ d.dname FROM dept d;
+
+NOCACHE(table)
+  Blocks read by a full scan of the table go to the least recently used end of
+  the buffer cache (the default for large tables).
+  SELECT /*+ FULL(e) NOCACHE(e) */ e.ename FROM emp e;
+)");
+}
+
+QString TfmWorkSheet::selectExamplesText()
+{
+    return QStringLiteral(R"(SELECT EXAMPLES
+
+Hierarchical query: START WITH, CONNECT BY, LEVEL
+  The rows of a tree from its root down; LEVEL is the depth (1 for the root).
+  SELECT LPAD(' ', 2 * (LEVEL - 1)) || ename AS name, empno, mgr, LEVEL
+    FROM emp
+   START WITH mgr IS NULL
+  CONNECT BY PRIOR empno = mgr;
+  From one employee up to the top:
+  SELECT ename, LEVEL FROM emp
+   START WITH ename = 'SMITH'
+  CONNECT BY empno = PRIOR mgr;
+
+Groups: HAVING
+  WHERE chooses the rows before grouping, HAVING chooses the groups.
+  SELECT deptno, COUNT(*) people, AVG(sal) average
+    FROM emp
+   WHERE job <> 'PRESIDENT'
+   GROUP BY deptno
+  HAVING COUNT(*) > 3;
+  Duplicate values of a column:
+  SELECT ename, COUNT(*) FROM emp GROUP BY ename HAVING COUNT(*) > 1;
+
+Cartesian product
+  Tables without a join condition: every row of one with every row of the other
+  (rows of emp times rows of dept).
+  SELECT e.ename, d.dname FROM emp e, dept d;
+  Usually wanted only with a one-row table, for example to repeat a value:
+  SELECT e.ename, p.today FROM emp e, (SELECT SYSDATE today FROM dual) p;
+
+Outer join
+  (+) goes to the side that may have no matching row; its columns are NULL then.
+  Every department, also the ones without employees:
+  SELECT d.dname, e.ename
+    FROM dept d, emp e
+   WHERE e.deptno (+) = d.deptno;
+  Departments without employees only:
+  SELECT d.dname
+    FROM dept d, emp e
+   WHERE e.deptno (+) = d.deptno
+     AND e.empno IS NULL;
+  A condition on the outer table keeps its (+) as well:
+  SELECT d.dname, e.ename
+    FROM dept d, emp e
+   WHERE e.deptno (+) = d.deptno
+     AND e.job (+) = 'CLERK';
+)");
+}
+
+// ---------------------------------------------------------------------------
+// The column memo
+
+void TfmWorkSheet::dbgSelectTitleClick(int column)
+{
+    // The result belongs to the worker thread until the hand-over.
+    if (m_thread)
+        return;
+    if (!dbmMemo->isHidden()) {
+        unbindColumnMemo();
+        return;
+    }
+    const int field = dataModel->fieldOfColumn(column);
+    if (field < 0 || !quDynWork->Active())
+        return;
+    dbmMemoLink->SetDataSet(quDynWork.get());
+    dbmMemoLink->AddMapping(dbmMemo, quDynWork->Fields(field).FieldName());
+    dbmMemo->show();
+}
+
+void TfmWorkSheet::unbindColumnMemo()
+{
+    dbmMemoLink->RemoveMapping(dbmMemo);
+    dbmMemoLink->SetDataSet(nullptr);
+    dbmMemo->clear();
+    dbmMemo->hide();
+}
+
 // ---------------------------------------------------------------------------
 // Keys, activation and close
 
@@ -1015,8 +1224,11 @@ bool TfmWorkSheet::eventFilter(QObject *watched, QEvent *event)
 void TfmWorkSheet::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // The switch may have been used in the main window meanwhile.
+        copyLargeRBMark();
         meWork->setFocus();
+    }
 }
 
 void TfmWorkSheet::closeEvent(QCloseEvent *event)

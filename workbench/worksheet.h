@@ -27,6 +27,7 @@ class QsciScintilla;
 namespace tavo::ora {
 class TOracleDataModel;
 class TOracleDataSet;
+class TOracleFieldMapper;
 class TOracleNavigator;
 class TOracleQuery;
 class TOracleSession;
@@ -66,12 +67,20 @@ public:
     QPushButton *btCommit = nullptr, *btRollback = nullptr;
     ora::TOracleNavigator *oNavigator = nullptr;
     QStackedWidget *pcResp = nullptr;
-    QWidget *TabRespGrid = nullptr, *TabRespSQL = nullptr, *TabRespError = nullptr;
+    QWidget *TabRespGrid = nullptr, *TabRespSQL = nullptr, *TabRespError = nullptr, *TabHelp = nullptr;
     QTableView *dbgSelect = nullptr;
+    // The column memo under the grid: the current row's value of the column
+    // whose title was clicked; hidden and unbound otherwise.
+    QPlainTextEdit *dbmMemo = nullptr;
+    ora::TOracleFieldMapper *dbmMemoLink = nullptr;
+    // The help page: one read-only text, chosen by its two buttons.
+    QToolButton *shHelpHint = nullptr, *spSelExp = nullptr;
+    QPlainTextEdit *meHelp = nullptr;
     QPlainTextEdit *meRespSQL = nullptr, *meRespError = nullptr;
     QToolButton *spClear = nullptr;
     QTimer *tiCas = nullptr;
-    QMenu *mmFile = nullptr, *mmView = nullptr, *mmSetup = nullptr;
+    QMenu *mmFile = nullptr, *mmView = nullptr, *mmSetup = nullptr, *mmUtilities = nullptr;
+    QAction *mmLargeRBOnline = nullptr, *mmHelp = nullptr;
     QAction *mmDisconnect = nullptr, *mmData = nullptr, *mmOutput = nullptr, *mmQueryAllRecords = nullptr,
             *mmQueryByExample = nullptr, *mmDBMSOutput = nullptr, *mmClearOutputON = nullptr, *mmEchoON = nullptr,
             *mmExit = nullptr;
@@ -116,6 +125,19 @@ public:
     void mmDBMSOutputClick();
     void mmQueryAllRecordsClick();
     void mmQueryByExampleClick();
+    // Runs the main window's large-rollback-segment switch and shows its
+    // outcome in this worksheet's item.
+    void mmLargeRBOnlineClick();
+    void mmHelpClick();
+    void shHelpHintClick();
+    void spSelExpClick();
+    // A click on a column title of the result grid binds the column memo to
+    // that column, a second one hides and unbinds it.
+    void dbgSelectTitleClick(int column);
+    void unbindColumnMemo();
+    // The texts of the help page.
+    static QString optimizerHintsText();
+    static QString selectExamplesText();
 
     // --- what the hand-over calls
     void showStatementError(int line, int position, const QString &message);
@@ -184,6 +206,7 @@ private:
     void showRingSlot(int slot);
     void resultStateChanged();
     void navigatorClicked(int button);
+    void copyLargeRBMark();
     // The column query of DESC (owner and table as binds).
     static QString columnQuery();
     // Worker thread, before the statement: they touch only the session.

@@ -4,6 +4,7 @@
 // history table, and the worksheets' names.
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
+#include "oracle/dataset/oraclefieldmapper.h"
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
 #include "tests/workbench/workbench_db.h"
@@ -16,11 +17,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
@@ -609,6 +612,95 @@ TEST_F(WorkSheetTest, SlovenianTexts)
     EXPECT_EQ(w.spExe->toolTip(), "izvedi");
     EXPECT_EQ(w.mmEchoON->text(), "Eho VKLOPLJEN");
     EXPECT_EQ(w.btCommit->text(), ctx.nizCommit);
+    EXPECT_EQ(w.mmUtilities->title(), "Dodatki");
+    EXPECT_EQ(w.mmLargeRBOnline->text(), "LARGERB ONLINE");
+    EXPECT_EQ(w.mmHelp->text(), "Pomoč");
+}
+
+TEST_F(WorkSheetTest, HelpPageShowsTheHintsOrTheSelectExamples)
+{
+    TfmWorkSheet &w = *sheet();
+    EXPECT_EQ(w.mmUtilities->title(), "&Utilities");
+    EXPECT_EQ(w.mmLargeRBOnline->text(), "Large RB ONLINE");
+    EXPECT_EQ(w.mmHelp->text(), "&Help ");
+    w.mmHelp->trigger();
+    ASSERT_EQ(w.pcResp->currentWidget(), w.TabHelp);
+    EXPECT_TRUE(w.meHelp->isReadOnly());
+    EXPECT_TRUE(w.shHelpHint->isChecked());
+    EXPECT_FALSE(w.spSelExp->isChecked());
+    // Every hint has its own entry and an example that uses it.
+    const QString hints = w.meHelp->toPlainText();
+    for (const char *hint :
+         {"FULL", "INDEX", "INDEX_ASC", "INDEX_COMBINE", "INDEX_DESC", "INDEX_FFS", "ORDERED", "CACHE", "NOCACHE"}) {
+        const QString h = QString::fromLatin1(hint);
+        EXPECT_TRUE(hints.contains(QRegularExpression("(^|\\n)" + h + "(\\(|\\n)"))) << hint;
+        EXPECT_TRUE(hints.contains(QRegularExpression("SELECT /\\*\\+[^*]*\\b" + h + "\\b[^*]*\\*/"))) << hint;
+    }
+
+    w.spSelExp->click();
+    const QString examples = w.meHelp->toPlainText();
+    EXPECT_TRUE(w.spSelExp->isChecked());
+    EXPECT_FALSE(w.shHelpHint->isChecked());
+    for (const char *part : {"START WITH", "CONNECT BY PRIOR", "LEVEL", "HAVING COUNT(*)", "Cartesian", "(+) ="})
+        EXPECT_TRUE(examples.contains(QString::fromLatin1(part))) << part;
+    w.shHelpHint->click();
+    EXPECT_EQ(w.meHelp->toPlainText(), hints);
+    EXPECT_EQ(w.pcResp->currentWidget(), w.TabHelp);
+}
+
+// A click on a column title binds the memo under the grid to that column; it
+// follows the current row, edits a live result like the grid does, and a
+// second click or the next statement hides and unbinds it.
+TEST_F(WorkSheetTest, ColumnMemoUnderTheGrid)
+{
+    TfmWorkSheet &w = *sheet();
+    run(w, "create table ws_m (a number, note varchar2(200))");
+    run(w, "insert into ws_m values (1, 'first line')");
+    run(w, "insert into ws_m values (2, 'second')");
+    w.btCommit->click();
+    QHeaderView *titles = w.dbgSelect->horizontalHeader();
+    const auto clickTitle = [&](int column) {
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                                 titles->height() / 2));
+    };
+
+    run(w, "select a, note from ws_m order by a");
+    ASSERT_EQ(w.pcResp->currentWidget(), w.TabRespGrid) << errors(w).toStdString();
+    EXPECT_TRUE(w.dbmMemo->isHidden());
+    const int note = w.dataModel->columnOfField(w.quDynWork->FieldByName("NOTE").Index());
+    clickTitle(note);
+    ASSERT_FALSE(w.dbmMemo->isHidden());
+    EXPECT_EQ(w.dbmMemo->toPlainText(), "first line");
+    EXPECT_TRUE(w.dbmMemo->isReadOnly());   // not a live result
+    w.dbgSelect->setCurrentIndex(w.dataModel->index(1, note));
+    EXPECT_EQ(w.dbmMemo->toPlainText(), "second");
+    clickTitle(note);
+    EXPECT_TRUE(w.dbmMemo->isHidden());
+    EXPECT_EQ(w.dbmMemoLink->MappedField(w.dbmMemo), "");
+    EXPECT_EQ(w.dbmMemo->toPlainText(), "");
+
+    // Another column, then a new statement unbinds it.
+    clickTitle(w.dataModel->columnOfField(w.quDynWork->FieldByName("A").Index()));
+    EXPECT_EQ(w.dbmMemo->toPlainText(), "2");
+    run(w, "select rowid, a, note from ws_m order by a");
+    EXPECT_TRUE(w.dbmMemo->isHidden());
+    EXPECT_EQ(w.dbmMemoLink->MappedField(w.dbmMemo), "");
+
+    // On a live result the memo edits the field; Commit puts it in the table.
+    const int liveNote = w.dataModel->columnOfField(w.quDynWork->FieldByName("NOTE").Index());
+    clickTitle(liveNote);
+    ASSERT_FALSE(w.dbmMemo->isHidden());
+    EXPECT_EQ(w.dbmMemo->toPlainText(), "first line");
+    EXPECT_FALSE(w.btCommit->isEnabled());
+    w.dbmMemo->selectAll();
+    QTest::keyClicks(w.dbmMemo, "from the memo");
+    EXPECT_TRUE(w.btCommit->isEnabled());
+    EXPECT_EQ(w.dataModel->data(w.dataModel->index(0, liveNote)).toString(), "from the memo");
+    EXPECT_EQ(value("select note from ws_m where a = 1"), "first line");
+    w.btCommit->click();
+    EXPECT_EQ(value("select note from ws_m where a = 1"), "from the memo");
+    EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join('|').toStdString();
 }
 
 } // namespace
@@ -689,6 +781,50 @@ TEST_F(WorkSheetMainTest, WindowListNumberingAndTransactions)
     EXPECT_EQ(listed(), (QStringList{"New", "WorkSheet_1"}));
     m.action("mmNormal")->trigger();
     EXPECT_NE(find("WorkSheet_2"), nullptr);
+}
+
+// The worksheet's item runs the main window's switch and shows the main
+// window's check mark, also after the switch was used elsewhere.
+TEST_F(WorkSheetMainTest, LargeRollbackSegmentItemRunsTheMainWindowsSwitch)
+{
+    workbench::TfmMain &m = logOn("DARV");
+    m.ctx.currLargeRBName = "LARGERB";
+    QAction *mainItem = m.action("mmActivateLargeRB");
+    const auto status = [&] {
+        return value(m.ctx.osOracle, "select status from dba_rollback_segs where segment_name = 'LARGERB'");
+    };
+    m.action("mmNormal")->trigger();
+    TfmWorkSheet *w = find("WorkSheet_1");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->mmLargeRBOnline->isChecked());
+
+    w->mmLargeRBOnline->trigger();
+    EXPECT_TRUE(mainItem->isChecked());
+    EXPECT_TRUE(w->mmLargeRBOnline->isChecked());
+    EXPECT_EQ(status(), "ONLINE");
+    EXPECT_EQ(messages, QStringList{"LARGERB :ONLINE"});
+
+    // A segment the server does not know: the switch fails and both marks stay.
+    messages.clear();
+    m.ctx.currLargeRBName = "NOSUCH";
+    w->mmLargeRBOnline->trigger();
+    EXPECT_TRUE(mainItem->isChecked());
+    EXPECT_TRUE(w->mmLargeRBOnline->isChecked());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(status(), "ONLINE");
+
+    // Switched off in the main window: the worksheet shows it when activated.
+    m.ctx.currLargeRBName = "LARGERB";
+    m.show();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    mainItem->trigger();
+    EXPECT_FALSE(mainItem->isChecked());
+    EXPECT_EQ(status(), "OFFLINE");
+    EXPECT_TRUE(w->mmLargeRBOnline->isChecked());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_FALSE(w->mmLargeRBOnline->isChecked());
 }
 
 } // namespace
