@@ -385,6 +385,18 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     r.sql.reserve(oracleText.size() + oracleText.size() / 4);
     rw.render(0, int(oracleText.size()), r.sql, &r.segments);
     r.binds = rw.binds;
+    if (shape.ddl == DdlForm::CreateView && r.binds.isEmpty()) {
+        // PostgreSQL keeps a view's query only as it rewrote it; the server keeps
+        // the text as written for ALL_VIEWS (also where EXECUTE IMMEDIATE runs it).
+        int start = 0;
+        const QString stmt = trimmedStatement(oracleText, &start);
+        const QString ddl = r.sql;
+        r.sql = QStringLiteral("SELECT sys.ora_create_view(");
+        r.segments.clear();
+        if (!stmt.contains(u'\''))
+            r.segments.append(Translation::Segment{int(r.sql.size()) + 1, start, int(stmt.size())});
+        r.sql += sqlLiteral(stmt) + QStringLiteral(", ") + sqlLiteral(ddl) + u')';
+    }
     return r;
 }
 

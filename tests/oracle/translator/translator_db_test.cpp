@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tavo::ora::tr;
@@ -108,7 +109,7 @@ TEST_F(TranslatorDb, OracleDdlMakesPostgresTypes)
                     "WHERE attrelid = 'darv.t_emp'::regclass AND attname IN ('extra', 'name') ORDER BY attname"),
               "character varying(20) false;character varying(30) true");
     EXPECT_EQ(run("create sequence t_emp_seq start with 100 maxvalue 9999999999999999999999999999 nocache nocycle noorder"), "#");
-    EXPECT_EQ(run("create or replace noforce view v_emp as select id, name from t_emp with read only"), "#");
+    EXPECT_EQ(run("create or replace noforce view v_emp as select id, name from t_emp with read only"), ""); // the server's sys.ora_create_view
     EXPECT_EQ(run("create bitmap index t_emp_i on t_emp (name) tablespace users compute statistics"), "#");
     EXPECT_EQ(run("rename v_emp to v_emp2"), "#");
     EXPECT_EQ(run("truncate table t_emp reuse storage"), "#");
@@ -186,7 +187,8 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
                             "create table q_emp (id number primary key, name varchar2(10), dept number, mgr number)",
                             "create view q_v_emp as select id, name, dept from q_emp",
                             "create view q_v_dept as select id, name from q_dept"}) {
-        ASSERT_EQ(run(ddl), "#") << ddl;
+        // Views are made by the server's sys.ora_create_view, a call returning void.
+        ASSERT_EQ(run(ddl), std::string_view(ddl).starts_with("create view") ? "" : "#") << ddl;
     }
     ASSERT_EQ(value("INSERT INTO darv.q_dept VALUES (1, 'dev'), (2, 'ops'), (3, 'empty');"
                     "INSERT INTO darv.q_emp VALUES (10, 'Ana', 1, NULL), (11, 'Bor', 1, 10), (12, 'Cene', 2, 10),"

@@ -140,7 +140,9 @@ const Case kCases[] = {
     {"createIndex", "create bitmap index i on t (a, b) tablespace idx compute statistics",
      "create  index i on t (a, b)  ", StatementKind::Ddl, ""},
     {"createView", "create or replace noforce view v as select a from t with read only",
-     "create or replace  view v as select a from t ", StatementKind::Ddl, ""},
+     "SELECT sys.ora_create_view('create or replace noforce view v as select a from t with read only', "
+     "'create or replace  view v as select a from t ')",
+     StatementKind::Ddl, ""},
     {"createForceView", "create or replace force view v as select a from t",
      "SELECT sys.ora_ddl('create or replace force view v as select a from t')", StatementKind::EmulatedDdl, ""},
     {"dropTable", "drop table x cascade constraints purge", "drop table x cascade  ", StatementKind::Ddl, ""},

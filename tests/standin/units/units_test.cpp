@@ -299,3 +299,44 @@ TEST_F(StoredUnits, NoSecondStatementRidesOnAHeading)
 }
 
 } // namespace
+
+// ALL_VIEWS.TEXT shows a view's query as written, however the view was made or
+// replaced, and no text outlives its view.
+TEST_F(StoredUnits, ViewTextIsKeptAsWritten)
+{
+    auto s = logon();
+    run(*s, "create table t_src (id number, name varchar2(20))");
+    const struct {
+        const char *label;
+        const char *statement; // makes or replaces V_TXT
+        const char *text;      // ALL_VIEWS.TEXT afterwards
+    } cases[] = {
+        {"client", "create view v_txt as select id\n  from t_src where id > 1;", "select id\n  from t_src where id > 1"},
+        {"replaced", "create or replace view v_txt (id) as\nselect id from t_src where name = 'x'",
+         "select id from t_src where name = 'x'"},
+        {"dynamic", "begin\n  execute immediate 'create or replace view v_txt as select id from t_src "
+                    "where decode(id, 1, ''one'', ''many'') = ''one''';\nend;",
+         "select id from t_src where decode(id, 1, 'one', 'many') = 'one'"},
+        {"forced", "create or replace force view v_txt as select id from t_src where id < 10",
+         "select id from t_src where id < 10"},
+        {"plain over forced", "create or replace view v_txt as select id from t_src with read only", "select id from t_src"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run(*s, c.statement), 0) << c.label;
+        EXPECT_EQ(rows(*s, "select text, text_length from all_views where owner = 'DARV' and view_name = 'V_TXT'"),
+                  (Lines{std::string(c.text) + "|" + std::to_string(strlen(c.text))}))
+            << c.label;
+        EXPECT_EQ(value(*s, "select text from user_views where view_name = 'V_TXT'"), c.text) << c.label;
+    }
+    EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'V_TXT'"), "VALID");
+
+    // Dropped with its table, then made again by PostgreSQL's own DDL: no text of the old view.
+    run(*s, "create or replace view v_txt as select id from t_src");
+    Pg super(db.superConninfo());
+    ASSERT_TRUE(super.ok());
+    super.query("DROP TABLE darv.t_src CASCADE");
+    EXPECT_EQ(pgRows(super, "SELECT count(*) FROM sys.ora_view_source"), (Lines{"0"}));
+    super.query("CREATE VIEW darv.v_txt AS SELECT 1 AS one");
+    super.query("ALTER VIEW darv.v_txt OWNER TO darv");
+    EXPECT_EQ(value(*s, "select text from user_views where view_name = 'V_TXT'"), "SELECT 1 AS one");
+}
