@@ -18,6 +18,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -431,6 +432,8 @@ private:
     void takeOutValues(const tr::Translation &t, const PGresult *row, QList<BindValue> &binds,
                        std::vector<std::pair<QString, QByteArray>> *portals);
     EOracleError blockError(const PGresult *r, const tr::Translation &t, const QString &text);
+    QString invalidUnitType(const QString &owner, const QString &unit, bool package);
+    std::optional<EOracleError> invalidUnitError(const EOracleError &e, bool inBlock, const QString &text);
     char routineKind(const QString &schema, const QString &name);
     void forgetCatalog();
     void transactionEnded(bool committed);
@@ -459,7 +462,8 @@ private:
     bool killed_ = false;          // the server told us it terminates the session
     bool dateFormatChanged_ = false;
     bool txnEnding_ = false;       // a COMMIT was sent without waiting for it
-    QString lastSqlState_;         // of the last server error mapped by errorOf
+    QString lastSqlState_;         // of the last server error mapped by errorOf or blockError
+    QString lastServerMessage_;    // its message as the server gave it
     int warningCode_ = 0;          // the last ORA warning the server sent during a statement
     QString warningMessage_;
     QHash<QString, bool> packages_;
@@ -833,6 +837,7 @@ EOracleError StandinConnection::errorOf(const PGresult *r, const tr::Translation
 {
     const ServerError se = serverError(r);
     lastSqlState_ = se.sqlstate;
+    lastServerMessage_ = se.message;
     EOracleError e = mapServerError(se);
     if (t && text && se.position > 0) {
         const int pgOffset = se.position - 1 - prefix;
@@ -1336,7 +1341,10 @@ EOracleError StandinConnection::blockError(const PGresult *r, const tr::Translat
     Q_UNUSED(text);
     // A run-time error inside the block's routine: its PL/pgSQL context names the line of
     // the original text, as Oracle's "ORA-06512: at line N" does.
-    EOracleError e = mapServerError(serverError(r));
+    const ServerError se = serverError(r);
+    lastSqlState_ = se.sqlstate;
+    lastServerMessage_ = se.message;
+    EOracleError e = mapServerError(se);
     const char *context = PQresultErrorField(r, PG_DIAG_CONTEXT);
     if (context) {
         static const QRegularExpression lineRe(QStringLiteral("pg_temp[^\\n]* line (\\d+)"));
@@ -1571,7 +1579,9 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
     lastSqlState_.clear();
     try {
         return withWarning(attempt(false));
-    } catch (const EOracleError &) {
+    } catch (const EOracleError &e) {
+        if (auto invalid = invalidUnitError(e, t.kind == tr::StatementKind::Block, oracleText))
+            throw *invalid;
         // Untyped parameters let the server infer a type from the context (a string
         // against a NUMBER column); where the context gives none (":x is null",
         // "nvl(:x, :y)"), the declared types are sent instead. These errors come while
@@ -1582,6 +1592,87 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
             throw;
     }
     return withWarning(attempt(true));
+}
+
+QString StandinConnection::invalidUnitType(const QString &owner, const QString &unit, bool package)
+{
+    BindValue b[3] = {{"OWNER", otString, owner}, {"UNIT", otString, unit}, {"PACKAGE", otString, package ? "1" : "0"}};
+    const std::vector<const BindValue *> params{&b[0], &b[1], &b[2]};
+    const QByteArray sql =
+        "SELECT object_type FROM sys.all_objects WHERE status = 'INVALID' AND owner = upper($1::text) "
+        "AND object_name = upper($2::text) AND object_type = ANY (CASE WHEN $3::text = '1' "
+        "THEN ARRAY['PACKAGE', 'PACKAGE BODY'] ELSE ARRAY['PROCEDURE', 'FUNCTION'] END) ORDER BY object_type LIMIT 1";
+    // Within a transaction a failed look-up must not end it.
+    const bool guarded = pgTxnOpen();
+    std::vector<Step> steps;
+    if (guarded)
+        steps.push_back({kSavepoint});
+    steps.push_back({sql, &params, false});
+    if (guarded)
+        steps.push_back({kRelease});
+    std::vector<Result> r = run(steps);
+    if (firstError(r) >= 0) {
+        if (guarded)
+            run({{kRollbackTo}, {kRelease}});
+        return {};
+    }
+    const PGresult *found = r[guarded ? 1 : 0].get();
+    return PQntuples(found) > 0 ? QString::fromUtf8(PQgetvalue(found, 0, 0)) : QString();
+}
+
+// PostgreSQL knows no routine of a unit kept INVALID: the "does not exist" of its call
+// becomes Oracle's word on an invalid unit, where the catalog has one of that name.
+std::optional<EOracleError> StandinConnection::invalidUnitError(const EOracleError &e, bool inBlock, const QString &text)
+{
+    // A call without arguments (F_BAD, not F_BAD()) reaches the server as a column.
+    static const QRegularExpression called(
+        QStringLiteral("^(?:function|procedure) (?:\"?([^\\s(\".]+)\"?\\.)?\"?([^\\s(\".]+)\"?\\("));
+    static const QRegularExpression asColumn(QStringLiteral("^column ()\"([^\\s(\".]+)\" does not exist"));
+    QRegularExpressionMatch m;
+    if (lastSqlState_ == QLatin1String("42883"))
+        m = called.match(lastServerMessage_);
+    else if (lastSqlState_ == QLatin1String("42703"))
+        m = asColumn.match(lastServerMessage_);
+    else
+        return std::nullopt;
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString schema = m.captured(1);
+    QString owner = schema.isEmpty() ? context_.currentSchema : schema, unit = m.captured(2);
+    const bool package = schema.contains(u'$');   // OWNER.PKG is the schema owner$pkg
+    if (package) {
+        owner = schema.section(u'$', 0, 0);
+        unit = schema.section(u'$', 1);
+    }
+    const QString type = invalidUnitType(owner, unit, package);
+    if (type.isEmpty())
+        return std::nullopt;
+    const QString shown = owner.toUpper() + u'.' + unit.toUpper();
+    const int line = e.ErrorLine();
+    if (type == QLatin1String("PACKAGE BODY")) {
+        QString message = oraText(4063, QStringLiteral("package body \"%1\" has errors").arg(shown));
+        if (inBlock) {
+            message += u'\n' + oraText(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"").arg(shown));
+            if (line > 0)
+                message += QStringLiteral("\nORA-06512: at line %1").arg(line);
+        }
+        return EOracleError(4063, message, line, 0);
+    }
+    if (!inBlock)
+        return EOracleError(6575, oraText(6575, QStringLiteral("Package or function %1 is in an invalid state").arg(unit.toUpper())),
+                            e.ErrorLine(), e.ErrorPosition());
+    // Oracle places it at the call: the unit's name on the failing line.
+    int column = 0;
+    if (line > 0) {
+        const QString lineText = text.section(u'\n', line - 1, line - 1);
+        const QRegularExpression at(QStringLiteral("\\b(?:%1\\s*\\.\\s*)?%2\\b")
+                                        .arg(QRegularExpression::escape(owner), QRegularExpression::escape(unit)),
+                                    QRegularExpression::CaseInsensitiveOption);
+        const auto am = at.match(lineText);
+        column = am.hasMatch() ? int(am.capturedStart()) + 1 : 1;
+    }
+    const QString where = line > 0 ? QStringLiteral("line %1, column %2:\n").arg(line).arg(column) : QString();
+    return EOracleError(6550, oraText(6550, where + QStringLiteral("PLS-00905: object %1 is invalid").arg(shown)), line, column);
 }
 
 QVariant StandinConnection::callStored(const QString &package, const QString &routine, const QVariantList &args)
@@ -1615,6 +1706,14 @@ QVariant StandinConnection::callStored(const QString &package, const QString &ro
         if (firstError(r) >= 0)
             throw errorOf(r[0].get());
         if (PQntuples(r[0].get()) == 0) {
+            const QString unitOwner = owner.isEmpty() ? context_.currentSchema : owner;
+            const QString unit = pkg.isEmpty() ? name : pkg;
+            const QString invalid = invalidUnitType(unitOwner, unit, !pkg.isEmpty());
+            const QString unitShown = unitOwner.toUpper() + u'.' + unit.toUpper();
+            if (invalid == QLatin1String("PACKAGE BODY"))
+                throw EOracleError(4063, oraText(4063, QStringLiteral("package body \"%1\" has errors").arg(unitShown)));
+            if (!invalid.isEmpty())
+                throw EOracleError(6550, oraText(6550, QStringLiteral("line 1, column 7:\nPLS-00905: object %1 is invalid").arg(unitShown)));
             const QString shown = (package.isEmpty() ? routine : package + '.' + routine).toUpper();
             throw EOracleError(6550, oraText(6550, QStringLiteral("line 1, column 7:\nPLS-00201: identifier '%1' must be declared").arg(shown)));
         }

@@ -2,6 +2,7 @@
 // with line and position, status and LAST_DDL_TIME, ORA-24344 as a warning,
 // dependants made INVALID, ALTER ... COMPILE, DROP, FORCE views.
 #include "tests/standin/dict/dict_fixture.h"
+#include "oracle/oraclepackage.h"
 
 using namespace tavo;
 using namespace tavo::test;
@@ -339,4 +340,50 @@ TEST_F(StoredUnits, ViewTextIsKeptAsWritten)
     super.query("CREATE VIEW darv.v_txt AS SELECT 1 AS one");
     super.query("ALTER VIEW darv.v_txt OWNER TO darv");
     EXPECT_EQ(value(*s, "select text from user_views where view_name = 'V_TXT'"), "SELECT 1 AS one");
+}
+
+// A call of a unit kept INVALID reports the unit as Oracle does, not as an unknown name.
+TEST_F(StoredUnits, CallOfAnInvalidUnitSaysItIsInvalid)
+{
+    auto s = logon();
+    run(*s, "create or replace procedure p_bad(n number) is begin x := n; end;");
+    run(*s, "create or replace function f_bad return number is begin return y; end;");
+    run(*s, kSpec);
+    EXPECT_EQ(run(*s, kBrokenBody), 24344);
+    const struct {
+        const char *statement;
+        const char *error;
+    } cases[] = {
+        {"begin\n  p_bad(1);\nend;", "ORA-06550: line 2, column 3:\nPLS-00905: object DARV.P_BAD is invalid"},
+        {"begin\n  null; darv.p_bad(1);\nend;", "ORA-06550: line 2, column 9:\nPLS-00905: object DARV.P_BAD is invalid"},
+        {"begin if f_bad > 0 then null; end if; end;", "ORA-06550: line 1, column 10:\nPLS-00905: object DARV.F_BAD is invalid"},
+        {"select f_bad from dual", "ORA-06575: Package or function F_BAD is in an invalid state"},
+        {"select pck_calc.twice(2) from dual", "ORA-04063: package body \"DARV.PCK_CALC\" has errors"},
+        {"begin dbms_output.put_line(pck_calc.twice(2)); end;",
+         "ORA-04063: package body \"DARV.PCK_CALC\" has errors\n"
+         "ORA-06508: PL/SQL: could not find program unit being called: \"DARV.PCK_CALC\"\nORA-06512: at line 1"},
+        // Unknown names keep their own errors.
+        {"select f_none from dual", "ORA-00904: \"F_NONE\": invalid identifier"},
+    };
+    run(*s, "create table t_work (id number)");
+    run(*s, "insert into t_work values (1)");
+    for (const auto &c : cases)
+        EXPECT_EQ(oraError([&] { run(*s, c.statement); }), c.error) << c.statement;
+    // The pending work outlives the refused calls.
+    EXPECT_EQ(value(*s, "select count(*) from t_work"), "1");
+
+    ora::TOraclePackage pck;
+    pck.SetSession(s.get());
+    pck.SetPackageName(QStringLiteral("PCK_CALC"));
+    EXPECT_EQ(oraError([&] { pck.CallIntegerFunction(QStringLiteral("TWICE"), {2}); }),
+              "ORA-04063: package body \"DARV.PCK_CALC\" has errors");
+    ora::TOraclePackage standalone;
+    standalone.SetSession(s.get());
+    EXPECT_EQ(oraError([&] { standalone.CallProcedure(QStringLiteral("P_BAD"), {1}); }),
+              "ORA-06550: line 1, column 7:\nPLS-00905: object DARV.P_BAD is invalid");
+
+    // Mended, it runs again.
+    EXPECT_EQ(run(*s, "create or replace procedure p_bad(n number) is begin insert into t_work values (n); end;"), 0);
+    EXPECT_EQ(run(*s, "begin\n  p_bad(2);\nend;"), 0);
+    EXPECT_EQ(value(*s, "select count(*) from t_work"), "2");
 }
