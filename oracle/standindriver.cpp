@@ -16,6 +16,7 @@
 #include <QTimeZone>
 #include <libpq-fe.h>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -464,6 +465,9 @@ private:
     bool txnEnding_ = false;       // a COMMIT was sent without waiting for it
     QString lastSqlState_;         // of the last server error mapped by errorOf or blockError
     QString lastServerMessage_;    // its message as the server gave it
+    // That error came taking a parameter's text, or finding no operator for the statement's
+    // own text: in either case before anything ran.
+    bool lastParamInput_ = false;
     int warningCode_ = 0;          // the last ORA warning the server sent during a statement
     QString warningMessage_;
     QHash<QString, bool> packages_;
@@ -838,6 +842,9 @@ EOracleError StandinConnection::errorOf(const PGresult *r, const tr::Translation
     const ServerError se = serverError(r);
     lastSqlState_ = se.sqlstate;
     lastServerMessage_ = se.message;
+    const char *context = PQresultErrorField(r, PG_DIAG_CONTEXT);
+    lastParamInput_ = context ? std::strstr(context, "portal parameter $") != nullptr
+                              : se.sqlstate == QLatin1String("42883") && se.position > 0;
     EOracleError e = mapServerError(se);
     if (t && text && se.position > 0) {
         const int pgOffset = se.position - 1 - prefix;
@@ -1577,6 +1584,8 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         return r;
     };
     lastSqlState_.clear();
+    lastParamInput_ = false;
+    std::optional<EOracleError> untypedError;
     try {
         return withWarning(attempt(false));
     } catch (const EOracleError &e) {
@@ -1584,14 +1593,26 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
             throw *invalid;
         // Untyped parameters let the server infer a type from the context (a string
         // against a NUMBER column); where the context gives none (":x is null",
-        // "nvl(:x, :y)"), the declared types are sent instead. These errors come while
-        // the server analyses the statement, so nothing of it has run.
-        const bool untypedRefused =
+        // "nvl(:x, :y)"), the declared types are sent instead; so too where the server
+        // inferred a type the value's text does not fit or that leaves no operator
+        // ("d - :days" read as date - date). These errors come while the server analyses
+        // the statement or takes its parameters, so nothing of it has run.
+        const bool untypedRefused = lastParamInput_ ||
             lastSqlState_ == "42P18" || lastSqlState_ == "42725" || lastSqlState_ == "42804";
         if (!untypedRefused || params.empty() || t.kind == tr::StatementKind::Block)
             throw;
+        if (lastParamInput_)
+            untypedError = e;
     }
-    return withWarning(attempt(true));
+    if (!untypedError)
+        return withWarning(attempt(true));
+    // Where the declared type does not help either, the value itself is wrong: its own
+    // error is the one to tell ("lots" for a NUMBER is ORA-01722).
+    try {
+        return withWarning(attempt(true));
+    } catch (const EOracleError &) {
+        throw *untypedError;
+    }
 }
 
 QString StandinConnection::invalidUnitType(const QString &owner, const QString &unit, bool package)

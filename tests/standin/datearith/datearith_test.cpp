@@ -106,6 +106,17 @@ TEST_F(DateArithmetic, BindsAndBlocks)
             q.DeclareVariable("n", otFloat);
             q.SetVariable("n", 0.25);
         });
+    // Untyped, ":n" would be taken for a date (date - date); its declared type settles it.
+    run({"days subtracted from a bind", "select to_char(to_date('01.01.2000', 'DD.MM.YYYY') - :n, " FMT ") from dual", "1999-12-31 18:00:00"},
+        [](TOracleQuery &q) {
+            q.DeclareVariable("n", otFloat);
+            q.SetVariable("n", 0.25);
+        });
+    run({"whole days subtracted from sysdate", "select count(*) from dual where sysdate - :n < sysdate", "1"},
+        [](TOracleQuery &q) {
+            q.DeclareVariable("n", otInteger);
+            q.SetVariable("n", 3);
+        });
     run({"date bind minus a date", "select :d - d from t_da where id = 2", "2.25"},
         [](TOracleQuery &q) {
             q.DeclareVariable("d", otDate);
