@@ -43,6 +43,10 @@ struct ServerError {
     QString detail;
     QString schema, table, column, constraint;
     int position = 0;    // 1-based character position in the statement sent, 0 = none
+    // An error in a statement the server ran on the statement's behalf (a function's EXECUTE):
+    // that statement and the 1-based position in it.
+    QString internalQuery;
+    int internalPosition = 0;
 };
 // A message that already begins "ORA-nnnnn: " is taken as it stands; anything else
 // goes through the SQLSTATE table.

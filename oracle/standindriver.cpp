@@ -244,6 +244,8 @@ ServerError serverError(const PGresult *r)
     e.column = field(PG_DIAG_COLUMN_NAME);
     e.constraint = field(PG_DIAG_CONSTRAINT_NAME);
     e.position = field(PG_DIAG_STATEMENT_POSITION).toInt();
+    e.internalQuery = field(PG_DIAG_INTERNAL_QUERY);
+    e.internalPosition = field(PG_DIAG_INTERNAL_POSITION).toInt();
     return e;
 }
 
@@ -846,8 +848,16 @@ EOracleError StandinConnection::errorOf(const PGresult *r, const tr::Translation
     lastParamInput_ = context ? std::strstr(context, "portal parameter $") != nullptr
                               : se.sqlstate == QLatin1String("42883") && se.position > 0;
     EOracleError e = mapServerError(se);
-    if (t && text && se.position > 0) {
-        const int pgOffset = se.position - 1 - prefix;
+    int position = se.position;
+    // Where the statement carries the one the server ran as it stands (the translated
+    // DDL handed to a server function), the place inside that one is the place in ours.
+    if (t && position <= 0 && se.internalPosition > 0 && !se.internalQuery.isEmpty()) {
+        const int at = int(t->sql.indexOf(se.internalQuery));
+        if (at >= 0)
+            position = at + prefix + se.internalPosition;
+    }
+    if (t && text && position > 0) {
+        const int pgOffset = position - 1 - prefix;
         if (pgOffset >= 0) {
             int line = 0, column = 0;
             tr::lineAndColumn(*text, t->originalOffset(pgOffset), &line, &column);

@@ -391,11 +391,22 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
         int start = 0;
         const QString stmt = trimmedStatement(oracleText, &start);
         const QString ddl = r.sql;
+        // Errors come from the DDL the server runs: both literals keep their places in
+        // the original (where no doubled quote shifts them).
+        QList<Translation::Segment> segments;
         r.sql = QStringLiteral("SELECT sys.ora_create_view(");
-        r.segments.clear();
         if (!stmt.contains(u'\''))
-            r.segments.append(Translation::Segment{int(r.sql.size()) + 1, start, int(stmt.size())});
-        r.sql += sqlLiteral(stmt) + QStringLiteral(", ") + sqlLiteral(ddl) + u')';
+            segments.append(Translation::Segment{int(r.sql.size()) + 1, start, int(stmt.size())});
+        r.sql += sqlLiteral(stmt) + QStringLiteral(", ");
+        const int ddlStart = int(r.sql.size()) + 1;
+        if (!ddl.contains(u'\'')) {
+            for (Translation::Segment seg : std::as_const(r.segments)) {
+                seg.pgStart += ddlStart;
+                segments.append(seg);
+            }
+        }
+        r.segments = segments;
+        r.sql += sqlLiteral(ddl) + u')';
     }
     return r;
 }

@@ -86,6 +86,20 @@ TEST_F(StoredUnits, UnknownColumnsAndTablesAreCompileErrorsAtTheirPlace)
 {
     auto s = logon();
     run(*s, "create table t_src (id number, name varchar2(20))");
+    // A refused view is placed in its own text, also where the translation moved it.
+    for (const char *refused : {"create view v_txt as\nselect nocol from t_src",
+                                "create or replace noforce view v_txt as\nselect sysdate d, nocol from t_src"}) {
+        int code = 0, line = 0, column = 0;
+        try {
+            run(*s, refused);
+        } catch (const ora::EOracleError &e) {
+            code = e.ErrorCode();
+            line = e.ErrorLine();
+            column = e.ErrorPosition();
+        }
+        const int at = int(std::string(refused).find("nocol") - std::string(refused).find('\n'));
+        EXPECT_EQ((std::vector<int>{code, line, column}), (std::vector<int>{904, 2, at})) << refused;
+    }
     EXPECT_EQ(run(*s, "create or replace procedure p_bad(p_id number) is\n"
                       "  v varchar2(20);\n"
                       "begin\n"
@@ -307,10 +321,25 @@ TEST_F(StoredUnits, ViewTextIsKeptAsWritten)
 {
     auto s = logon();
     run(*s, "create table t_src (id number, name varchar2(20))");
+    // A refused view is placed in its own text, also where the translation moved it.
+    for (const char *refused : {"create view v_txt as\nselect nocol from t_src",
+                                "create or replace noforce view v_txt as\nselect sysdate d, nocol from t_src"}) {
+        int code = 0, line = 0, column = 0;
+        try {
+            run(*s, refused);
+        } catch (const ora::EOracleError &e) {
+            code = e.ErrorCode();
+            line = e.ErrorLine();
+            column = e.ErrorPosition();
+        }
+        const int at = int(std::string(refused).find("nocol") - std::string(refused).find('\n'));
+        EXPECT_EQ((std::vector<int>{code, line, column}), (std::vector<int>{904, 2, at})) << refused;
+    }
     const struct {
         const char *label;
         const char *statement; // makes or replaces V_TXT
         const char *text;      // ALL_VIEWS.TEXT afterwards
+        int warning = 0;
     } cases[] = {
         {"client", "create view v_txt as select id\n  from t_src where id > 1;", "select id\n  from t_src where id > 1"},
         {"replaced", "create or replace view v_txt (id) as\nselect id from t_src where name = 'x'",
@@ -321,9 +350,12 @@ TEST_F(StoredUnits, ViewTextIsKeptAsWritten)
         {"forced", "create or replace force view v_txt as select id from t_src where id < 10",
          "select id from t_src where id < 10"},
         {"plain over forced", "create or replace view v_txt as select id from t_src with read only", "select id from t_src"},
+        {"forced invalid", "create or replace force view v_txt as select id from t_nowhere", "select id from t_nowhere", 24344},
+        {"dynamic over invalid", "begin execute immediate 'create or replace view v_txt as select id from t_src'; end;",
+         "select id from t_src"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(run(*s, c.statement), 0) << c.label;
+        EXPECT_EQ(run(*s, c.statement), c.warning) << c.label;
         EXPECT_EQ(rows(*s, "select text, text_length from all_views where owner = 'DARV' and view_name = 'V_TXT'"),
                   (Lines{std::string(c.text) + "|" + std::to_string(strlen(c.text))}))
             << c.label;
