@@ -380,6 +380,58 @@ TEST_F(LogonTest, SystemParamsItemFollowsItsTable)
     EXPECT_TRUE(fm.action("mmKocka")->isVisible());
 }
 
+TEST_F(LogonTest, AuditTablesBehindTheLinkAreFoundOnTheAuditDatabase)
+{
+    StandinDatabase audit;
+    ASSERT_TRUE(audit.ok());
+    const QString password = StandinDatabase::password("DARV");
+    TfmMain fm("");
+    answer({logonAs("DARV")});
+    fm.FormActivate();
+    ASSERT_TRUE(fm.ctx.osOracle.Connected());
+    // TAVOAUDT names the audit database's alias as its host, and the count goes
+    // through the link of that name, as an installation sets them up.
+    for (const QString &link : {QStringLiteral("TAVOAUDT"), audit.alias()})
+        exec(fm.ctx.osOracle, QString("create database link %1 connect to darv identified by \"%2\" using '%3'")
+                                  .arg(link, password, audit.alias()));
+    for (int i = 1; i <= 6; ++i)
+        exec(fm.ctx.osOracle, QString("create table AUD_L%1 (x number)").arg(i));
+    std::unique_ptr<PGconn, decltype(&PQfinish)> auditDarv(PQconnectdb(audit.conninfo("DARV", password).c_str()),
+                                                           &PQfinish);
+    ASSERT_EQ(PQstatus(auditDarv.get()), CONNECTION_OK);
+    const auto createThere = [&](int i) {
+        const QString sql = QString("CREATE TABLE darv.aud_z%1 (x numeric)").arg(i);
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(auditDarv.get(), sql.toUtf8().constData()), &PQclear);
+        ASSERT_EQ(PQresultStatus(r.get()), PGRES_COMMAND_OK) << PQresultErrorMessage(r.get());
+    };
+    for (int i = 1; i <= 5; ++i)
+        createThere(i);
+    // Five there: the local six decide; the link's user and host are kept all the same.
+    EXPECT_EQ(fm.ctx.FindAuditDatabase("DARV"), "L");
+    EXPECT_EQ(fm.ctx.p_hostAuditUpor, "DARV");
+    EXPECT_EQ(fm.ctx.p_hostAuditHost, audit.alias());
+    EXPECT_FALSE(fm.ctx.osOracle.InTransaction());
+
+    createThere(6);
+    EXPECT_EQ(fm.ctx.FindAuditDatabase("DARV"), "Z");
+    EXPECT_EQ(fm.ctx.p_hostAuditUpor, "DARV");
+    EXPECT_EQ(fm.ctx.p_hostAuditHost, audit.alias());
+    // The transaction the link query opened is rolled back; one the session
+    // had before is left alone.
+    EXPECT_FALSE(fm.ctx.osOracle.InTransaction());
+    exec(fm.ctx.osOracle, "insert into AUD_L1 (x) values (1)");
+    ASSERT_TRUE(fm.ctx.osOracle.InTransaction());
+    EXPECT_EQ(fm.ctx.FindAuditDatabase("DARV"), "Z");
+    EXPECT_TRUE(fm.ctx.osOracle.InTransaction());
+    EXPECT_EQ(value(fm.ctx.osOracle, "select count(*) from AUD_L1"), "1");
+    fm.ctx.osOracle.Rollback();
+
+    // The log-on sequence records it.
+    answer({logonAs("DARV")});
+    fm.mmConnectClick();
+    EXPECT_EQ(fm.ctx.p_hostAudit, "Z");
+}
+
 } // namespace
 } // namespace tavo::test
 
@@ -536,8 +588,8 @@ TEST_F(LogonTest, SlovenianDialogAndMessages)
 
 TEST_F(LogonTest, AuditLinkWithoutReachableTablesFallsBackToTheLocalCount)
 {
-    // The stand-in has no working database links yet: a link row whose
-    // count fails counts 0, and the local tables decide.
+    // A link row whose host names no link (or is not a link name at all):
+    // the count fails, counts 0, and the local tables decide.
     TfmMain fm("");
     answer({logonAs("DARV")});
     fm.FormActivate();
