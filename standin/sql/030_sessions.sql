@@ -21,17 +21,22 @@ CREATE UNLOGGED TABLE sys.ora_session_info (
     program       varchar(64),
     module        varchar(48),
     action        varchar(32),
-    client_info   varchar(64),
-    sql_trace     boolean NOT NULL DEFAULT false
+    client_info   varchar(64)
 );
 REVOKE ALL ON sys.ora_session_info FROM PUBLIC;
 
+-- PostgreSQL takes one snapshot of pg_stat_activity and of the statistics per
+-- transaction, and a session that keeps a dataset open keeps its transaction
+-- open; Oracle's V$ views show the instance as it is at each query. Every reader
+-- of the session views checks the caller's right through this function, which
+-- drops the snapshot before the read.
 CREATE FUNCTION sys.ora_check_dictionary_access() RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF NOT sys.ora_can_read_dictionary() THEN
         RAISE EXCEPTION 'ORA-00942: table or view does not exist' USING ERRCODE = '42P01';
     END IF;
+    PERFORM pg_stat_clear_snapshot();
 END
 $$;
 
@@ -51,7 +56,7 @@ BEGIN
     ON CONFLICT (pid) DO UPDATE
        SET backend_start = EXCLUDED.backend_start, osuser = EXCLUDED.osuser, machine = EXCLUDED.machine,
            terminal = EXCLUDED.terminal, program = EXCLUDED.program, module = EXCLUDED.module,
-           action = NULL, client_info = NULL, sql_trace = false;
+           action = NULL, client_info = NULL;
 END
 $$;
 GRANT EXECUTE ON FUNCTION sys.ora_logon(text, text, text, text) TO PUBLIC;
@@ -86,6 +91,21 @@ RETURN CASE upper(substring(p_text FROM '^\s*(?:/\*.*?\*/\s*)*([A-Za-z]+)'))
         WHEN 'ROLLBACK' THEN 45 WHEN 'GRANT' THEN 17 WHEN 'REVOKE' THEN 18 WHEN 'ANALYZE' THEN 62
         WHEN 'TRUNCATE' THEN 85 ELSE 0 END;
 
+-- SQL trace of a session. Oracle's switch takes effect at once and leaves the
+-- caller outside any transaction; here the state is a row written in the
+-- caller's transaction. It lives in a table of its own, keyed by backend and
+-- start, so that the caller's row lock never holds up a log-on (sys.ora_logon
+-- clears and rewrites sys.ora_session_info rows), and a later backend with the
+-- same pid never inherits it. V$SESSION.SQL_TRACE shows it.
+CREATE UNLOGGED TABLE sys.ora_sql_trace (
+    pid           integer NOT NULL,
+    backend_start timestamptz NOT NULL,
+    sql_trace     boolean NOT NULL,
+    PRIMARY KEY (pid, backend_start)
+);
+REVOKE ALL ON sys.ora_sql_trace FROM PUBLIC;
+COMMENT ON TABLE sys.ora_sql_trace IS 'SQL trace switched on or off per session by DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION';
+
 CREATE FUNCTION sys.ora_sessions_raw()
 RETURNS TABLE (pid integer, usesysid oid, usename name, application_name text, client_addr inet,
                client_hostname text, client_port integer, backend_start timestamptz, xact_start timestamptz,
@@ -101,9 +121,10 @@ BEGIN
            a.backend_start, a.xact_start, a.query_start, a.state_change, a.wait_event_type, a.wait_event,
            a.state, a.backend_xid, a.query_id, a.query, a.backend_type,
            i.osuser::text, i.machine::text, i.terminal::text, i.program::text, i.module::text, i.action::text,
-           i.client_info::text, coalesce(i.sql_trace, false)
+           i.client_info::text, coalesce(t.sql_trace, false)
       FROM pg_stat_activity a
       LEFT JOIN sys.ora_session_info i ON i.pid = a.pid AND i.backend_start = a.backend_start
+      LEFT JOIN sys.ora_sql_trace t ON t.pid = a.pid AND t.backend_start = a.backend_start
      WHERE a.datname = current_database() OR a.datid IS NULL;
 END
 $$;

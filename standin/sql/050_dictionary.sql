@@ -78,10 +78,9 @@ SELECT CASE WHEN t.typname IN ('varchar', 'varchar2', 'nvarchar2') THEN 'VARCHAR
                   FROM pg_type b WHERE b.oid = p_type)
 $$;
 
--- Every object of the Oracle schemas, with its status and the caller's access.
--- Later files add the objects of their own catalogs (stored PL/SQL, ...) by
--- replacing this view with the same columns; DBA_/ALL_/USER_OBJECTS follow.
-CREATE VIEW sys.ora_objects AS
+-- Every object PostgreSQL holds in the Oracle schemas, with its status and the
+-- caller's access.
+CREATE VIEW sys.ora_pg_objects AS
 SELECT s.owner, upper(c.relname)::varchar(128) AS object_name, c.oid::bigint AS object_id,
        (CASE c.relkind WHEN 'r' THEN 'TABLE' WHEN 'p' THEN 'TABLE' WHEN 'v' THEN 'VIEW'
                        WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' WHEN 'i' THEN 'INDEX'
@@ -119,6 +118,13 @@ SELECT s.owner, upper(t.tgname)::varchar(128), t.oid::bigint, 'TRIGGER'::varchar
   FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
   JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
  WHERE NOT t.tgisinternal;
+
+-- Every object of the Oracle schemas. Later files add the objects of their own
+-- catalogs (stored PL/SQL, ...) by replacing this view with the same columns;
+-- DBA_/ALL_/USER_OBJECTS follow.
+CREATE VIEW sys.ora_objects AS
+SELECT owner, object_name, object_id, object_type, classid, objid, nspoid, temporary, accessible, status
+  FROM sys.ora_pg_objects;
 
 CREATE FUNCTION sys.ora_object_created(p_classid oid, p_objid oid) RETURNS timestamp
 LANGUAGE sql STABLE

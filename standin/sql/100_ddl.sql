@@ -757,15 +757,21 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     v_start timestamptz;
 BEGIN
+    PERFORM pg_stat_clear_snapshot();
     SELECT backend_start INTO v_start FROM pg_stat_activity
      WHERE pid = sid AND datname = current_database() AND backend_type = 'client backend';
     IF v_start IS NULL OR sys.ora_serial(v_start) <> "serial#" THEN
         PERFORM sys.ora_raise('00030', 'User session ID does not exist.');
     END IF;
-    DELETE FROM sys.ora_session_info WHERE pid = sid AND backend_start <> v_start;
-    INSERT INTO sys.ora_session_info (pid, backend_start, sql_trace)
+    -- Forget sessions that are gone, leaving rows another caller still holds.
+    DELETE FROM sys.ora_sql_trace t
+     WHERE (t.pid, t.backend_start) IN (
+           SELECT o.pid, o.backend_start FROM sys.ora_sql_trace o
+            WHERE NOT EXISTS (SELECT FROM pg_stat_activity a WHERE a.pid = o.pid AND a.backend_start = o.backend_start)
+              FOR UPDATE SKIP LOCKED);
+    INSERT INTO sys.ora_sql_trace (pid, backend_start, sql_trace)
     VALUES (sid::integer, v_start, coalesce(sql_trace, false))
-    ON CONFLICT (pid) DO UPDATE SET sql_trace = EXCLUDED.sql_trace;
+    ON CONFLICT (pid, backend_start) DO UPDATE SET sql_trace = EXCLUDED.sql_trace;
 END
 $$;
 -- Oracle grants DBMS_SYSTEM to nobody but SYS; DBA here, as the monitor runs as a DBA.

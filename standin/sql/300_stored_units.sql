@@ -749,15 +749,22 @@ CREATE EVENT TRIGGER ora_view_drops ON sql_drop WHEN TAG IN ('DROP VIEW') EXECUT
 
 -- CREATE OR REPLACE VIEW over an invalid view: the stand-in that refuses reading
 -- has other columns, so it goes first (PostgreSQL would refuse the replacement).
+-- The statement is the one sys.ora_create_view runs where there is one (the
+-- session's query is then the call of it, or a block's EXECUTE IMMEDIATE).
 CREATE FUNCTION sys.ora_view_replace_invalid() RETURNS event_trigger
 -- No search path of its own (the caller's statement is read as the caller wrote
 -- it): everything is named with its schema.
 LANGUAGE plpgsql SECURITY DEFINER AS $$
 DECLARE
-    v_name text := pg_catalog.substring(pg_catalog.current_query(),
-        '(?i)^\s*create\s+or\s+replace\s+(?:force\s+)?view\s+((?:"[^"]+"|[^\s(".]+)(?:\.(?:"[^"]+"|[^\s(".]+))?)');
+    v_statement text := pg_catalog.current_setting('tavo.view_statement', true);
+    v_name text;
     v_view pg_catalog.regclass;
 BEGIN
+    IF v_statement IS NULL OR v_statement OPERATOR(pg_catalog.=) '' THEN
+        v_statement := pg_catalog.current_query();
+    END IF;
+    v_name := pg_catalog.substring(v_statement,
+        '(?i)^\s*create\s+or\s+replace\s+(?:(?:no)?force\s+)?view\s+((?:"[^"]+"|[^\s(".]+)(?:\.(?:"[^"]+"|[^\s(".]+))?)');
     IF v_name IS NULL OR pg_catalog.current_setting('tavo.unit_ddl', true) OPERATOR(pg_catalog.=) 'on' THEN
         RETURN;
     END IF;
@@ -822,47 +829,7 @@ REVOKE ALL ON FUNCTION sys.ora_unit_add_error(bigint, integer, integer, text),
 
 -- Dictionary views ---------------------------------------------------------------
 
--- The objects PostgreSQL holds (the former sys.ora_objects); the catalog's units
--- take the place of their PostgreSQL forms below.
-CREATE VIEW sys.ora_pg_objects AS
-SELECT s.owner, upper(c.relname)::varchar(128) AS object_name, c.oid::bigint AS object_id,
-       (CASE c.relkind WHEN 'r' THEN 'TABLE' WHEN 'p' THEN 'TABLE' WHEN 'v' THEN 'VIEW'
-                       WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' WHEN 'i' THEN 'INDEX'
-                       WHEN 'f' THEN 'TABLE' END)::varchar(19) AS object_type,
-       'pg_class'::regclass::oid AS classid, c.oid AS objid, c.relnamespace AS nspoid,
-       (c.relpersistence = 't') AS temporary,
-       (pg_has_role(c.relowner, 'USAGE')
-        OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')
-        OR (c.relkind = 'S' AND has_sequence_privilege(c.oid, 'USAGE, SELECT'))
-        OR (c.relkind = 'i' AND EXISTS (SELECT FROM pg_index x WHERE x.indexrelid = c.oid
-                                         AND has_table_privilege(x.indrelid, 'SELECT')))) AS accessible,
-       'VALID'::varchar(7) AS status
-  FROM pg_class c JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
- WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S', 'i', 'f')
-UNION ALL
-SELECT s.owner, upper(p.proname)::varchar(128), p.oid::bigint,
-       (CASE WHEN p.prokind = 'p' OR p.prorettype = 'void'::regtype THEN 'PROCEDURE' ELSE 'FUNCTION' END)::varchar(19),
-       'pg_proc'::regclass::oid, p.oid, p.pronamespace, false,
-       pg_has_role(p.proowner, 'USAGE') OR has_function_privilege(p.oid, 'EXECUTE'), 'VALID'
-  FROM pg_proc p JOIN sys.ora_schemas s ON s.nspoid = p.pronamespace AND s.package IS NULL
- WHERE p.prokind IN ('f', 'p') AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype)
-UNION ALL
-SELECT s.owner, s.package::varchar(128), s.nspoid::bigint, k.kind::varchar(19),
-       'pg_namespace'::regclass::oid, s.nspoid, s.nspoid, false,
-       pg_has_role(n.nspowner, 'USAGE')
-       OR EXISTS (SELECT FROM pg_proc p WHERE p.pronamespace = s.nspoid AND has_function_privilege(p.oid, 'EXECUTE')),
-       'VALID'
-  FROM sys.ora_schemas s JOIN pg_namespace n ON n.oid = s.nspoid
- CROSS JOIN (VALUES ('PACKAGE'), ('PACKAGE BODY')) AS k(kind)
- WHERE s.package IS NOT NULL
-UNION ALL
-SELECT s.owner, upper(t.tgname)::varchar(128), t.oid::bigint, 'TRIGGER'::varchar(19),
-       'pg_trigger'::regclass::oid, t.oid, c.relnamespace, false,
-       pg_has_role(c.relowner, 'USAGE'), 'VALID'
-  FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
-  JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
- WHERE NOT t.tgisinternal;
-
+-- The catalog's units take the place of their PostgreSQL forms.
 CREATE OR REPLACE VIEW sys.ora_objects AS
 SELECT o.owner, o.object_name, o.object_id, o.object_type, o.classid, o.objid, o.nspoid, o.temporary,
        o.accessible, o.status

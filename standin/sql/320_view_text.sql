@@ -60,43 +60,6 @@ END
 $$;
 CREATE EVENT TRIGGER ora_view_forget_text ON sql_drop EXECUTE FUNCTION sys.ora_view_forget_text();
 
--- CREATE OR REPLACE VIEW over an invalid FORCE view: the statement is the one
--- sys.ora_create_view runs where there is one (the session's query is then the
--- call of it, or a block's EXECUTE IMMEDIATE).
-CREATE OR REPLACE FUNCTION sys.ora_view_replace_invalid() RETURNS event_trigger
--- No search path of its own (the caller's statement is read as the caller wrote
--- it): everything is named with its schema.
-LANGUAGE plpgsql SECURITY DEFINER AS $$
-DECLARE
-    v_statement text := pg_catalog.current_setting('tavo.view_statement', true);
-    v_name text;
-    v_view pg_catalog.regclass;
-BEGIN
-    IF v_statement IS NULL OR v_statement OPERATOR(pg_catalog.=) '' THEN
-        v_statement := pg_catalog.current_query();
-    END IF;
-    v_name := pg_catalog.substring(v_statement,
-        '(?i)^\s*create\s+or\s+replace\s+(?:(?:no)?force\s+)?view\s+((?:"[^"]+"|[^\s(".]+)(?:\.(?:"[^"]+"|[^\s(".]+))?)');
-    IF v_name IS NULL OR pg_catalog.current_setting('tavo.unit_ddl', true) OPERATOR(pg_catalog.=) 'on' THEN
-        RETURN;
-    END IF;
-    BEGIN
-        -- "$user" of the search path would be this function's owner here: an
-        -- unqualified name is the session user's.
-        IF pg_catalog.strpos(v_name, '.') OPERATOR(pg_catalog.=) 0 THEN
-            v_name := pg_catalog.quote_ident(session_user) OPERATOR(pg_catalog.||) '.' OPERATOR(pg_catalog.||) v_name;
-        END IF;
-        v_view := pg_catalog.to_regclass(v_name);
-    EXCEPTION WHEN OTHERS THEN
-        RETURN;
-    END;
-    IF v_view IS NOT NULL
-       AND pg_catalog.strpos(pg_catalog.pg_get_viewdef(v_view), 'ora_view_has_errors') OPERATOR(pg_catalog.>) 0 THEN
-        EXECUTE pg_catalog.format('DROP VIEW %s', v_view);
-    END IF;
-END
-$$;
-
 CREATE OR REPLACE VIEW sys.dba_views AS
 SELECT s.owner, upper(c.relname)::varchar(30) AS view_name,
        length(coalesce(cv.text, vs.text, sys.ora_view_text(c.oid)))::bigint AS text_length,
