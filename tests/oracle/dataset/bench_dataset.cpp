@@ -1,6 +1,7 @@
 // Opening a 1,000,000-row query in the grid model: time until the first rows can be
 // shown and until the last row is there, against raw libpq reading the same rows
 // through a server cursor in the same run. Run by hand with TAVO_STANDIN_DIR set.
+#include "tests/support/rawfetch.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "standin_database.h"
@@ -23,44 +24,17 @@ const char *kQuery = "select id, name, amount, made from t_million order by id";
 constexpr int kVisibleRows = 40;   // what a grid shows at once
 constexpr int kReadBuffer = 100;
 
-size_t touch(const PGresult *r, int rows)
-{
-    size_t bytes = 0;
-    for (int i = 0; i < rows; ++i)
-        for (int c = 0; c < PQnfields(r); ++c)
-            bytes += PQgetisnull(r, i, c) ? 0 : std::strlen(PQgetvalue(r, i, c));
-    return bytes;
-}
-
 void rawFirstRows(benchmark::State &state)
 {
-    for (auto _ : state) {
-        PQclear(PQexec(raw, "begin"));
-        PQclear(PQexec(raw, (std::string("declare c no scroll cursor for ") + kQuery).c_str()));
-        PGresult *r = PQexec(raw, "fetch 100 from c");
-        benchmark::DoNotOptimize(touch(r, std::min(PQntuples(r), kVisibleRows)));
-        PQclear(r);
-        PQclear(PQexec(raw, "commit"));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tavo::test::rawFetchFirstRows(raw, kQuery, kVisibleRows));
 }
 
 void rawLastRow(benchmark::State &state)
 {
     for (auto _ : state) {
-        PQclear(PQexec(raw, "begin"));
-        PQclear(PQexec(raw, (std::string("declare c no scroll cursor for ") + kQuery).c_str()));
-        int rows = 0;
         size_t bytes = 0;
-        for (;;) {
-            PGresult *r = PQexec(raw, "fetch 10000 from c");
-            const int n = PQntuples(r);
-            bytes += touch(r, n);
-            PQclear(r);
-            rows += n;
-            if (n < 10000)
-                break;
-        }
-        PQclear(PQexec(raw, "commit"));
+        const int rows = tavo::test::rawFetchAll(raw, kQuery, &bytes);
         benchmark::DoNotOptimize(bytes);
         state.counters["rows"] = rows;
     }
