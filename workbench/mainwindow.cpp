@@ -293,6 +293,8 @@ void TfmMain::FormCreate(const QStringList &params)
 
     ctx.takeCommandLine(params);
     ctx.pAutoG = false;
+    // Before the captions: a LANGUAGE line decides them.
+    preScanCommandLine();
     ctx.datasetStevec = 0;
 
     ApplyMainCaptions();
@@ -371,6 +373,13 @@ void TfmMain::FormActivate()
     setWindowTitle(ctx.nizMain + QStringLiteral("  ") + ctx.connUser + u'@' + ctx.connServer +
                    QStringLiteral("  Oracle:") + ctx.ORACLEVersionAll + suffix + ctx.p_verzijaPLSQL);
 
+    if (!ctx.runParamType.isEmpty() && ctx.prvicNaFormi && ctx.osOracle.Connected()) {
+        ctx.currUserIndex = -1;
+        IzvediCeloSkripto();
+        if (formClosed)
+            return;
+    }
+
     ctx.prvicNaFormi = false;
 
     ctx.currMacros.clear();
@@ -388,6 +397,7 @@ void TfmMain::FormActivate()
 void TfmMain::tbConnectClick()
 {
     QAction *tbConnect = action(QStringLiteral("tbConnect"));
+    const QString rememberedPassword = ctx.connPassword;
     tbConnect->setChecked(true);
     {
         TfmConnect dlg(ctx, this);
@@ -420,9 +430,40 @@ void TfmMain::tbConnectClick()
         return;
     }
 
-    const bool connected = ctx.osOracle.Connected();
+    bool connected = ctx.osOracle.Connected();
     if (connected)
         ctx.p_hostAudit = ctx.FindAuditDatabase(ctx.connUser);
+    if (connected && ctx.p_ScriptAudit) {
+        // An audit run works on the audit tables only: without them there is
+        // nothing to do; behind the link it logs on to their database.
+        if (ctx.p_hostAudit == u"N") {
+            close();
+            return;
+        }
+        if (ctx.p_hostAudit == u"Z") {
+            ctx.connPassword = (!rememberedPassword.isEmpty() && ctx.connUser == ctx.p_hostAuditUpor)
+                                   ? rememberedPassword
+                                   : m_codes.fallback[4];
+            ctx.connUser = ctx.p_hostAuditUpor;
+            ctx.connServer = ctx.p_hostAuditHost;
+            tbConnect->setChecked(true);
+            ctx.pAutoG = true;
+            {
+                TfmConnect dlg(ctx, this);
+                dlg.doaOracle = &ctx.osOracle;
+                dlg.connForm = this;
+                dlg.tiAuto->start();
+                dlg.cbConnect->setEnabled(false);
+                dlg.execute();
+            }
+            ctx.pAutoG = false;
+            if (ctx.terminateRequested) {
+                close();
+                return;
+            }
+        }
+        connected = ctx.osOracle.Connected();
+    }
     SetMainControls(connected);
     if (connected) {
         tbConnect->setChecked(false);

@@ -1,6 +1,7 @@
 #pragma once
 // tavo_sql's main window: the frame with its menu and tool bar, the main
 // session's log-on on activation, and the context every tool form reads.
+#include "workbench/cmdline.h"
 #include "workbench/maincontext.h"
 
 #include <QHash>
@@ -101,6 +102,17 @@ public:
     // first check that their tables are set up.
     void setFormCommand(const QString &command, std::function<void()> open);
 
+    // --- unattended runs (the command interpreter)
+    // A form command of a run (SCRIPT, GRANT, COMPARE, ...): the handler
+    // gets the prepared arguments (cmdline.h lists them per command).
+    void setRunCommand(const QString &command, RunCommandHandler handler);
+    // The error list the ERRORS command drives.
+    void setRunErrorList(RunErrorListOpener opener);
+    // The command lines of the start.
+    QStringList meVhodParam;
+    // The run of the command list, once per alias of instance.txt.
+    void IzvediCeloSkripto();
+
 signals:
     // The window has closed: the program ends (the program connects this to
     // the application's quit, so tool windows still open go with it).
@@ -118,6 +130,22 @@ private:
     // Shows the error of a stored-login step; the step stops there.
     void reportStoredLoginError(const QString &message);
     void runFormCommand(const QString &command);
+    // The pre-scan of the command list at creation.
+    void preScanCommandLine();
+    // The first four parameters; empty without any.
+    QStringList commandLineParams() const;
+    // One command of a run; false when the run must stop at once (no end
+    // steps).
+    bool runCommand(const cmdline::CommandParts &c, int lineNo);
+    bool runFormHandler(const QString &command, const QStringList &args);
+    void runLargeRB(const cmdline::CommandParts &c);
+    void runRestrictedLogin(const cmdline::CommandParts &c);
+    bool runConnect(const cmdline::CommandParts &c);
+    void runLastVersionCheck(const cmdline::CommandParts &c);
+    bool runImport(const cmdline::CommandParts &c);
+    void runVersion(const cmdline::CommandParts &c);
+    void runErrors(const cmdline::CommandParts &c);
+    QString taxNumber();
     QList<QWidget *> programForms();
     void noteActiveWindow(QWindow *window);
     int toolBarLeft(const QString &button) const;
@@ -126,6 +154,15 @@ private:
     bool m_inActivate = false;
     bool m_shown = false;
     QHash<QString, std::function<void()>> m_formCommands;
+    QHash<QString, RunCommandHandler> m_runCommands;
+    RunErrorListOpener m_runErrorList;
+    cmdline::ConnectCodes m_codes;
+    // The command file could not be read: no run.
+    bool m_commandFileUnreadable = false;
+    // Flags of the run in progress.
+    bool m_runStop = false;
+    bool m_runClose = false;
+    bool m_importFailed = false;
     // Forms by their last activation, the most recent first.
     QList<QPointer<QWidget>> m_recentForms;
 };
