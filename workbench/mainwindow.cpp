@@ -135,6 +135,12 @@ void showMessage(const QString &text, common::TMsgDlgType type = common::mtCusto
     common::IMessageDlg(text, type, common::buttonSet(common::mbOK), 0);
 }
 
+QString notAvailableText(bool slovenian)
+{
+    return slovenian ? QStringLiteral("Ni na voljo v tej različici programa")
+                     : QStringLiteral("Not available in this version of the program");
+}
+
 } // namespace
 
 TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget *parent)
@@ -145,9 +151,15 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     common::setMessageLanguageSource([this] { return ctx.currLanguage; });
     buildFrame();
     // Worksheets: the menu item opens one, the tool button lists them first.
-    connect(action(QStringLiteral("mmNormal")), &QAction::triggered, this, [this] { TfmWorkSheet::open(ctx); });
+    setCommand(QStringLiteral("mmNormal"), [this] { TfmWorkSheet::open(ctx); });
     setWindowKind(QStringLiteral("tbWorkSheet"), QStringLiteral("WorkSheet"),
                   [this](QObject *) { TfmWorkSheet::open(ctx); });
+    // The monitoring and table-length items check their tables first.
+    setCommand(QStringLiteral("mmMonitor"), [this] { runFormCommand(QStringLiteral("mmMonitor")); });
+    setCommand(QStringLiteral("mmTableLength"), [this] { runFormCommand(QStringLiteral("mmTableLength")); });
+    // Tool forms wire their commands above; from here on the commands show
+    // their state (FormCreate applies it with the captions).
+    m_commandsReady = true;
     FormCreate(params);
 }
 
@@ -207,7 +219,6 @@ void TfmMain::buildFrame()
             a->setVisible(false);
     }
     mmInstalationsSeparator = action(QStringLiteral("mmInstalationsSeparator"));
-    action(QStringLiteral("mmSQLUtil"))->setEnabled(false);
     action(QStringLiteral("mmActivateLargeRB"))->setCheckable(true);
     action(QStringLiteral("mmActivateLargeRB"))->setToolTip(QStringLiteral("Large RB ONLINE, other public RB OFFLINE"));
     ctx.mmActivateLargeRB = action(QStringLiteral("mmActivateLargeRB"));
@@ -234,28 +245,27 @@ void TfmMain::buildFrame()
     tiCloseForm->setInterval(1000);
     connect(tiCloseForm, &QTimer::timeout, this, &TfmMain::tiCloseFormTimer);
 
-    connect(action(QStringLiteral("tbConnect")), &QAction::triggered, this, &TfmMain::tbConnectClick);
-    connect(action(QStringLiteral("mmConnect")), &QAction::triggered, this, &TfmMain::mmConnectClick);
-    connect(action(QStringLiteral("mmDisconnect")), &QAction::triggered, this, &TfmMain::mmDisconnectClick);
-    connect(action(QStringLiteral("mmAbout")), &QAction::triggered, this, &TfmMain::mmAboutClick);
+    // Menus show their items' hints: a command not available says so there.
+    for (QMenu *m : findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        m->setToolTipsVisible(true);
+
+    setCommand(QStringLiteral("tbConnect"), [this] { tbConnectClick(); });
+    setCommand(QStringLiteral("mmConnect"), [this] { mmConnectClick(); });
+    setCommand(QStringLiteral("mmDisconnect"), [this] { mmDisconnectClick(); });
+    setCommand(QStringLiteral("mmAbout"), [this] { mmAboutClick(); });
     // The check mark is the switch's own state, not the user's click.
-    connect(action(QStringLiteral("mmActivateLargeRB")), &QAction::triggered, this, [this](bool checked) {
-        action(QStringLiteral("mmActivateLargeRB"))->setChecked(!checked);
+    setCommand(QStringLiteral("mmActivateLargeRB"), [this] {
+        QAction *item = action(QStringLiteral("mmActivateLargeRB"));
+        item->setChecked(!item->isChecked());
         mmActivateLargeRBClick();
     });
-    connect(action(QStringLiteral("tbMin")), &QAction::triggered, this, [this] { ShrinkMainForm(false); });
-    connect(action(QStringLiteral("tbOkna")), &QAction::triggered, this, &TfmMain::tbOknaClick);
-    connect(action(QStringLiteral("mmRestrictedEnable")), &QAction::triggered, this, &TfmMain::mmRestrictedEnableClick);
-    connect(action(QStringLiteral("mmRestrictedDisable")), &QAction::triggered, this,
-            &TfmMain::mmRestrictedDisableClick);
-    connect(action(QStringLiteral("mmShowSession")), &QAction::triggered, this, &TfmMain::mmShowSessionClick);
-    connect(action(QStringLiteral("mmExit")), &QAction::triggered, this, &QWidget::close);
-    connect(action(QStringLiteral("tbExit")), &QAction::triggered, this, &QWidget::close);
-
-    // Designed state: the commands that need a session start disabled, but
-    // for the PL/SQL structures button.
-    SetMainControls(false);
-    action(QStringLiteral("tbPLBlocks"))->setEnabled(true);
+    setCommand(QStringLiteral("tbMin"), [this] { ShrinkMainForm(false); });
+    setCommand(QStringLiteral("tbOkna"), [this] { tbOknaClick(); });
+    setCommand(QStringLiteral("mmRestrictedEnable"), [this] { mmRestrictedEnableClick(); });
+    setCommand(QStringLiteral("mmRestrictedDisable"), [this] { mmRestrictedDisableClick(); });
+    setCommand(QStringLiteral("mmShowSession"), [this] { mmShowSessionClick(); });
+    setCommand(QStringLiteral("mmExit"), [this] { close(); });
+    setCommand(QStringLiteral("tbExit"), [this] { close(); });
 }
 
 QAction *TfmMain::action(const QString &name) const
@@ -318,6 +328,7 @@ void TfmMain::ApplyMainCaptions()
         else
             a->setText(text);
     }
+    applyCommandStates();
     ctx.ApplyMessageTexts();
     ctx.p_verzijaPLSQL = common::TIFileInfo(m_programFile).versionCaption();
 }
@@ -685,12 +696,26 @@ int TfmMain::toolBarLeft(const QString &button) const
     return w ? w->x() : 0;
 }
 
+void TfmMain::setCommand(const QString &command, std::function<void()> handler)
+{
+    QAction *a = action(command);
+    Q_ASSERT(a && !a->menu());
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    m_handledCommands.insert(command);
+    applyCommandStates();
+}
+
+bool TfmMain::commandAvailable(const QString &command) const
+{
+    return m_handledCommands.contains(command);
+}
+
 void TfmMain::setWindowKind(const QString &command, const QString &prefix,
                             std::function<void(QObject *sender)> newWindow, const QString &atButton)
 {
     QAction *a = action(command);
     const QString button = atButton.isEmpty() ? command : atButton;
-    connect(a, &QAction::triggered, this, [this, a, prefix, button, newWindow] {
+    setCommand(command, [this, a, prefix, button, newWindow = std::move(newWindow)] {
         lastPMFunction = newWindow;
         if (ShowWindowsOfKind(prefix, toolBarLeft(button)))
             newWindow(a);
@@ -700,7 +725,6 @@ void TfmMain::setWindowKind(const QString &command, const QString &prefix,
 void TfmMain::setFormCommand(const QString &command, std::function<void()> open)
 {
     m_formCommands.insert(command, std::move(open));
-    connect(action(command), &QAction::triggered, this, [this, command] { runFormCommand(command); });
 }
 
 void TfmMain::runFormCommand(const QString &command)
@@ -718,14 +742,51 @@ void TfmMain::runFormCommand(const QString &command)
         showMessage(e.Message(), common::mtError);
         return;
     }
-    m_formCommands.value(command)();
+    // The tables are there but this build has no form for them.
+    if (const auto open = m_formCommands.value(command))
+        open();
+    else
+        showMessage(notAvailableText(ctx.slovenian()), common::mtInformation);
 }
 
 void TfmMain::SetMainControls(bool connected)
 {
-    for (const ItemDef &d : kItems)
-        if (d.session)
-            action(QString::fromUtf8(d.name))->setEnabled(connected);
+    m_sessionState = connected ? SessionState::On : SessionState::Off;
+    applyCommandStates();
+}
+
+void TfmMain::applyCommandStates()
+{
+    if (!m_commandsReady)
+        return;
+    const bool slo = ctx.slovenian();
+    for (const ItemDef &d : kItems) {
+        if (d.kind == Kind::Separator)
+            continue;
+        const QString name = QString::fromUtf8(d.name);
+        QAction *a = action(name);
+        bool enabled = d.kind == Kind::Menu || m_handledCommands.contains(name);
+        // Designed state: before the first log-on the PL/SQL structures
+        // button is enabled with the commands that need no session.
+        if (d.session && !(m_sessionState == SessionState::On ||
+                           (name == u"tbPLBlocks" && m_sessionState == SessionState::Designed)))
+            enabled = false;
+        if (name == u"mmSQLUtil")
+            enabled = false;
+        a->setEnabled(enabled);
+        if (d.kind == Kind::Menu)
+            continue;
+        const QString caption = QString::fromUtf8(slo ? d.slovenian : d.english);
+        if (!m_handledCommands.contains(name)) {
+            const QString hint = caption.trimmed().remove(u'&') + QStringLiteral(": ") + notAvailableText(slo);
+            a->setToolTip(hint);
+            a->setStatusTip(hint);
+        } else if (!a->statusTip().isEmpty()) {
+            // Wired since its hint was set: back to its own hint.
+            a->setStatusTip(QString());
+            a->setToolTip(d.kind == Kind::Button ? caption : QString());
+        }
+    }
 }
 
 void TfmMain::ShrinkMainForm(bool force)

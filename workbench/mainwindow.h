@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -93,14 +94,21 @@ public:
     void NewWindowItemClick(QAction *entry);
 
     // --- tool forms hook in their commands here, once they exist.
+    // A command of the menu bar or tool bar is available only once one of
+    // these gives it a handler: until then it stays disabled and its hint
+    // says it is not available. Wiring a form's command is this one call.
+    // The command's click runs handler.
+    void setCommand(const QString &command, std::function<void()> handler);
     // A tool button (or menu item) that first lists the open forms of its
     // kind; newWindow opens another. atButton names the tool button where
     // the list pops up (default: the command's own button).
     void setWindowKind(const QString &command, const QString &prefix, std::function<void(QObject *sender)> newWindow,
                        const QString &atButton = {});
-    // A menu item that opens a form. The monitor and table-length items
-    // first check that their tables are set up.
+    // The form the monitor or table-length item opens once the set-up
+    // check of its tables passed (the item runs that check itself).
     void setFormCommand(const QString &command, std::function<void()> open);
+    // Whether a command has a handler (see setCommand).
+    bool commandAvailable(const QString &command) const;
 
     // --- unattended runs (the command interpreter)
     // A form command of a run (SCRIPT, GRANT, COMPARE, ...): the handler
@@ -146,6 +154,9 @@ private:
     void runVersion(const cmdline::CommandParts &c);
     void runErrors(const cmdline::CommandParts &c);
     QString taxNumber();
+    // Enables the commands that have a handler (those of the session only
+    // with a session) and gives the others their not-available hint.
+    void applyCommandStates();
     QList<QWidget *> programForms();
     void noteActiveWindow(QWindow *window);
     int toolBarLeft(const QString &button) const;
@@ -163,6 +174,11 @@ private:
     bool m_runStop = false;
     bool m_runClose = false;
     bool m_importFailed = false;
+    QSet<QString> m_handledCommands;
+    bool m_commandsReady = false;
+    // The session state SetMainControls was last told; before the first
+    // log-on the window keeps its designed state.
+    enum class SessionState { Designed, Off, On } m_sessionState = SessionState::Designed;
     // Forms by their last activation, the most recent first.
     QList<QPointer<QWidget>> m_recentForms;
 };

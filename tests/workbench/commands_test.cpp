@@ -6,6 +6,12 @@
 #include "tests/workbench/workbench_db.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
 
 using tavo::workbench::TfmMain;
 
@@ -192,6 +198,137 @@ TEST_F(CommandsTest, MonitorAndTableLengthOpenOnlyWhenTheirTablesAreSetUp)
         EXPECT_EQ(tableLength - t, s.tableLengthOpens ? 1 : 0) << label;
         EXPECT_EQ(messages, s.tableLengthOpens ? QStringList{} : QStringList{"INIT NEEDED"}) << label;
     }
+}
+
+// The commands of the menu bar and tool bar in their order on the screen.
+QList<QAction *> commandsOf(TfmMain &fm)
+{
+    QList<QAction *> commands;
+    std::function<void(const QList<QAction *> &)> walk = [&](const QList<QAction *> &actions) {
+        for (QAction *a : actions) {
+            if (a->menu())
+                walk(a->menu()->actions());
+            else if (!a->isSeparator() && !a->objectName().isEmpty())
+                commands << a;
+        }
+    };
+    walk(fm.menuBar()->actions());
+    walk(fm.tbMain->actions());
+    return commands;
+}
+
+QList<QWidget *> visibleWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            windows << w;
+    return windows;
+}
+
+// A fresh log-on: every enabled command answers its click with a window, a
+// popup, a dialog or a message (a few change the main window itself); every
+// disabled one says in its hint that it is not available.
+TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
+{
+    int connectDialogs = 0;
+    const auto answerLogOn = [&connectDialogs](workbench::TfmConnect &d) {
+        ++connectDialogs;
+        d.edUser->setText("DARV");
+        d.edPassword->setText(StandinDatabase::password("DARV"));
+        d.btConnect->click();
+    };
+    {
+        // Before the first log-on the commands of the session are disabled,
+        // and so is one that is not built, whatever its designed state.
+        workbench::TfmMain offline("");
+        EXPECT_FALSE(offline.action("tbPLBlocks")->isEnabled());
+        EXPECT_FALSE(offline.action("tbErrors")->isEnabled());
+        EXPECT_TRUE(offline.action("tbConnect")->isEnabled());
+    }
+    TfmMain &fm = logOn("DARV");
+    fm.show();
+    // The window list needs a form to list.
+    fm.action("mmAbout")->trigger();
+    ASSERT_EQ(visibleWindows().size(), 2);
+
+    // Commands whose effect is on the main window or the session.
+    const QStringList ownEffect{"tbMin", "mmDisconnect", "mmExit", "tbExit"};
+    // Messages of the commands a fresh log-on answers with a message.
+    const QMap<QString, QString> knownMessage{
+        {"mmMonitor", "Potrebna je nastavitev"},
+        {"mmTableLength", "INIT NEEDED"},
+    };
+    const QString notAvailable = "Not available in this version of the program";
+
+    int clicked = 0;
+    for (QAction *a : commandsOf(fm)) {
+        const std::string name = a->objectName().toStdString();
+        if (!a->isVisible())
+            continue;
+        if (!a->isEnabled()) {
+            EXPECT_TRUE(a->toolTip().endsWith(notAvailable)) << name << ": " << a->toolTip().toStdString();
+            EXPECT_EQ(a->statusTip(), a->toolTip()) << name;
+            EXPECT_FALSE(fm.commandAvailable(a->objectName())) << name;
+            continue;
+        }
+        EXPECT_TRUE(fm.commandAvailable(a->objectName())) << name;
+        if (ownEffect.contains(a->objectName()))
+            continue;
+        ++clicked;
+        const QList<QWidget *> before = visibleWindows();
+        messages.clear();
+        const int dialogsBefore = connectDialogs;
+        QStringList modals;
+        // A modal form the command opens is closed from inside its loop.
+        QTimer::singleShot(0, &fm, [&modals] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                modals << m->objectName();
+                m->close();
+            }
+        });
+        workbench::setConnectResponder(answerLogOn);
+        a->trigger();
+        workbench::setConnectResponder({});
+        QCoreApplication::processEvents();
+
+        QList<QWidget *> opened;
+        for (QWidget *w : visibleWindows())
+            if (!before.contains(w))
+                opened << w;
+        const bool answered = !opened.isEmpty() || !messages.isEmpty() || !modals.isEmpty() ||
+                              connectDialogs > dialogsBefore;
+        EXPECT_TRUE(answered) << name << " did nothing visible";
+        if (knownMessage.contains(a->objectName())) {
+            EXPECT_EQ(messages, QStringList{knownMessage[a->objectName()]}) << name;
+        }
+        for (const QString &m : messages)
+            EXPECT_NE(m, notAvailable) << name;
+        for (QWidget *w : opened) {
+            if (w->windowType() == Qt::Popup) {
+                w->hide();
+            } else {
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                w->close();
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(fm.ctx.osOracle.Connected()) << name;
+    }
+    EXPECT_GT(clicked, 0);
+
+    // The commands that act on the main window itself.
+    const bool pictureShown = fm.paMain->isVisible();
+    fm.action("tbMin")->trigger();
+    EXPECT_NE(fm.paMain->isVisible(), pictureShown);
+    fm.action("mmDisconnect")->trigger();
+    EXPECT_FALSE(fm.ctx.osOracle.Connected());
+    EXPECT_FALSE(fm.action("mmWorkSheet")->isEnabled());
+    fm.action("mmExit")->trigger();
+    EXPECT_TRUE(fm.formClosed);
+    TfmMain &again = logOn("DARV");
+    again.action("tbExit")->trigger();
+    EXPECT_TRUE(again.formClosed);
 }
 
 TEST_F(CommandsTest, LargeRollbackSegmentSwitchIsSilentInACommandRun)

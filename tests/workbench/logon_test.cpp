@@ -118,7 +118,7 @@ TEST_F(LogonTest, FirstActivationLogsOnAndSetsTheCaption)
     EXPECT_FALSE(fm.ctx.prvicNaFormi);
     EXPECT_FALSE(fm.ctx.declRunParam);
     EXPECT_TRUE(fm.action("mmWorkSheet")->isEnabled());
-    EXPECT_TRUE(fm.action("tbErrors")->isEnabled());
+    EXPECT_TRUE(fm.action("tbWorkSheet")->isEnabled());
     EXPECT_FALSE(fm.action("tbConnect")->isChecked());
     EXPECT_EQ(fm.miVersion->text(), "Version : 10.2.0.1.0(.)");
     EXPECT_EQ(fm.ctx.ORACLEVersion, "10");

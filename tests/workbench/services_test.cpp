@@ -477,7 +477,9 @@ TEST_F(ServicesTest, EveryCommandHasItsCaptionsInBothLanguages)
         for (const auto &b : buttons) {
             QAction *a = fm.action(b.name);
             ASSERT_NE(a, nullptr) << b.name;
-            EXPECT_EQ(a->toolTip(), slo ? b.slovenian : b.english) << b.name << " " << language;
+            // A command not built yet adds to its hint that it is not available.
+            EXPECT_TRUE(a->toolTip().startsWith(slo ? b.slovenian : b.english))
+                << b.name << " " << language << ": " << a->toolTip().toStdString();
             EXPECT_NE(fm.tbMain->widgetForAction(a), nullptr) << b.name;
         }
     }

@@ -189,12 +189,14 @@ TEST_F(StartTest, CaptionsAndMessagesFollowTheLanguage)
     const struct
     {
         const char *language;
-        const char *nizMain, *mmConnect, *mmCompare, *tbStructuresHint, *nizMissingRights, *yes;
+        const char *nizMain, *mmConnect, *mmCompare, *tbStructuresHint, *tbWorkSheetHint, *nizMissingRights, *yes;
         bool refreshTablesVisible;
     } cases[] = {
-        {"ANG", "PL/SQL Editor", "&Connect", "&Utilities", "Table Structures",
+        {"ANG", "PL/SQL Editor", "&Connect", "&Utilities",
+         "Table Structures: Not available in this version of the program", "Work Sheet",
          "CHECK  SELECT ANY DICTIONARY(FROM 10G)  or  SELECT ANY TABLE(TILL 10G)  rights !", "&Yes", true},
-        {"SLO", "PL/SQL urejevalnik", "Prijava", "Ra&zno", "Strukture tabel,podatki,odvisnosti,indeksi",
+        {"SLO", "PL/SQL urejevalnik", "Prijava", "Ra&zno",
+         "Strukture tabel,podatki,odvisnosti,indeksi: Ni na voljo v tej različici programa", "Poizvedbe",
          "Preveri  SELECT ANY DICTIONARY(OD 10G)  ali  SELECT ANY TABLE(DO 10G)  pravico !", "&Da", false},
     };
     for (const auto &c : cases) {
@@ -204,6 +206,7 @@ TEST_F(StartTest, CaptionsAndMessagesFollowTheLanguage)
         EXPECT_EQ(fm.action("mmConnect")->text(), c.mmConnect);
         EXPECT_EQ(fm.action("mmCompare")->text(), c.mmCompare);
         EXPECT_EQ(fm.action("tbStructures")->toolTip(), c.tbStructuresHint);
+        EXPECT_EQ(fm.action("tbWorkSheet")->toolTip(), c.tbWorkSheetHint);
         EXPECT_EQ(fm.ctx.nizMissingRights, c.nizMissingRights);
         EXPECT_EQ(fm.action("mmRefreshTables")->isVisible(), c.refreshTablesVisible);
         EXPECT_EQ(fm.windowTitle(), "") << "the caption is set by the first activation";
@@ -228,9 +231,14 @@ TEST_F(StartTest, CreateTakesTheCommandLineAndDisablesTheSessionCommands)
                              "mmStatus", "tbWorkSheet", "tbWSPart", "tbOpenProject", "tbEditPL", "tbExecScript",
                              "tbErrors", "tbStructures"})
         EXPECT_FALSE(plain.action(name)->isEnabled()) << name;
-    for (const char *name : {"tbPLBlocks", "tbConnect", "tbMasterDetail", "tbMin", "tbExit", "mmConnDisc",
-                             "mmLockAudit", "mmAbout", "mmExit"})
+    for (const char *name : {"tbConnect", "tbMin", "tbExit", "mmConnDisc", "mmLockAudit", "mmAbout", "mmExit"})
         EXPECT_TRUE(plain.action(name)->isEnabled()) << name;
+    // Commands whose forms this build has not are disabled whatever the
+    // session, with a hint that says so.
+    for (const char *name : {"tbPLBlocks", "tbMasterDetail", "mmLock", "mmSetup"}) {
+        EXPECT_FALSE(plain.action(name)->isEnabled()) << name;
+        EXPECT_TRUE(plain.action(name)->toolTip().endsWith("Not available in this version of the program")) << name;
+    }
     EXPECT_FALSE(plain.action("mmInstalationsformoreusers")->isVisible());
     EXPECT_TRUE(plain.mmInstalationsSeparator->isVisible());
 
