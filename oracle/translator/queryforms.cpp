@@ -395,7 +395,10 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
     }
 }
 
-// START WITH / CONNECT BY [PRIOR] -> WITH RECURSIVE over the one table of the level.
+// START WITH / CONNECT BY [PRIOR] -> WITH RECURSIVE over the one row source of the level
+// (a table, a view, DUAL or an inline view). The rows are numbered once, in a CTE of their
+// own: the numbers give each row the identity the depth-first order and NOCYCLE need, which
+// a view or a subquery has not in a ctid.
 void connectBy(Rewriter &rw, const Level &L, int &counter)
 {
     if (L.connect < 0 || L.from < 0)
@@ -406,6 +409,7 @@ void connectBy(Rewriter &rw, const Level &L, int &counter)
     if (fromItems.size() != 1 || !parseItem(rw, fromItems.front(), it))
         return;
     const QString cte = QStringLiteral("cb$%1").arg(++counter);
+    const QString rows = cte + QStringLiteral("$rows");
     const QString alias = pgIdent(it.alias);
 
     int c = L.connect + 2;
@@ -424,6 +428,10 @@ void connectBy(Rewriter &rw, const Level &L, int &counter)
             rw.clearEdits(k, last);
             rw.replace(k, last, cte + u'.' + pgIdent(rw.nameOf(last)));
             k = last;
+        } else if (rw.isKw(k, "level") && !rw.isOp(k - 1, ".") && !rw.isOp(k + 1, ".")) {
+            // LEVEL in the condition is the level the joined row would get.
+            rw.clearEdits(k, k);
+            rw.replace(k, k, QStringLiteral("(") + cte + QStringLiteral(".level + 1)"));
         } else if (rw.tok(k).kind == Tok::Word && !rw.isOp(k - 1, ".") && !rw.isOp(k + 1, ".") && !rw.isOp(k + 1, "(")) {
             bool kw = false;
             for (const char *w : keywords)
@@ -456,19 +464,26 @@ void connectBy(Rewriter &rw, const Level &L, int &counter)
         rest += u' ' + rw.rendered(a, L.clauseAfter(clause) - 1);
     }
     // Oracle returns the rows depth first, each parent before its children.
-    const bool path = !it.subquery && L.order < 0;
-    QString text = QStringLiteral("WITH RECURSIVE ") + cte + QStringLiteral(" AS (SELECT ") + alias + QStringLiteral(".*, 1 AS level");
+    const bool path = L.order < 0;
+    QString text = QStringLiteral("WITH RECURSIVE ");
+    QString source = it.table;
+    if (path) {
+        text += rows + QStringLiteral(" AS (SELECT ") + alias + QStringLiteral(".*, row_number() OVER () AS cb$row FROM ") +
+                it.table + u' ' + alias + QStringLiteral("), ");
+        source = rows;
+    }
+    text += cte + QStringLiteral(" AS (SELECT ") + alias + QStringLiteral(".*, 1 AS level");
     if (path)
-        text += QStringLiteral(", ARRAY[") + alias + QStringLiteral(".ctid] AS cb$path");
-    text += QStringLiteral(" FROM ") + it.table + u' ' + alias;
+        text += QStringLiteral(", ARRAY[") + alias + QStringLiteral(".cb$row] AS cb$path");
+    text += QStringLiteral(" FROM ") + source + u' ' + alias;
     if (!startCond.isEmpty())
         text += QStringLiteral(" WHERE ") + startCond;
     text += QStringLiteral(" UNION ALL SELECT ") + alias + QStringLiteral(".*, ") + cte + QStringLiteral(".level + 1");
     if (path)
-        text += QStringLiteral(", ") + cte + QStringLiteral(".cb$path || ") + alias + QStringLiteral(".ctid");
-    text += QStringLiteral(" FROM ") + it.table + u' ' + alias + QStringLiteral(" JOIN ") + cte + QStringLiteral(" ON ") + cond;
+        text += QStringLiteral(", ") + cte + QStringLiteral(".cb$path || ") + alias + QStringLiteral(".cb$row");
+    text += QStringLiteral(" FROM ") + source + u' ' + alias + QStringLiteral(" JOIN ") + cte + QStringLiteral(" ON ") + cond;
     if (nocycle && path)
-        text += QStringLiteral(" AND NOT ") + alias + QStringLiteral(".ctid = ANY (") + cte + QStringLiteral(".cb$path)");
+        text += QStringLiteral(" AND NOT ") + alias + QStringLiteral(".cb$row = ANY (") + cte + QStringLiteral(".cb$path)");
     text += QStringLiteral(") SELECT ") + selectList + QStringLiteral(" FROM ") + cte + u' ' + alias + whereText + rest;
     if (path)
         text += QStringLiteral(" ORDER BY ") + alias + QStringLiteral(".cb$path");

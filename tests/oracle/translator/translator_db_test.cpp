@@ -186,7 +186,8 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
     for (const char *ddl : {"create table q_dept (id number primary key, name varchar2(10))",
                             "create table q_emp (id number primary key, name varchar2(10), dept number, mgr number)",
                             "create view q_v_emp as select id, name, dept from q_emp",
-                            "create view q_v_dept as select id, name from q_dept"}) {
+                            "create view q_v_dept as select id, name from q_dept",
+                            "create view q_v_tree as select id, name, mgr from q_emp"}) {
         // Views are made by the server's sys.ora_create_view, a call returning void.
         ASSERT_EQ(run(ddl), std::string_view(ddl).starts_with("create view") ? "" : "#") << ddl;
     }
@@ -224,6 +225,15 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
         {"connectByPriorOnTheRight", "select name from q_emp e connect by e.mgr = prior e.id start with e.id = 12", "Cene;Eva"},
         {"connectByWhere", "select name, level from q_emp where dept = 1 start with id = 10 connect by prior id = mgr",
          "Ana|1;Bor|2;Dana|3"},
+        // CONNECT BY over a row source other than a table.
+        {"connectByLevelOverDual", "select level from dual connect by level <= 5", "1;2;3;4;5"},
+        {"connectByOverAView", "select name, level from q_v_tree start with mgr is null connect by prior id = mgr",
+         "Ana|1;Bor|2;Dana|3;Cene|2;Eva|3"},
+        {"connectByOverAnInlineView",
+         "select x.name, level from (select id, name, mgr from q_emp where id <> 13) x start with id = 10 connect by prior id = mgr",
+         "Ana|1;Bor|2;Cene|2;Eva|3"},
+        {"connectByNocycleOverAView",
+         "select name from q_v_tree start with id = 12 connect by nocycle prior mgr = id", "Cene;Ana"},
         {"minus", "select dept from q_emp minus select id from q_dept where id > 1", "~;1"},
         {"decodeManyPairs",
          "select decode(id, 10, 'a', 11, 'b', 12, 'c', 13, 'd', 'z') || decode(dept, null, 'N', 1, 'one', '-') from q_emp order by id",

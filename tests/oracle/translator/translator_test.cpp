@@ -108,8 +108,9 @@ const Case kCases[] = {
      "delete from t where ctid IN (SELECT ctid FROM t WHERE a = 1 LIMIT ($1) - 1)", StatementKind::Dml, "N"},
     {"subqueryGetsAName", "select * from (select 1 from dual)", "select * from (select 1 from dual) q$1", StatementKind::Query, ""},
     {"connectBy", "select level, id from p connect by prior id = parent_id start with id = 0",
-     "WITH RECURSIVE cb$1 AS (SELECT p.*, 1 AS level, ARRAY[p.ctid] AS cb$path FROM p p WHERE id = 0 UNION ALL SELECT p.*, "
-     "cb$1.level + 1, cb$1.cb$path || p.ctid FROM p p JOIN cb$1 ON cb$1.id = p.parent_id) SELECT level, id FROM cb$1 p ORDER BY p.cb$path",
+     "WITH RECURSIVE cb$1$rows AS (SELECT p.*, row_number() OVER () AS cb$row FROM p p), cb$1 AS (SELECT p.*, 1 AS level, "
+     "ARRAY[p.cb$row] AS cb$path FROM cb$1$rows p WHERE id = 0 UNION ALL SELECT p.*, cb$1.level + 1, cb$1.cb$path || p.cb$row "
+     "FROM cb$1$rows p JOIN cb$1 ON cb$1.id = p.parent_id) SELECT level, id FROM cb$1 p ORDER BY p.cb$path",
      StatementKind::Query, ""},
     {"databaseLinks", "select a.x from darv.t@prod a, u@prod.world b, v@prod",
      "select a.x from lnk$prod$darv.t a, lnk$prod.u b, lnk$prod.v", StatementKind::Query, ""},
