@@ -125,6 +125,12 @@ void TfmConnectOn::btExitClick()
     reject();
 }
 
+void TfmConnectOn::done(int r)
+{
+    tiAuto->stop();
+    QDialog::done(r);
+}
+
 void TfmConnectOn::tiAutoTimer()
 {
     tiAuto->stop();

@@ -37,6 +37,9 @@ public slots:
     void btExitClick();
     void tiAutoTimer();
 
+    // A closed form connects no more by itself.
+    void done(int r) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
 

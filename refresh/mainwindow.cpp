@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavo::refresh {
@@ -40,6 +41,10 @@ TfmRFS::TfmRFS(const QString &programFile, const QStringList &params, QWidget *p
 {
     setObjectName(QStringLiteral("fmRFS"));
     setWindowTitle(p_nizMain);
+    tiAutoStart = new QTimer(this);
+    tiAutoStart->setObjectName(QStringLiteral("tiAutoStart"));
+    tiAutoStart->setInterval(500);
+    connect(tiAutoStart, &QTimer::timeout, this, &TfmRFS::tiAutoStartTimer);
     buildPages();
     buildMenus();
     zgradiStraniPripraveFiksnih(*this);
@@ -225,7 +230,7 @@ void TfmRFS::FormCreate(const QString &programFile, const QStringList &params)
     runParamvalue4 = param(4);
     runParamvalue5 = param(5);
     if (params.size() >= 5) {
-        currSaveDir = runParamvalue4;
+        nastaviSaveDir(runParamvalue4);
         currDirLog = runParamvalue4;
     }
     if (params.size() >= 6)
@@ -238,12 +243,18 @@ void TfmRFS::showPage(QWidget *page)
     pcRFS->setCurrentWidget(page);
 }
 
+void TfmRFS::DajVLog()
+{
+    DajVLog(meDyn->Lines());
+}
+
 void TfmRFS::preberiNastavitev()
 {
     const common::RfsSettings s = common::RfsSettings::read(common::monitorIni(common::Program::Refresh));
     currUser = s.currUser;
     currServer = s.currServer;
-    currSaveDir = pNastavitevSaveDir = s.currSaveDir;
+    nastaviSaveDir(s.currSaveDir);
+    pNastavitevSaveDir = s.currSaveDir;
     currDirLog = pNastavitevDirLog = s.currDirLog;
     currReplSaveDir = s.currReplSaveDir;
     currReplDirLog = s.currReplDirLog;
@@ -256,7 +267,7 @@ void TfmRFS::preberiNastavitev()
     cbNSamoPreverjanje->setChecked(currSamoPreverjanje);
     cbReplikacija->setChecked(currReplikacija);
     if (currReplikacija) {
-        currSaveDir = currReplSaveDir;
+        nastaviSaveDir(currReplSaveDir);
         currDirLog = currReplDirLog;
     }
     if (currShrani == common::ini::kShraniCode)
@@ -335,6 +346,26 @@ void TfmRFS::prvaAktivacija()
         currMoreInstall = true;
         p_autoConnect = true;
     }
+    if (runParamType.startsWith(u'@')) {
+        pAutomatika = true;
+        // A missing or empty script stops here, before the log-on.
+        p_sl = preberiSkripto();
+        QString command, user, given, alias;
+        razcleniUkaz(p_sl.first(), command, user, given, alias);
+        if (command == u"CONNECT") {
+            // The placeholders of the aliases are known from the parameters
+            // already; the log-on form must not start on "XXXXX".
+            if (runParamvalue1 != u"NULL")
+                p_sourceBase = runParamvalue1;
+            if (runParamvalue2 != u"NULL")
+                p_destBase = runParamvalue2;
+            currUser = user;
+            currPassword = given;
+            currServer = zamenjajBazo(alias);
+            p_autoConnect = true;
+            connectGeslo(currServer, currUser, currPassword, given);
+        }
+    }
     prikaziPrijavo();
     if (!osOracle.Connected()) {
         close();
@@ -346,7 +377,12 @@ void TfmRFS::prvaAktivacija()
     if (currMoreInstall)
         setWindowTitle(p_nizMain + QStringLiteral("  ") + currUser + u'@' + currServer + QStringLiteral("  (MULTIUSER) "));
     initLogParam();
-    if (!declRunParam) {
+    if (declRunParam) {
+        naloziInstalacije();
+        // Only once the installations are known: a run without them would
+        // end at once as if it had done its work.
+        tiAutoStart->start();
+    } else {
         // Without its installation row the defaults DARV and PLOMEK stay.
         runGuarded([this] { NapolniMUuser(); });
         p_autoConnect = true;
@@ -430,7 +466,8 @@ void TfmRFS::btNShraniClick()
 {
     if (!preveriDirektorije())
         return;
-    currSaveDir = pNastavitevSaveDir = edNPot->text();
+    nastaviSaveDir(edNPot->text());
+    pNastavitevSaveDir = edNPot->text();
     currDirLog = pNastavitevDirLog = edNPotLog->text();
     currReplSaveDir = edNReplPot->text();
     currReplDirLog = edNReplPotLog->text();

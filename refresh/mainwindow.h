@@ -16,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QWidget;
 
 namespace tavo::refresh {
@@ -51,6 +52,9 @@ public:
     QMenu *mmOsvezevanje, *mmPriprava;
     QAction *Pomo1, *mmKonec;
 
+    // Starts the unattended run 500 ms after the first log-on.
+    QTimer *tiAutoStart;
+
     // --- operations ---
     void preberiNastavitev();
     // Writes the settings; a file that cannot be written raises.
@@ -71,6 +75,24 @@ public:
     void prozilciParametrov(const QString &action);
     void brezProzilcevParametrov(const std::function<void()> &work);
     void showPage(QWidget *page);
+    // Appends the lines of meDyn to the run log.
+    void DajVLog();
+    using TRfsContext::DajVLog;
+
+    // --- automation scripts ---
+    // Runs the script once: the one-line script of the parameters or the
+    // lines of the "@" file.
+    void izvediSkripto();
+    // Splits a script line into its command (upper case) and up to three
+    // arguments.
+    static void razcleniUkaz(const QString &line, QString &command, QString &arg1, QString &arg2, QString &arg3);
+    // Settles password for a CONNECT: a text of two or more characters, else
+    // the stored password of user at alias, else the fallback password of a
+    // code "1" to "4"; else password stays and pautoG is cleared.
+    void connectGeslo(const QString &alias, const QString &user, QString &password, const QString &given);
+    // An alias "XXXXXS" becomes the destination database of the parameters,
+    // another one beginning "XXXXX" the source database.
+    QString zamenjajBazo(const QString &alias) const;
 
     // The log-on form most recently created by prikaziPrijavo; it stays,
     // hidden, after it closes (a script's CONNECT fills it and connects).
@@ -81,6 +103,9 @@ public slots:
     void btNShraniClick();
     void mmActivateLargeRBClick();
     void btDBFPregledClick();
+    // The unattended run: the script once or per installation, then the
+    // window closes. An error no step catches ends it in the error box.
+    void tiAutoStartTimer();
 
 protected:
     bool event(QEvent *e) override;
@@ -91,9 +116,29 @@ private:
     void buildPages();
     void buildMenus();
     void prvaAktivacija();
+    // The lines of the "@" script file; a missing or empty file raises.
+    QStringList preberiSkripto() const;
+    void naloziInstalacije();
+    void izvediVrstico(const QString &line);
+    void ukazConnect(const QString &user, const QString &given, const QString &alias);
+    void ukazLargeRB(const QString &arg);
+    void ukazRefresh(QString list);
+    void ukazPrepare(QString list);
+    void ukazSQL(const QString &arg);
+    // Presses what a script item stands for: the menu item, then the page's
+    // button, after unchecking the box named (when there is one). An item
+    // whose page this program does not have ends the run, naming it.
+    void pritisni(const QString &command, const QString &item, const char *box, const char *action,
+                  const char *button);
+    void izklopiLargeRB();
+    // A general table of a PREPARE or REFRESH line.
+    void pripraviSplosnoIzSkripte(const QString &item);
+    void osveziSplosnoIzSkripte(const QString &item);
 
     bool m_activating = false;
     bool m_activationQueued = false;
+    // A LARGERB line switched the segment on and no line switched it off.
+    bool m_largeRBCaka = false;
 };
 
 } // namespace tavo::refresh

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <stdexcept>
+
 namespace tavo::refresh {
 
 QString rfsDir(const QString &folder)
@@ -143,6 +145,101 @@ void TRfsContext::SaveFileStringList()
 {
     if (FFileStringList)
         FFileStringList->SaveFileStringList();
+}
+
+void TRfsContext::nastaviSaveDir(const QString &folder)
+{
+    if (FFileStringList) {
+        // Written while currSaveDir still names the folder it came from.
+        FFileStringList->SaveFileStringList();
+        FFileStringList.reset();
+    }
+    currSaveDir = folder;
+}
+
+QString TRfsContext::imeDnevnika() const
+{
+    return rfsPath(currDirLog, currMoreInstall ? QStringLiteral("RFS_") + currUserAsDarv + QStringLiteral(".LOG")
+                                               : QStringLiteral("TAVO_SYS.LOG"));
+}
+
+void TRfsContext::DajVLog(const QStringList &lines)
+{
+    const QString name = imeDnevnika();
+    QFile f(name);
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += platform::toAnsi(line) + "\r\n";
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush())
+        ShowMessage(QStringLiteral("Napaka pri pisanju v: ") + name);
+}
+
+void TRfsContext::uraStart()
+{
+    p_startniCas = Sedaj();
+}
+
+int TRfsContext::uraKonec() const
+{
+    // Whole days count too: a run over a day is not cut to its remainder.
+    return int(p_startniCas.secsTo(Sedaj()));
+}
+
+void TRfsContext::shranivTAVORFS(const QString &kind, const QString &flag)
+{
+    if (!p_rfsShrani)
+        return;
+    quDyn1.Close();
+    quDyn1.DeleteVariables();
+    quDyn1.SetSQL(QStringLiteral("select to_date(to_char(sysdate,'DD.MM.YYYY HH24:MI'),'DD.MM.YYYY HH24:MI') datum "
+                                 "from dual  "));
+    quDyn1.Open();
+    const QDateTime datum = quDyn1.FieldByName(QStringLiteral("datum")).AsDateTime();
+    quDyn1.Close();
+    quUpdateTavo_rfs.SetVariable(QStringLiteral("datumrfs"), datum);
+    quUpdateTavo_rfs.SetVariable(QStringLiteral("user_rfs"), currUser);
+    quUpdateTavo_rfs.SetVariable(QStringLiteral("vrstarfs"), kind);
+    quUpdateTavo_rfs.SetVariable(QStringLiteral("napakerfs"), flag);
+    quUpdateTavo_rfs.SetVariable(QStringLiteral("izvajarfs"), qlonglong(uraKonec()));
+    quUpdateTavo_rfs.Execute();
+    osOracle.Commit();
+}
+
+void TRfsContext::preberiZadnjeRefreshe()
+{
+    if (!p_rfsShrani)
+        return;
+    p_refrZadnji = 0;
+    quDyn1.Close();
+    quDyn1.DeleteVariables();
+    quDyn1.SetSQL(QStringLiteral("select vrstarfs,to_char(datumrfs,'DD.MM.YYYY HH24:MI') datumrfs  "
+                                 "from tavo_util.tavo_rfs vrs  "
+                                 "where vrstaRfs in (select vrstaRfs from tavo_util.tavo_rfs group by vrstarfs)"
+                                 "        and datumrfs=(select max(datumrfs) from tavo_util.tavo_rfs "
+                                 "where vrstarfs=vrs.vrstaRfs            and napakerfs='N')"));
+    quDyn1.Open();
+    for (; !quDyn1.Eof() && p_refrZadnji < kMaxInstallations; quDyn1.Next()) {
+        aCharChar &e = p_aRefrZadnji[size_t(p_refrZadnji++)];
+        e.vrsta = quDyn1.FieldByName(QStringLiteral("vrstaRfs")).AsString();
+        e.datum = quDyn1.FieldByName(QStringLiteral("datumRfs")).AsString();
+    }
+    quDyn1.Close();
+}
+
+QString TRfsContext::najdizadnjiRefresh(const QString &kind) const
+{
+    for (int i = 0; i < p_refrZadnji; ++i)
+        if (p_aRefrZadnji[size_t(i)].vrsta == kind)
+            return p_aRefrZadnji[size_t(i)].datum;
+    return QStringLiteral("1.1.1900");
+}
+
+QString TRfsContext::mapaRezultatov() const
+{
+    const QString folder = rfsDir(currSaveDir) + QStringLiteral("rezultati/");
+    if (!QDir().mkpath(folder))
+        throw dbf::EStreamError(QStringLiteral("Direktorija %1 ne morem kreirati").arg(folder));
+    return folder;
 }
 
 } // namespace tavo::refresh

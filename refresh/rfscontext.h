@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace tavo::refresh {
@@ -135,6 +136,34 @@ public:
     QStringList &GetFileStringList();
     void SaveFileStringList();
     bool LongTextStoreExists() const { return FFileStringList && FFileStringList->Exists(); }
+    // Every change of the save folder goes through here: a long-text store
+    // that exists is first written to the folder it was read from and
+    // forgotten, so the next use reads the new folder's file. Write errors
+    // raise and leave the folder as it was.
+    void nastaviSaveDir(const QString &folder);
+
+    // --- run log, run history and result files ---
+    // The clock of run timing; tests pin it.
+    std::function<QDateTime()> Sedaj = [] { return QDateTime::currentDateTime(); };
+    // The run log of the installation at hand: "RFS_" + DARV user + ".LOG"
+    // when the instance hosts several installations, else "TAVO_SYS.LOG".
+    QString imeDnevnika() const;
+    // Appends the lines to the run log (Windows-1250, CR LF). A failure shows
+    // "Napaka pri pisanju v: " + file name; the caller goes on.
+    void DajVLog(const QStringList &lines);
+    void uraStart();
+    // Seconds since uraStart, whole days included.
+    int uraKonec() const;
+    // Records a finished run in TAVO_UTIL.TAVO_RFS with the server's time cut
+    // to the minute, and commits; nothing while the table is not writable.
+    void shranivTAVORFS(const QString &kind, const QString &flag);
+    // Loads the time of the last error-free run of every kind (at most 200).
+    void preberiZadnjeRefreshe();
+    // "DD.MM.YYYY HH24:MI" of the kind's last error-free run, "1.1.1900" when unknown.
+    QString najdizadnjiRefresh(const QString &kind) const;
+    // currSaveDir + "rezultati/", created when missing (native form, ends
+    // with "/"). A folder that cannot be made raises.
+    QString mapaRezultatov() const;
 
 private:
     std::unique_ptr<dbf::TLongTextStore> FFileStringList;

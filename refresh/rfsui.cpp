@@ -6,6 +6,9 @@
 
 #include <QDialog>
 
+#include <stdexcept>
+#include <utility>
+
 namespace tavo::refresh {
 
 namespace {
@@ -13,6 +16,12 @@ ModalResponder &responder()
 {
     static ModalResponder r;
     return r;
+}
+
+TZajemNapak *&trenutniZajem()
+{
+    static TZajemNapak *z = nullptr;
+    return z;
 }
 } // namespace
 
@@ -50,8 +59,31 @@ bool runGuarded(const std::function<void()> &handler)
     } catch (const std::exception &e) {
         message = QString::fromLocal8Bit(e.what());
     }
+    if (TZajemNapak *z = trenutniZajem()) {
+        if (!z->m_napaka)
+            z->m_napaka = message;
+        return false;
+    }
     common::IMessageDlg(message, common::mtError, common::buttonSet(common::mbOK), 0);
     return false;
+}
+
+TZajemNapak::TZajemNapak() : m_prejsnji(trenutniZajem())
+{
+    trenutniZajem() = this;
+}
+
+TZajemNapak::~TZajemNapak()
+{
+    trenutniZajem() = m_prejsnji;
+}
+
+void TZajemNapak::preveri()
+{
+    if (m_napaka) {
+        const QString message = *std::exchange(m_napaka, std::nullopt);
+        throw std::runtime_error(message.toStdString());
+    }
 }
 
 QStringList TMemo::Lines() const

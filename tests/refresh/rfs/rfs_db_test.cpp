@@ -4,7 +4,7 @@
 // files.
 #include "refresh/connon.h"
 #include "refresh/exchangedbf.h"
-#include "standin_database.h"
+#include "tests/refresh/rfs/rfs_db_fixture.h"
 #include "tests/refresh/rfs/rfs_fixture.h"
 
 #include "common/kript.h"
@@ -24,81 +24,6 @@ namespace {
 
 using refresh::TfmConnectOn;
 using refresh::TfmRFS;
-
-class RfsDbTest : public RfsTest
-{
-protected:
-    void SetUp() override
-    {
-        RfsTest::SetUp();
-        ASSERT_TRUE(db.ok());
-    }
-
-    // A superuser statement past the access layer; the first value of the
-    // first row, or "<error> ..." when it fails.
-    QString super(const QString &sql)
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
-        if (PQstatus(c.get()) != CONNECTION_OK)
-            return QStringLiteral("<no connection>");
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
-        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK)
-            return PQntuples(r.get()) > 0 ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0)) : QString();
-        if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
-            return QString();
-        return QStringLiteral("<error> ") + QString::fromUtf8(PQresultErrorMessage(r.get()));
-    }
-
-    // A window already past its first activation, logged on as user.
-    std::unique_ptr<TfmRFS> loggedOn(const QString &user = "DARV")
-    {
-        auto fm = makeForm();
-        fm->p_prvicNaFormi = false;
-        fm->osOracle.LogOn(user, StandinDatabase::password(user), db.alias());
-        fm->currUser = user;
-        fm->currServer = db.alias();
-        return fm;
-    }
-
-    // Answers the log-on form with a password and, when connect, clicks Prijava.
-    void answerLogin(const QString &password, bool shrani = false)
-    {
-        refresh::setModalResponder([=, this](QDialog &d) {
-            auto *f = qobject_cast<TfmConnectOn *>(&d);
-            ASSERT_NE(f, nullptr);
-            loginUser = f->edUser->text();
-            loginDatabase = f->cbDatabases->currentText();
-            f->edPassword->setText(password);
-            f->cbShraniNastavitev->setChecked(shrani);
-            f->btConnect->click();
-            if (f->isVisible())
-                f->btExit->click();
-        });
-    }
-
-    void iniForThisDatabase(const QStringList &more = {})
-    {
-        ASSERT_TRUE(QDir().mkpath(home() + "/rfs") && QDir().mkpath(home() + "/log"));
-        writeIni(QStringList{"[RFS]", "CURR_USER=DARV", "CURR_SERVER=" + db.alias().toLower(),
-                             "CURR_SAVE_DIR=" + home() + "/rfs/", "CURR_DIR_LOG=" + home() + "/log/"}
-                 + more);
-    }
-
-    // A user of this test whose password fits the password store (15
-    // characters); the fixture users' test passwords are longer.
-    QString shortPasswordUser()
-    {
-        const QString user = "RFS_" + db.databaseName().toUpper();
-        EXPECT_EQ(super("SELECT sys.ora_ddl('CREATE USER " + user + " IDENTIFIED BY " + kShortPassword + "'); "
-                        "SELECT sys.ora_ddl('GRANT CONNECT TO " + user + "')"),
-                  "");
-        return user;
-    }
-    static inline const QString kShortPassword = QStringLiteral("Geslo2024");
-
-    StandinDatabase db;
-    QString loginUser, loginDatabase;
-};
 
 // --- first activation and log-on ---
 
@@ -322,6 +247,10 @@ TEST_F(RfsDbTest, RegisterThatCannotBeReadLeavesTheDefaults)
 TEST_F(RfsDbTest, MuPrefixAloneDoesNotMakeAMultiInstallationRun)
 {
     iniForThisDatabase();
+    QFile script(work() + "/MU_skripta.txt");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("# nic\r\n");
+    script.close();
     answerLogin(StandinDatabase::password("DARV"));
     auto fm = makeForm({"@MU_skripta.txt"});
     EXPECT_TRUE(fm->declRunParam);
