@@ -151,6 +151,9 @@ public:
     // clipboard word (capitalised unless a blank precedes it), between
     // optional line breaks, ended by a NUL character.
     QString prepareInsertTemplate(bool newline, const QString &niz) const;
+    // The field separator of text output: "#" and digits stand for the
+    // character of that code ("#9" a tab), any other text is used as it is.
+    static QString pretvoriDescriptor(const QString &descriptor);
     // Rewrites a SELECT so that it also returns ROWID (an editable grid).
     static QString postaviLiveQuery(const QString &tekst);
     // Whether an open worksheet holds a transaction on the main session's

@@ -249,6 +249,19 @@ QString TMainContext::postaviLiveQuery(const QString &tekst)
     return t.left(nameEnd) + QStringLiteral(" xxx") + replaceIdentifier(t.mid(nameEnd), table, QStringLiteral("xxx"));
 }
 
+QString TMainContext::pretvoriDescriptor(const QString &descriptor)
+{
+    if (descriptor.size() > 1 && descriptor.startsWith(u'#')) {
+        bool ok = false;
+        const uint code = descriptor.mid(1).toUInt(&ok);
+        if (ok && code <= 0x10FFFF) {
+            const char32_t c = code;
+            return QString::fromUcs4(&c, 1);
+        }
+    }
+    return descriptor;
+}
+
 bool TMainContext::SessionInTransaction() const
 {
     const QString database = osOracle.LogonDatabase();

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -82,12 +83,13 @@ TfmWorkSheet::TfmWorkSheet(TMainContext &main, QWidget *parent) : QMainWindow(pa
     for (auto *c : {quDynQuery.get(), quTmp.get(), quGetTime.get(), quError.get()})
         c->SetSession(currDataBase);
     quDynWork->SetSession(currDataBase);
+    setToolSession(currDataBase);
     // 3.
     pTipkaF9 = false;
     setWorksheetTexts();
     // 4.
     setEditorText(QString());
-    historyOwner = m_main.connUser;
+    edOwner->setText(m_main.connUser.toUpper());
     // 5.
     sCaption = windowTitle();
     laTime->clear();
@@ -132,6 +134,8 @@ TfmWorkSheet::~TfmWorkSheet()
     }
     if (dataModel)
         dataModel->SetDataSet(nullptr);
+    if (histModel)
+        histModel->SetDataSet(nullptr);
     if (dbmMemoLink)
         dbmMemoLink->SetDataSet(nullptr);
     if (oNavigator)
@@ -325,6 +329,7 @@ void TfmWorkSheet::buildForm()
     connect(dbgSelect->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmWorkSheet::dbgSelectTitleClick);
     oNavigator->OnClick = [this](ora::TOracleNavigator::TNavigateBtn b) { navigatorClicked(b); };
     connect(quDynWork.get(), &ora::TOracleDataSet::stateChanged, this, &TfmWorkSheet::resultStateChanged);
+    buildToolPages();
     shHelpHintClick();
     resize(760, 560);
 }
@@ -341,6 +346,7 @@ void TfmWorkSheet::setWorksheetTexts()
     nizErrDictionary = QStringLiteral("SELECT ANY DICTIONARY privileg is missing");
     nizCallRunning = callRunningMessage(slo);
     spExe->setToolTip(nizSpExeHint);
+    setToolTexts();
     setWindowTitle(slo ? QStringLiteral("SQL Poizvedbe") : QStringLiteral("WorkSheet"));
     if (!slo)
         return;
@@ -841,7 +847,7 @@ void TfmWorkSheet::spClearMemoClick()
 
 void TfmWorkSheet::loadHistoryRing()
 {
-    const QString owner = historyOwner.toUpper();
+    const QString owner = edOwner->text().toUpper();
     for (int attempt = 0; attempt < 2; ++attempt) {
         QList<QPair<int, QString>> rows;
         try {

@@ -9,12 +9,20 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -85,9 +93,34 @@ public:
             *mmQueryByExample = nullptr, *mmDBMSOutput = nullptr, *mmClearOutputON = nullptr, *mmEchoON = nullptr,
             *mmExit = nullptr;
 
+    // --- history page, statement builders and text tools (worksheettools.cpp)
+    QWidget *tabHist = nullptr, *tabProcFunc = nullptr, *tabTabela = nullptr;
+    QTableView *dbgHist = nullptr;
+    ora::TOracleDataModel *histModel = nullptr;
+    QLineEdit *edOwner = nullptr;
+    QToolButton *spRefreshHist = nullptr, *spUpdateHist = nullptr, *spDeleteHist = nullptr;
+    QToolButton *spSaveHist = nullptr, *btLive = nullptr, *spConvertToAscii = nullptr;
+    QLineEdit *edUser = nullptr, *edFilter = nullptr;
+    QPushButton *btRefresh = nullptr, *btInsert = nullptr;
+    QTreeWidget *tvSQL = nullptr;
+    QTreeWidgetItem *tnProc = nullptr, *tnFunc = nullptr, *tnPck = nullptr;
+    bool firstTimeFunc = true;
+    QTableWidget *sgParams = nullptr;
+    QLineEdit *edUserTabela = nullptr, *edFilterTabela = nullptr;
+    QComboBox *cbTabela = nullptr;
+    QCheckBox *cbLive = nullptr;
+    QPushButton *btStavek = nullptr;
+    QTableWidget *sgColumns = nullptr;
+    QAction *mmHistory = nullptr, *mmPrepareSelect = nullptr, *mmFuncProc = nullptr, *mmCovertDelphiString = nullptr,
+            *mmMakeQueryLive = nullptr;
+    QString nizErrExp, nizErrStr;
+
     // --- database components (on currDataBase)
     std::unique_ptr<ora::TOracleDataSet> quDynWork;
     std::unique_ptr<ora::TOracleQuery> quDynQuery, quTmp, quGetTime, quError;
+    std::unique_ptr<ora::TOracleDataSet> quHistory;
+    std::unique_ptr<ora::TOracleQuery> quUpdateHist, quDeleteHistory, quPutInHistory, quObjekti, quInOut, quPackages,
+        quTables, quTabCol;
     ora::TOracleDataModel *dataModel = nullptr;
 
     // --- state
@@ -103,9 +136,6 @@ public:
     QDateTime currdt;
     QString sCaption, sUserCaption;
     QString zadnjiEkran;
-    // Whose history rows the ring is loaded from (the history owner box of
-    // the history page, which shows the log-on user).
-    QString historyOwner;
 
     // Message texts of the current language.
     QString nizErrHist, nizComCur, nizCloseForm, nizSpExeHint, nizSpExeHintBreak, nizErrDictionary, nizCallRunning;
@@ -139,6 +169,38 @@ public:
     static QString optimizerHintsText();
     static QString selectExamplesText();
 
+    // --- history (the owner box edOwner says whose)
+    void spSaveHistClick();
+    // The history page: refreshed and shown (History menu, Refresh History).
+    void showHistory();
+    void spUpdateHistClick();
+    void spDeleteHistClick();
+    // --- procedure-call builder
+    void showProcFunc();
+    void btRefreshClick();
+    void tvSQLClick(QTreeWidgetItem *node);
+    void btInsertClick();
+    // The call text for the node and the argument rows of the grid.
+    QString procedureCallText() const;
+    // --- SELECT builder
+    void showTabela();
+    void fillTables();
+    void cbTabelaChange();
+    void btStavekClick();
+    // The statement for the grid's marks and filters.
+    QString selectStatementText() const;
+    // --- text tools
+    void mmCovertDelphiStringClick();
+    // The SQL lines of a string literal copied from program source; false
+    // when it holds no CR LF code.
+    static bool covertDelphiString(const QString &text, QString *result);
+    void spConvertToAsciiClick();
+    void btLiveClick();
+    // A double click in the result grid: the blob viewer on a BLOB or memo cell.
+    void dbgSelectDoubleClick(const QModelIndex &index);
+    // Every history and builder component on the session.
+    void setToolSession(ora::TOracleSession *session);
+
     // --- what the hand-over calls
     void showStatementError(int line, int position, const QString &message);
     void showElapsedTime(bool withFraction, const QDateTime &start);
@@ -151,6 +213,7 @@ public:
 
     // The panes as lists of lines (a first empty line counts as a line).
     static void addLine(QPlainTextEdit *pane, const QString &line);
+    static void addLines(QPlainTextEdit *pane, const QStringList &lines);
     static void clearPane(QPlainTextEdit *pane);
     static bool paneEmpty(const QPlainTextEdit *pane);
 
@@ -195,6 +258,12 @@ private:
     friend class TSQLThread;
 
     void buildForm();
+    void buildToolPages();
+    void setToolTexts();
+    // Whether the history shown is the session user's own (Update and Delete
+    // change only the session user's rows).
+    bool historyIsOwn();
+    void runHistoryChange(ora::TOracleQuery &q);
     void startExecution();
     void breakExecution();
     // Cancels this worksheet's running call, waits for its thread and runs

@@ -1,0 +1,37 @@
+#pragma once
+// What the workbench's forms ask a person through standard dialogs: file
+// names and modal forms. A hook, when set, answers in place of the person
+// (the offscreen tests); without one the real dialog is shown.
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace tavo::workbench {
+
+struct FileDialogRequest
+{
+    bool save = false;
+    QString caption;
+    // Qt's filter form: "Text (*.txt);;Pictures (*.bmp *.jpg)".
+    QString filter;
+    QString directory;
+    QString defaultSuffix;
+};
+
+// Returns the chosen file, or an empty text when the dialog was cancelled.
+using FileDialogHook = std::function<QString(const FileDialogRequest &)>;
+// Returns the previous hook.
+FileDialogHook setFileDialogHook(FileDialogHook hook);
+// An open dialog (the file must exist) or a save dialog, as the request says.
+QString askFileName(QWidget *parent, const FileDialogRequest &request);
+
+// Shows a modal form and returns its result. A responder, when set, gets the
+// form while it is shown and acts in place of the person.
+using ModalResponder = std::function<void(QDialog &)>;
+ModalResponder setModalResponder(ModalResponder responder);
+int showModal(QDialog &dialog);
+
+} // namespace tavo::workbench
