@@ -108,6 +108,7 @@ void TfmMain::preScanCommandLine()
             }
         }
     }
+    m_autoLogOn = ctx.pAutoG;
 }
 
 QString TfmMain::taxNumber()
@@ -145,6 +146,10 @@ void TfmMain::IzvediCeloSkripto()
         if (ctx.currMinimizedMain == u"D")
             ShrinkMainForm(true);
         if (!ctx.osOracle.Connected()) {
+            // An unattended run waits for nobody: the aliases' log-ons are
+            // automatic when the start's was.
+            if (!aliases.isEmpty())
+                ctx.pAutoG = m_autoLogOn;
             tbConnectClick();
             if (formClosed)
                 return;

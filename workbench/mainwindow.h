@@ -170,6 +170,8 @@ private:
     cmdline::ConnectCodes m_codes;
     // The command file could not be read: no run.
     bool m_commandFileUnreadable = false;
+    // The start-up log-on was automatic: so is each alias's log-on.
+    bool m_autoLogOn = false;
     // Flags of the run in progress.
     bool m_runStop = false;
     bool m_runClose = false;
