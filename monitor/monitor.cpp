@@ -7,6 +7,7 @@
 #include "monitor/dialogs.h"
 #include "monitor/gesla.h"
 #include "monitor/sistem.h"
+#include "monitor/storage.h"
 #include "oracle/oraclequery.h"
 
 #include <QAction>
@@ -112,6 +113,7 @@ void TfmMonitor::buildMenu()
     connect(mnDebug, &QAction::triggered, this, &TfmMonitor::mnDebugClick);
     connect(mnGesla, &QAction::triggered, this, &TfmMonitor::mnGeslaClick);
     connect(mnSistem, &QAction::triggered, this, &TfmMonitor::mnSistemClick);
+    connect(mnUpravljalec, &QAction::triggered, this, &TfmMonitor::mnUpravljalecClick);
     connect(mnOProgramu, &QAction::triggered, this, &TfmMonitor::mnOProgramuClick);
     connect(mnIzhod, &QAction::triggered, this, &TfmMonitor::mnIzhodClick);
 }
@@ -271,6 +273,11 @@ void TfmMonitor::mnSistemClick()
     showChild(fmSistem);
     if (QWidget *frame = fmSistem->parentWidget())
         frame->showMaximized();
+}
+
+void TfmMonitor::mnUpravljalecClick()
+{
+    showChild(new TfmStorage(ctx));
 }
 
 void TfmMonitor::mnGeslaClick()

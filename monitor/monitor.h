@@ -83,6 +83,7 @@ public slots:
     void mnNastavitveClick();
     void mnDebugClick();
     void mnSistemClick();
+    void mnUpravljalecClick();
     void mnGeslaClick();
     void mnOProgramuClick();
     void mnIzhodClick();
