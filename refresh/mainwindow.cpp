@@ -481,9 +481,14 @@ void TfmRFS::btNShraniClick()
 
 void TfmRFS::prozilciTabele(const QString &owner, const QString &table, const QString &action)
 {
+    switchTriggers(triggersOfTable(owner, table), action);
+}
+
+TfmRFS::TriggerList TfmRFS::triggersOfTable(const QString &owner, const QString &table)
+{
+    TriggerList triggers;
     if (!p_replikacija && !currReplikacija)
-        return;
-    QList<QPair<QString, QString>> triggers;
+        return triggers;
     quTmp.Close();
     quTmp.DeleteVariables();
     quTmp.SetSQL(QStringLiteral("select owner, trigger_name from dba_triggers "
@@ -500,31 +505,59 @@ void TfmRFS::prozilciTabele(const QString &owner, const QString &table, const QS
         ShowMessage(quTmp.SQLText());
         triggers.clear();
     }
+    return triggers;
+}
+
+void TfmRFS::switchTriggers(const TriggerList &triggers, const QString &action, TriggerList *switched)
+{
+    // Switching back on goes through the whole list: one trigger that
+    // refuses must not leave the others off.
+    const bool enable = action.compare(QStringLiteral("ENABLE"), Qt::CaseInsensitive) == 0;
+    QStringList failures;
+    int firstCode = 0;
     // Named with their owner: the logged-on user need not own them.
-    for (const auto &[trgOwner, name] : triggers) {
+    for (const auto &trigger : triggers) {
+        const auto &[trgOwner, name] = trigger;
         quTemporary.Close();
         quTemporary.DeleteVariables();
         quTemporary.SetSQL(QStringLiteral("alter trigger ") + quotedName(trgOwner) + u'.' + quotedName(name) + u' '
                            + action);
-        quTemporary.Execute();
+        try {
+            quTemporary.Execute();
+        } catch (const ora::EOracleError &e) {
+            if (!enable)
+                throw;
+            if (failures.isEmpty())
+                firstCode = e.ErrorCode();
+            failures << trgOwner + u'.' + name + QStringLiteral(": ") + e.Message();
+            continue;
+        }
+        if (switched)
+            switched->append(trigger);
     }
+    if (!failures.isEmpty())
+        throw ora::EOracleError(firstCode, QStringLiteral("Prožilci niso ponovno vključeni:\n") + failures.join(u'\n'));
 }
 
 void TfmRFS::brezProzilcev(const QString &owner, const QString &table, const std::function<void()> &work)
 {
+    // The triggers this run switches off are the ones it switches on again,
+    // by the names they had: one dropped or renamed meanwhile is a refusal.
+    TriggerList off;
     try {
-        prozilciTabele(owner, table, QStringLiteral("DISABLE"));
+        switchTriggers(triggersOfTable(owner, table), QStringLiteral("DISABLE"), &off);
         work();
     } catch (...) {
-        // The original error is the one to report; switching back is tried
-        // for every trigger even if one of them refuses.
+        // The original error is the one raised; the triggers that stayed off
+        // are told here, as nobody else will.
         try {
-            prozilciTabele(owner, table, QStringLiteral("ENABLE"));
-        } catch (...) {
+            switchTriggers(off, QStringLiteral("ENABLE"));
+        } catch (const ora::EOracleError &e) {
+            ShowMessage(e.Message());
         }
         throw;
     }
-    prozilciTabele(owner, table, QStringLiteral("ENABLE"));
+    switchTriggers(off, QStringLiteral("ENABLE"));
 }
 
 void TfmRFS::prozilciParametrov(const QString &action)

@@ -68,7 +68,9 @@ public:
     // replication is on.
     void prozilciTabele(const QString &owner, const QString &table, const QString &action);
     // Runs work with the triggers of owner.table switched off (replication
-    // only) and switches them on again however work ends.
+    // only) and switches the ones it switched off on again however work ends:
+    // each is tried, and the ones that stay off are told once (raised after a
+    // normal end, shown after an error of work, whose error is raised).
     void brezProzilcev(const QString &owner, const QString &table, const std::function<void()> &work);
     // The triggers of the parameter tables around the parameters import: each
     // switch by itself, an error ignored; on again however work ends.
@@ -93,6 +95,14 @@ public:
     // An alias "XXXXXS" becomes the destination database of the parameters,
     // another one beginning "XXXXX" the source database.
     QString zamenjajBazo(const QString &alias) const;
+    // Triggers as (owner, name).
+    using TriggerList = QList<QPair<QString, QString>>;
+    // The triggers of owner.table, none outside replication; when the list
+    // cannot be read its query is shown and the list is empty.
+    TriggerList triggersOfTable(const QString &owner, const QString &table);
+    // DISABLE stops at the first refusal; switched gets each trigger switched.
+    // ENABLE tries every trigger, then raises one error naming each refusal.
+    void switchTriggers(const TriggerList &triggers, const QString &action, TriggerList *switched = nullptr);
 
     // The log-on form most recently created by prikaziPrijavo; it stays,
     // hidden, after it closes (a script's CONNECT fills it and connects).

@@ -350,6 +350,54 @@ TEST_F(Triggers, OffDuringTheWorkAndOnAgainAfterAnError)
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
+// A trigger that cannot be switched back on (renamed while it was off) does
+// not keep the others off: each is tried, and the one error names it.
+TEST_F(Triggers, EveryTriggerIsSwitchedBackOnAndEachRefusalIsTold)
+{
+    for (const char *renamed : {"bt_rfs_trg", "bt_rfs_trg2"}) {
+        SCOPED_TRACE(renamed);
+        const QString other = QString(renamed) == "bt_rfs_trg" ? "BT_RFS_TRG2" : "BT_RFS_TRG";
+        const QString status = QStringLiteral("SELECT status FROM sys.dba_triggers WHERE table_name = 'RFS_TRG' "
+                                              "AND trigger_name = '%1'").arg(other);
+        const auto renameDuringWork = [&] {
+            ASSERT_EQ(super(QStringLiteral("ALTER TRIGGER %1 ON darv.rfs_trg RENAME TO %1_x").arg(renamed)), "");
+        };
+        const auto renameBack = [&] {
+            ASSERT_EQ(super(QStringLiteral("ALTER TRIGGER %1_x ON darv.rfs_trg RENAME TO %1; "
+                                           "ALTER TABLE darv.rfs_trg ENABLE TRIGGER %1").arg(renamed)),
+                      "");
+        };
+        auto fm = loggedOn();
+        fm->currReplikacija = true;
+
+        // A normal end of the work raises the one error.
+        try {
+            fm->brezProzilcev("DARV", "RFS_TRG", renameDuringWork);
+            ADD_FAILURE() << "no error";
+        } catch (const ora::EOracleError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("DARV.%1: ORA-").arg(QString(renamed).toUpper())))
+                << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(other + ':')) << e.Message().toStdString();
+        }
+        EXPECT_EQ(super(status), "ENABLED");
+        renameBack();
+
+        // An error of the work is raised; the refusal is shown.
+        messages.clear();
+        EXPECT_THROW(fm->brezProzilcev("DARV", "RFS_TRG",
+                                       [&] {
+                                           renameDuringWork();
+                                           throw std::runtime_error("napaka med uvozom");
+                                       }),
+                     std::runtime_error);
+        EXPECT_EQ(super(status), "ENABLED");
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString(renamed).toUpper())) << messages[0].toStdString();
+        renameBack();
+        EXPECT_EQ(statuses(), "ENABLED,ENABLED");
+    }
+}
+
 TEST_F(Triggers, SwitchedOnlyInReplication)
 {
     auto fm = loggedOn();
@@ -373,7 +421,7 @@ TEST_F(Triggers, AnotherUsersTriggersNeedTheRight)
     QString during;
     fm->brezProzilcev("DARV", "RFS_TRG", [&] { during = insertAndRead(*fm, 1); });
     EXPECT_EQ(during, "SPROZEN");
-    ASSERT_EQ(messages.size(), 2);  // once for DISABLE, once for ENABLE
+    ASSERT_EQ(messages.size(), 1);  // the list is read once, when the triggers go off
     EXPECT_TRUE(messages[0].contains("dba_triggers")) << messages[0].toStdString();
 
     // with the list readable, switching another user's trigger is refused
