@@ -166,6 +166,24 @@ protected:
         ASSERT_TRUE(PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK)
             << PQresultErrorMessage(r.get());
     }
+    // Waits until the server runs a statement of the worksheets' session
+    // (no signal exists for that).
+    bool waitActive()
+    {
+        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+        if (PQstatus(c.get()) != CONNECTION_OK)
+            return false;
+        const QByteArray sql = QStringLiteral("select 1 from pg_stat_activity where pid = %1 and state = 'active'")
+                                   .arg(ctx.osOracle.SessionId())
+                                   .toUtf8();
+        for (int i = 0; i < 1000; ++i) {
+            std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.constData()), &PQclear);
+            if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) == 1)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
     static QString errors(TfmWorkSheet &w) { return w.meRespError->toPlainText(); }
     static QString output(TfmWorkSheet &w) { return w.meRespSQL->toPlainText(); }
 
@@ -212,7 +230,7 @@ TEST_F(WorkSheetTest, BreakStopsASlowStatementAndTheNextOneRuns)
     ASSERT_TRUE(w.running());
     EXPECT_TRUE(w.spExe->isChecked());
     EXPECT_EQ(w.spExe->toolTip(), "Break");
-    QTest::qWait(200);   // the call is on the server
+    ASSERT_TRUE(waitActive());
     QElapsedTimer t;
     t.start();
     w.spExe->click();   // the pressed button breaks
@@ -230,10 +248,12 @@ TEST_F(WorkSheetTest, BreakCancelsOnlyThisWorksheetsCall)
 {
     TfmWorkSheet &slow = *sheet();
     TfmWorkSheet &other = *sheet();
-    slow.setEditorText("select count(*) from dual where pg_sleep(1) is not null");
+    slow.setEditorText("select count(*) from dual where pg_sleep(2) is not null");
     QSignalSpy slowDone(&slow, &TfmWorkSheet::executionFinished);
     slow.executeFromKeyboard();
-    // The other worksheet's Break finds nothing of its own to stop.
+    // The other worksheet's Break, once the slow call runs on the shared
+    // session, finds nothing of its own to stop.
+    ASSERT_TRUE(waitActive());
     other.spExe->setChecked(false);
     other.spExeClick();
     ASSERT_TRUE(slowDone.wait(10000));
