@@ -1,4 +1,5 @@
 #include "workbench/mainwindow.h"
+#include "workbench/partsql.h"
 #include "workbench/worksheet.h"
 
 #include "common/exceptions.h"
@@ -154,6 +155,12 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setCommand(QStringLiteral("mmNormal"), [this] { TfmWorkSheet::open(ctx); });
     setWindowKind(QStringLiteral("tbWorkSheet"), QStringLiteral("WorkSheet"),
                   [this](QObject *) { TfmWorkSheet::open(ctx); });
+    // Script sheets, likewise.
+    setCommand(QStringLiteral("mmScript"), [this] { TfmSQLPart::open(ctx); });
+    setWindowKind(QStringLiteral("tbWSPart"), QStringLiteral("fmSQLPart"), [this](QObject *) { TfmSQLPart::open(ctx); });
+    setRunCommand(QStringLiteral("IZVEDISQL"), [this](const QStringList &args) {
+        TfmSQLPart::runUnattended(ctx, args.value(0), args.value(1));
+    });
     // The monitoring and table-length items check their tables first.
     setCommand(QStringLiteral("mmMonitor"), [this] { runFormCommand(QStringLiteral("mmMonitor")); });
     setCommand(QStringLiteral("mmTableLength"), [this] { runFormCommand(QStringLiteral("mmTableLength")); });

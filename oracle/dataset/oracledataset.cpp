@@ -297,8 +297,10 @@ void TOracleDataSet::Open()
         throw;
     }
     DriverCursor *cursor = exec_.Cursor();
+    // DML, DDL and blocks run through a dataset too: the statement has done
+    // its work and the dataset simply stays closed.
     if (!cursor)
-        throw EDatabaseError(QStringLiteral("The statement of the dataset returns no rows"));
+        return;
 
     // Field settings (labels, visibility, read-only, required) outlive a reopen.
     std::vector<std::unique_ptr<TField>> previous = std::move(spareFields_);

@@ -140,6 +140,7 @@ public:
 
     // Opening reads the first ReadBuffer rows; the rest come as they are needed.
     // A failure leaves the dataset closed, with ErrorLine/ErrorPosition in SQL().
+    // A statement that yields no rows (DML, DDL, a block) runs and leaves it closed.
     void Open();
     void Close();
     bool Active() const { return state_ != dsInactive; }

@@ -155,6 +155,28 @@ TEST_F(DataSetTest, FailedOpenReportsLineAndPositionOfTheText)
     EXPECT_EQ(good->ErrorPosition(), 3);
 }
 
+TEST_F(DataSetTest, StatementWithoutRowsRunsAndLeavesTheDatasetClosed)
+{
+    // One path for every statement: DML, DDL and blocks run and the dataset
+    // stays closed; reopening with a query works as ever.
+    auto ds = dataSet("insert into ds_dept values (50, 'PLANNING')");
+    ds->Open();
+    EXPECT_FALSE(ds->Active());
+    EXPECT_TRUE(session->InTransaction());
+    EXPECT_EQ(value(*session, "select dname from ds_dept where deptno = 50"), "PLANNING");
+    ds->SetSQL("create table ds_more (id number)");
+    ds->Open();
+    EXPECT_FALSE(ds->Active());
+    ds->SetSQL("begin update ds_dept set dname = 'PLANS' where deptno = 50; end;");
+    ds->Open();
+    EXPECT_FALSE(ds->Active());
+    EXPECT_EQ(value(*session, "select dname from ds_dept where deptno = 50"), "PLANS");
+    ds->SetSQL("select count(*) from ds_more");
+    ds->Open();
+    ASSERT_TRUE(ds->Active());
+    EXPECT_EQ(ds->Fields(0).AsInteger(), 0);
+}
+
 TEST_F(DataSetTest, DebugHookSeesTheStatementBeforeItRuns)
 {
     QStringList seen;
