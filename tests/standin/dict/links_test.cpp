@@ -3,6 +3,11 @@
 // a wrong password at first use, and a query through a link opening a transaction.
 #include "tests/standin/dict/dict_fixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
 using namespace tavo;
 using namespace tavo::test;
 using Lines = std::vector<std::string>;
@@ -156,6 +161,56 @@ TEST_F(Links, PublicLinkServesEveryUserAndNewRemoteTablesComeWithARefresh)
     EXPECT_EQ(oraError([&] { exec(*plomek, "drop public database link shared_remote.world"); }).substr(0, 9), "ORA-01031");
     exec(*system, "drop public database link shared_remote.world");
     EXPECT_EQ(value(*system, "select count(*) from all_db_links"), "0");
+}
+
+// The passwords of links and users leave no trace an administrator reads: no file of the
+// instance's log folders and no statement of V$SQL holds them, after statements that succeed
+// and after one that fails.
+TEST_F(Links, PasswordsOfLinksAndUsersStayOutOfTheServerLogAndVSql)
+{
+    auto s = logon();
+    auto system = logon("SYSTEM");
+    const QString linkPassword = StandinDatabase::password("DARV");
+    createLink(*s, "TO_REMOTE", linkPassword);
+    EXPECT_EQ(value(*s, "select count(*) from darv.remote_items@to_remote"), "3");   // the link connects
+    s->Rollback();
+    const QString user = QStringLiteral("PWLOG_%1").arg(QCoreApplication::applicationPid());
+    exec(*system, QStringLiteral("create user %1 identified by Created7Secret").arg(user));
+    exec(*system, QStringLiteral("alter user %1 identified by \"Altered7Secret\"").arg(user));
+    EXPECT_FALSE(oraError([&] { exec(*system, "alter user no_such_user_x identified by Refused7Secret"); }).empty());
+    EXPECT_FALSE(oraError([&] { exec(*s, "create database link to_remote connect to darv identified by Twice7Secret "
+                                         "using 'X'"); }).empty());
+    exec(*system, QStringLiteral("drop user %1").arg(user));
+
+    // (A failure names the statement whose password leaked, not the password.)
+    const QList<std::pair<QString, std::string>> secrets{
+        {linkPassword, "the link's"}, {"Created7Secret", "CREATE USER's"}, {"Altered7Secret", "ALTER USER's"},
+        {"Refused7Secret", "the refused ALTER USER's"}, {"Twice7Secret", "the refused CREATE DATABASE LINK's"}};
+    const auto holdsSecret = [&](const QString &text) -> std::string {
+        for (const auto &[secret, whose] : secrets)
+            if (text.contains(secret, Qt::CaseInsensitive))
+                return whose;
+        return {};
+    };
+    for (const std::string &row : rows(*system, "select sql_text from v$sql"))
+        EXPECT_EQ(holdsSecret(QString::fromStdString(row)), "") << "a statement of V$SQL";
+
+    const QDir instance(StandinDatabase::instanceDir());
+    QStringList files{instance.filePath("server.log")};
+    for (const char *folder : {"bdump", "udump", "cdump", "data/log", "data/pg_log"}) {
+        QDirIterator it(instance.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    int read = 0;
+    for (const QString &path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        ++read;
+        EXPECT_EQ(holdsSecret(QString::fromUtf8(f.readAll())), "") << path.toStdString();
+    }
+    EXPECT_GT(read, 0);   // the server log at least
 }
 
 TEST_F(Links, WrongPasswordFailsAtFirstUse)
