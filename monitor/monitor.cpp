@@ -6,6 +6,7 @@
 #include "monitor/connon.h"
 #include "monitor/dialogs.h"
 #include "monitor/gesla.h"
+#include "monitor/rbstran.h"
 #include "monitor/sistem.h"
 #include "monitor/storage.h"
 #include "oracle/oraclequery.h"
@@ -56,6 +57,7 @@ TfmMonitor::TfmMonitor(const QString &programFile, const QStringList &arguments,
     buildMenu();
     buildToolBar();
     connect(&ctx, &MonitorContext::openButtonsRequested, this, &TfmMonitor::openButtons);
+    connect(&ctx, &MonitorContext::showChildRequested, this, &TfmMonitor::showChild);
     ora::TOracleQuery::SetDebugHandler(showStatement);
     FormCreate(programFile, arguments);
     openButtons();
@@ -98,6 +100,7 @@ void TfmMonitor::buildMenu()
     mnMonitoring->setVisible(false);
     mnAnalize = menu(mmGlavni->addMenu(QStringLiteral("Analize")), "mnAnalize");
     mnSplosno = menu(mmGlavni->addMenu(QStringLiteral("Splošno")), "mnSplosno");
+    mnRBSTran = item(mnSplosno->addAction(QStringLiteral("RBS-transakcije")), "mnRBSTran");
     mnBloki = item(mnSplosno->addAction(QStringLiteral("Bloki")), "mnBloki");
     mnBloki->setVisible(false);
     mnGesla = item(mnSplosno->addAction(QStringLiteral("Gesla")), "mnGesla");
@@ -114,6 +117,7 @@ void TfmMonitor::buildMenu()
     connect(mnGesla, &QAction::triggered, this, &TfmMonitor::mnGeslaClick);
     connect(mnSistem, &QAction::triggered, this, &TfmMonitor::mnSistemClick);
     connect(mnUpravljalec, &QAction::triggered, this, &TfmMonitor::mnUpravljalecClick);
+    connect(mnRBSTran, &QAction::triggered, this, &TfmMonitor::mnRBSTranClick);
     connect(mnOProgramu, &QAction::triggered, this, &TfmMonitor::mnOProgramuClick);
     connect(mnIzhod, &QAction::triggered, this, &TfmMonitor::mnIzhodClick);
 }
@@ -278,6 +282,11 @@ void TfmMonitor::mnSistemClick()
 void TfmMonitor::mnUpravljalecClick()
 {
     showChild(new TfmStorage(ctx));
+}
+
+void TfmMonitor::mnRBSTranClick()
+{
+    showChild(new TfmRBSTran(ctx));
 }
 
 void TfmMonitor::mnGeslaClick()

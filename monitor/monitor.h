@@ -61,6 +61,7 @@ public:
     QAction *mnMonitoring;
     QMenu *mnAnalize;
     QMenu *mnSplosno;
+    QAction *mnRBSTran;
     QAction *mnBloki;
     QAction *mnGesla;
     QAction *mnShranjevanje;
@@ -84,6 +85,7 @@ public slots:
     void mnDebugClick();
     void mnSistemClick();
     void mnUpravljalecClick();
+    void mnRBSTranClick();
     void mnGeslaClick();
     void mnOProgramuClick();
     void mnIzhodClick();

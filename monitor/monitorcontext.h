@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 namespace tavo::monitor {
 
 class MonitorContext : public QObject, public common::MonitorSettings
@@ -30,6 +32,8 @@ public:
 
     // Asks the main window to set its connection-dependent commands.
     void openButtons() { emit openButtonsRequested(); }
+    // Asks the main window to show a tool form as an MDI child that frees itself.
+    void showChild(QWidget *form) { emit showChildRequested(form); }
 
     // Copies debugFlag into Debug of every query and dataset of a form.
     void applyDebug(QObject *form) const;
@@ -54,6 +58,7 @@ public:
 
 signals:
     void openButtonsRequested();
+    void showChildRequested(QWidget *form);
 };
 
 } // namespace tavo::monitor

@@ -2,6 +2,7 @@
 
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
+#include "monitor/opencur.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace tavo::monitor {
 
@@ -121,6 +123,7 @@ TfmSistem::TfmSistem(MonitorContext &fmMonitor, QWidget *parent)
         ds->SetReadOnly(true);
     }
     buildSeje();
+    buildTransactions();
     FormCreate();
 
     connect(pcGlavni, &QTabWidget::currentChanged, this, &TfmSistem::pcGlavniChange);
@@ -132,6 +135,8 @@ TfmSistem::~TfmSistem()
     // The grids let go of their datasets before these go.
     dbgSession->SetDataSource(nullptr);
     dbgAllSessInfo->SetDataSource(nullptr);
+    for (TThemedDBGrid *g : {pgTransakcijeSeje.dbg, pgAktTran.dbg, dbgLockRow, dbgLockSQL})
+        g->SetDataSource(nullptr);
 }
 
 void TfmSistem::insertPage(QWidget *page, const QString &caption)
@@ -197,6 +202,7 @@ void TfmSistem::buildSeje()
     connect(btUstavi, &QPushButton::clicked, this, &TfmSistem::btUstaviClick);
     connect(dbgSession, &TThemedDBGrid::TitleClick, this, &TfmSistem::dbgSessionTitleClick);
     connect(dbgSession, &QAbstractItemView::clicked, this, &TfmSistem::dbgSessionCellClick);
+    connect(dbgSession, &QAbstractItemView::doubleClicked, this, &TfmSistem::dbgSessionDblClick);
 }
 
 void TfmSistem::FormCreate()
@@ -211,6 +217,8 @@ void TfmSistem::FormCreate()
 void TfmSistem::FormActivate()
 {
     m_fmMonitor.applyDebug(this);
+    pgTransakcijeSeje.me->setVisible(false);
+    pgAktTran.me->setVisible(false);
     openAll();
     if (pcGlavni->currentWidget() != tabSeje)
         pcGlavni->setCurrentWidget(tabSeje); // the page change refreshes it
@@ -221,22 +229,50 @@ void TfmSistem::FormActivate()
 void TfmSistem::openAll()
 {
     pcGlavni->setVisible(true);
+    sgLock->setHorizontalHeaderLabels({QStringLiteral("USER"), QStringLiteral("TABLE"), QStringLiteral("CONN."),
+                                       QStringLiteral("SECONDS"), QStringLiteral("ROWID"), QStringLiteral("OWNER"),
+                                       QStringLiteral("SQLTXTID")});
 }
 
 void TfmSistem::pcGlavniChange()
 {
-    if (pcGlavni->currentWidget() == tabSeje)
+    QWidget *page = pcGlavni->currentWidget();
+    if (page == tabSeje)
         btRefreshClick();
+    else if (page == pgTransakcijeSeje.tab)
+        transactionRefresh(pgTransakcijeSeje);
+    else if (page == pgAktTran.tab)
+        transactionRefresh(pgAktTran);
+    else if (page == tabZaklenjeno)
+        lockRefresh();
 }
 
 void TfmSistem::pageFocusChanged(QWidget *old, QWidget *now)
 {
     // Only moves inside this form leave a page; another window taking the
     // focus leaves the form as it is.
-    if (!old || !now || !isAncestorOf(now))
+    if (!m_focusPage && old && isAncestorOf(old))
+        m_focusPage = pageOf(old);
+    if (!now || !isAncestorOf(now))
         return;
-    if (tabSeje->isAncestorOf(old) && !tabSeje->isAncestorOf(now))
-        tabSejeExit();
+    QWidget *page = pageOf(now);
+    if (m_focusPage && m_focusPage != page) {
+        if (m_focusPage == tabSeje)
+            tabSejeExit();
+        else
+            pageExit(m_focusPage);
+    }
+    m_focusPage = page;
+}
+
+QWidget *TfmSistem::pageOf(QWidget *w) const
+{
+    for (int i = 0; i < pcGlavni->count(); ++i) {
+        QWidget *page = pcGlavni->widget(i);
+        if (page == w || page->isAncestorOf(w))
+            return page;
+    }
+    return nullptr;
 }
 
 void TfmSistem::tabSejeExit()
@@ -378,6 +414,17 @@ void TfmSistem::dbgSessionCellClick()
         mePrikaziSQL->setPlainText(quSQL->Eof() ? QString() : quSQL->FieldAsString(0));
         quSQL->Close();
     });
+}
+
+void TfmSistem::dbgSessionDblClick()
+{
+    const QString sid = fieldText(quSession, QStringLiteral("SID"));
+    if (sid.isEmpty())
+        return;
+    auto *fmOpenCur = new TfmOpenCur(m_fmMonitor);
+    fmOpenCur->currSID = sid.toInt();
+    fmOpenCur->currType = QStringLiteral("OPEN");
+    m_fmMonitor.showChild(fmOpenCur);
 }
 
 void TfmSistem::dbgSessionTitleClick(int column)

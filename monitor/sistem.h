@@ -7,10 +7,19 @@
 #include "monitor/monitorcontext.h"
 #include "ui_sistem.h"
 
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QTableWidget;
+class QTimer;
 
 namespace tavo::ora {
 class TOracleDataModel;
@@ -19,6 +28,32 @@ class TOracleQuery;
 } // namespace tavo::ora
 
 namespace tavo::monitor {
+
+class TThemedDBGrid;
+
+// The records of TAVO_UTIL.SHOWLOCK's text: each ends with "##", its fields are
+// separated by "#*" (USER, TABLE, CONN., SECONDS, ROWID, OWNER, SQLTXTID). Each
+// row has seven fields, right-trimmed; missing ones are empty. After each field
+// at most the next 100 characters of a record are read. Every record of the
+// text is kept, however long it is; a text without "##" gives none.
+QList<QStringList> showlockRecords(const QString &text);
+
+// A page of transactions ("Transakcije - seje", "Transakcije - objekti"): a list
+// refreshed by its button, its timer while "Osveži" is checked, and the page
+// change; a row click shows the row's statement and stops the auto refresh.
+struct TTransactionPage
+{
+    QWidget *tab = nullptr;
+    ora::TOracleDataSet *qu = nullptr;
+    ora::TOracleDataModel *ds = nullptr;
+    TThemedDBGrid *dbg = nullptr;
+    QPlainTextEdit *me = nullptr;   // the clicked row's statement
+    QPushButton *btOsvezi = nullptr;
+    QCheckBox *cbOsvezi = nullptr;
+    QSlider *tb = nullptr;          // seconds between refreshes
+    QPushButton *btPrekiniSejo = nullptr;
+    QTimer *ti = nullptr;
+};
 
 class TfmSistem : public QWidget, public Ui::TfmSistem
 {
@@ -63,6 +98,29 @@ public:
     ora::TOracleDataModel *dsSession;
     ora::TOracleDataModel *dsAllSessInfo;
 
+    // Transactions and locks.
+    TTransactionPage pgTransakcijeSeje;   // over quTransakcijeSeje
+    TTransactionPage pgAktTran;           // over quAktTran
+    ora::TOracleDataSet *quTransakcijeSeje = nullptr;
+    ora::TOracleDataSet *quAktTran = nullptr;
+    ora::TOracleQuery *quSQLText = nullptr;   // statement pieces by hash
+    QWidget *tabZaklenjeno = nullptr;
+    QPushButton *btOsveziLock = nullptr;
+    QCheckBox *cbOsveziLock = nullptr;
+    QCheckBox *cbSamoCakajoci = nullptr;
+    QSlider *tbLock = nullptr;
+    QPushButton *btPrekiniSejoLock = nullptr;
+    QTimer *tiLock = nullptr;
+    QTableWidget *sgLock = nullptr;
+    QWidget *pnLock = nullptr;            // the locked row and its statement
+    ora::TOracleQuery *quLock = nullptr;      // the showlock block
+    ora::TOracleDataSet *quLockRow = nullptr;
+    ora::TOracleDataModel *dsLockRow = nullptr;
+    TThemedDBGrid *dbgLockRow = nullptr;
+    ora::TOracleDataSet *quLockSQL = nullptr;
+    ora::TOracleDataModel *dsLockSQL = nullptr;
+    TThemedDBGrid *dbgLockSQL = nullptr;
+
 public slots:
     void FormActivate();
     void pcGlavniChange();
@@ -75,15 +133,41 @@ public slots:
     void btUstaviClick();
     void dbgSessionTitleClick(int column);
     void dbgSessionCellClick();
+    // Opens the open cursors of the session row.
+    void dbgSessionDblClick();
+
+    // Transactions and locks.
+    void transactionRefresh(TTransactionPage &page);
+    void transactionTick(TTransactionPage &page);
+    void transactionOsveziClick(TTransactionPage &page);
+    void transactionTrackChange(TTransactionPage &page);
+    void transactionCellClick(TTransactionPage &page);
+    void transactionKill(TTransactionPage &page);
+    void lockRefresh();
+    void tiLockTimer();
+    void cbOsveziLockClick();
+    void tbLockChange();
+    void sgLockClick(int row);
+    void btPrekiniSejoLockClick();
 
 private:
     void FormCreate();
     void buildSeje();
+    void buildTransactions();
+    void buildTransactionPage(TTransactionPage &page, ora::TOracleDataSet *qu, const QString &caption,
+                              const QString &name);
+    void buildLocks();
+    // Leaving a transaction or lock page stops its timer and unchecks "Osveži".
+    void pageExit(QWidget *page);
+    // The statement of a hash, its pieces joined by one blank.
+    QString statementText(const QVariant &hash);
     void quSessionAfterScroll();
     void refreshDetails();
     void showSessInfo();
     void sqlTrace(bool on);
     void pageFocusChanged(QWidget *old, QWidget *now);
+    // The page of pcGlavni holding a widget, or none.
+    QWidget *pageOf(QWidget *w) const;
     QStringList sessionColumns() const;
     // Runs a database action; an error is shown with the access layer's message.
     bool guarded(const std::function<void()> &action);
@@ -91,6 +175,7 @@ private:
     MonitorContext &m_fmMonitor;
     QStringList m_sessionViewColumns; // V$SESSION's columns, read once
     bool m_refreshing = false;
+    QPointer<QWidget> m_focusPage; // the page the keyboard focus was last on
 };
 
 } // namespace tavo::monitor

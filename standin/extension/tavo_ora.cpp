@@ -20,6 +20,16 @@ PG_MODULE_MAGIC;
 PG_FUNCTION_INFO_V1(ora_translate);
 PG_FUNCTION_INFO_V1(ora_statement_kind);
 PG_FUNCTION_INFO_V1(ora_plsql_unit);
+
+void _PG_init(void);
+}
+
+void tavo_backend_state_init();
+
+// Preloaded (shared_preload_libraries), the module also keeps the per-backend state.
+extern "C" void _PG_init(void)
+{
+    tavo_backend_state_init();
 }
 
 namespace {

@@ -151,10 +151,13 @@ private:
 TEST_F(SistemTest, FramePagesActivationAndFocusLeave)
 {
     QTabWidget *pc = fm->pcGlavni;
-    ASSERT_EQ(pc->count(), 2);
+    ASSERT_EQ(pc->count(), 5);
     EXPECT_EQ(pc->tabText(0), "Seje");
-    EXPECT_EQ(pc->widget(1), fm->tabEmpty);
-    EXPECT_FALSE(pc->isTabVisible(1));
+    EXPECT_EQ(pc->tabText(1), "Transakcije - seje");
+    EXPECT_EQ(pc->tabText(2), "Transakcije - objekti");
+    EXPECT_EQ(pc->tabText(3), "Zaklenjeno");
+    EXPECT_EQ(pc->widget(4), fm->tabEmpty);
+    EXPECT_FALSE(pc->isTabVisible(4));
     // Created on the hidden page, before any refresh.
     EXPECT_EQ(pc->currentWidget(), fm->tabEmpty);
     EXPECT_FALSE(list().Active());
@@ -166,10 +169,10 @@ TEST_F(SistemTest, FramePagesActivationAndFocusLeave)
     // Pages of other kinds find their places around the hidden page.
     auto *late = new QWidget, *early = new QWidget;
     fm->insertPage(late, "Opravila-Scheduler");
-    fm->insertPage(early, "Zaklenjeno");
-    EXPECT_EQ(pc->indexOf(early), 1);
-    EXPECT_EQ(pc->indexOf(fm->tabEmpty), 2);
-    EXPECT_EQ(pc->indexOf(late), 3);
+    fm->insertPage(early, "Kazalci");
+    EXPECT_EQ(pc->indexOf(early), 4);
+    EXPECT_EQ(pc->indexOf(fm->tabEmpty), 5);
+    EXPECT_EQ(pc->indexOf(late), 6);
 
     ctx.debugFlag = true;
     fm->FormActivate();

@@ -1,0 +1,20 @@
+CREATE OR REPLACE PACKAGE TAVO_UTIL.TAVO_SYS IS
+  -- Name of an object by its OBJECT_ID (DBA_OBJECTS); NULL when there is none.
+  FUNCTION ObjectName(pId IN NUMBER) RETURN VARCHAR2;
+END TAVO_SYS;
+/
+CREATE OR REPLACE PACKAGE BODY TAVO_UTIL.TAVO_SYS IS
+  FUNCTION ObjectName(pId IN NUMBER) RETURN VARCHAR2 IS
+    ime VARCHAR2(128);
+  BEGIN
+    SELECT object_name INTO ime
+      FROM dba_objects
+     WHERE object_id = pId
+       AND ROWNUM = 1;
+    RETURN ime;
+  EXCEPTION
+    WHEN NO_DATA_FOUND THEN
+      RETURN NULL;
+  END ObjectName;
+END TAVO_SYS;
+/
