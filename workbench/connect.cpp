@@ -173,6 +173,18 @@ void TfmConnect::btConnectClick()
     if (!doaOracle)
         return;
     const QString alias = cbDatabases->currentIndex() < 0 ? QString() : cbDatabases->currentText();
+    if (failQuietly && alias.isEmpty()) {
+        // Never the client's default database in place of an unknown alias.
+        failure = QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified");
+        if (doaOracle) {
+            try {
+                doaOracle->SetConnected(false);
+            } catch (const ora::EOracleError &) {
+            }
+        }
+        reject();
+        return;
+    }
     const QString connectString = m_main.connectStringFor(alias);
     const QString user = edUser->text();
     const QString password = edPassword->text();
@@ -184,6 +196,11 @@ void TfmConnect::btConnectClick()
         doaOracle->SetConnected(false);
         doaOracle->SetConnected(true);
     } catch (const ora::EOracleError &e) {
+        if (failQuietly) {
+            failure = e.Message();
+            reject();
+            return;
+        }
         common::IMessageDlg(napakaConn + QStringLiteral("\r\n\r\n") + e.Message(), common::mtError,
                             common::buttonSet(common::mbOK), 0);
         // The dialog is active again once the box has closed.

@@ -37,6 +37,11 @@ public:
     bool FSaveLoginData = false;
     // First line of the failure message.
     QString napakaConn;
+    // An unattended log-on that waits for nobody: a failed attempt (or an
+    // alias the list does not hold) closes the dialog without a message box
+    // and leaves the server's message in failure.
+    bool failQuietly = false;
+    QString failure;
 
     QLabel *laUser, *laPassword, *laDatabase;
     QLineEdit *edUser, *edPassword;

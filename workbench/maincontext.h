@@ -118,6 +118,24 @@ public:
     // Whether the installation register can be read on the main session.
     bool installationsReadable();
 
+    // --- installations of the instance
+    // nizUkaz with every occurrence of nizOld (found ignoring case) that
+    // follows a delimiter replaced by nizNew; the rest keeps its case.
+    static QString zamenjaj(const QString &nizUkaz, const QString &nizOld, const QString &nizNew);
+    // The schema substitution for the installation at hand: tip "SKRIPTA"
+    // rewrites a script's DARV and PLOMEK references and its grants to ZDR,
+    // any other tip a command line's DARV and PLOMEK users.
+    QString zamenjave(const QString &niz, const QString &tip) const;
+    // The installation of connUser (listed in TAVO_INST_USERS, or its DARV or
+    // PLOMEK user): fills the installation fields; with none they are
+    // emptied and currUserIndex is -1.
+    void najdiglavnegaUserja();
+    // Records the outcome of an installation's run and commits.
+    void shraniMUStatus(int userIndex, const QString &stat);
+    // A password column of the register in clear (a value that does not
+    // decrypt is taken as it is).
+    static QString registerPassword(const QString &stored);
+
     // Stored login. The encryption key is the installation's text key; a key
     // that is not 8 characters raises common::EAbort before anything is read
     // or written; a store that cannot be written raises common::Exception.

@@ -190,14 +190,20 @@ bool TfmMain::runCommand(const CommandParts &c, int lineNo)
             runRestrictedLogin(c);
         } else if (cmd == u"CONNECT") {
             if (lineNo >= 3)
-                return runConnect(c);
+                return m_multiRun ? runInstallationConnect(c) : runConnect(c);
         } else if (cmd == u"OWNER") {
             ctx.currOwner = c.p1;
+        } else if (m_multiRun && (cmd == u"COMPARE" || cmd == u"CHECK_TABLES" || cmd == u"SHOWLOG")) {
+            // Not run per installation.
         } else if (cmd == u"SCRIPT") {
+            if (m_multiRun && scriptAlreadyRun(c.p1))
+                return true;
             ctx.currentScript = c.p1;
             return runFormHandler(cmd, {c.p1, cmdline::argumentPath(c.p2)});
         } else if (cmd == u"GRANT") {
-            return runFormHandler(cmd, {c.p1, c.p2});
+            // An installation's grants go to its own role.
+            const QString grantee = (m_multiRun && c.p2 == u"ZDR") ? u'G' + c.p1.mid(1, 10) : c.p2;
+            return runFormHandler(cmd, {c.p1, grantee});
         } else if (cmd == u"COMPARE") {
             ctx.userVhodniParametri();
             QString diff = c.p3.isEmpty() ? QStringLiteral("a:\\razlike.txt") : c.p3;
@@ -338,6 +344,7 @@ void TfmMain::runLastVersionCheck(const CommandParts &c)
     m_importFailed = false;
     m_runClose = true;
     m_runStop = true;
+    m_runFailed = true;
 }
 
 bool TfmMain::runImport(const CommandParts &c)
@@ -346,6 +353,8 @@ bool TfmMain::runImport(const CommandParts &c)
     // A program that cannot start throws: the run stops there.
     const int code = common::RunProcessAndWait(command);
     m_importFailed = code != 0;
+    if (m_importFailed)
+        m_runFailed = true;
     if (m_importFailed)
         showMessage(QStringLiteral("NAPAČEN LOAD UKAZ: ") + command, common::mtError);
     return true;
@@ -363,6 +372,7 @@ void TfmMain::runVersion(const CommandParts &c)
         showMessage(QStringLiteral("VERSION: not available in this build"), common::mtWarning);
     if (!ctx.VersionOK) {
         m_runClose = false;
+        m_runFailed = true;
         return;
     }
     // The copy keeps the name of the checked file with COP for VER.
@@ -378,7 +388,11 @@ void TfmMain::runVersion(const CommandParts &c)
 
 void TfmMain::runErrors(const CommandParts &c)
 {
-    const QString owner = (c.p1.isEmpty() || c.p1 == u"AUDIT") ? ctx.connUser : c.p1;
+    QString owner = (c.p1.isEmpty() || c.p1 == u"AUDIT") ? ctx.connUser : c.p1;
+    if (m_multiRun && owner == u"DARV")
+        owner = ctx.currUserAsDarv;
+    else if (m_multiRun && owner == u"PLOMEK")
+        owner = ctx.currUserAsPlomek;
     IRunErrorList *list = m_runErrorList ? m_runErrorList() : nullptr;
     if (!list) {
         showMessage(QStringLiteral("ERRORS: not available in this build"), common::mtWarning);
@@ -391,10 +405,184 @@ void TfmMain::runErrors(const CommandParts &c)
         if (list->invalidCount() > 0)
             list->compileAll();
     }
-    if (list->invalidCount() == 0)
+    const bool left = list->invalidCount() > 0;
+    if (!left || m_multiRun)
         list->closeList();
-    else
+    if (left) {
         m_runClose = false;
+        m_runFailed = true;
+    }
+}
+
+bool TfmMain::runInstallationConnect(const CommandParts &c)
+{
+    if (!c.p1.isEmpty())
+        ctx.connUser = c.p1.toUpper();
+    if (ctx.connUser == u"DARV") {
+        ctx.connUser = ctx.currUserAsDarv;
+        ctx.connPassword = ctx.currPassAsDarv;
+    } else if (ctx.connUser == u"PLOMEK") {
+        ctx.connUser = ctx.currUserAsPlomek;
+        ctx.connPassword = ctx.currPassAsPlomek;
+    }
+    ctx.pAutoG = true;
+    m_installationLogOn = true;
+    tbConnectClick();
+    m_installationLogOn = false;
+    if (!ctx.osOracle.Connected()) {
+        showMessage(m_logOnFailure, common::mtError);
+        return false;
+    }
+    return true;
+}
+
+bool TfmMain::scriptAlreadyRun(const QString &script)
+{
+    ora::TOracleQuery q;
+    q.SetSession(&ctx.osOracle);
+    q.SetSQL(QStringLiteral("select count(*)  stevilo from TAVO_UTIL.TAVO_EXS "
+                            "where script_name=:skripta and script_owner=:upor"));
+    q.DeclareVariable(QStringLiteral("skripta"), ora::otString);
+    q.SetVariable(QStringLiteral("skripta"), script);
+    q.DeclareVariable(QStringLiteral("upor"), ora::otString);
+    q.SetVariable(QStringLiteral("upor"), ctx.connUser);
+    q.Execute();
+    return !q.Eof() && q.FieldAsInteger(0) > 0;
+}
+
+namespace {
+
+// Register values that enter statement text must be plain Oracle names.
+bool plainIdentifier(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,29}$"));
+    return plain.match(name).hasMatch();
+}
+
+struct InstallationRow
+{
+    int userIndex = 0;
+    QString instance, userDarv, passDarv, userPlomek, passPlomek;
+};
+
+} // namespace
+
+void TfmMain::IzvediVecInstalacij()
+{
+    QList<InstallationRow> rows;
+    try {
+        ora::TOracleQuery q;
+        q.SetSession(&ctx.osOracle);
+        q.SetSQL(QStringLiteral("select * from TAVO_UTIL.TAVO_INSTALATIONS order by userIndex"));
+        q.Execute();
+        for (; !q.Eof(); q.Next()) {
+            InstallationRow r;
+            r.userIndex = int(q.FieldAsInteger(QStringLiteral("USERINDEX")));
+            r.instance = q.FieldAsString(QStringLiteral("INSTANCE"));
+            r.userDarv = q.FieldAsString(QStringLiteral("USER_DARV"));
+            r.passDarv = TMainContext::registerPassword(q.FieldAsString(QStringLiteral("PASS_DARV")));
+            r.userPlomek = q.FieldAsString(QStringLiteral("USER_PLOMEK"));
+            r.passPlomek = TMainContext::registerPassword(q.FieldAsString(QStringLiteral("PASS_PLOMEK")));
+            rows << r;
+        }
+    } catch (const ora::EOracleError &e) {
+        showMessage(e.Message(), common::mtError);
+        return;
+    }
+
+    const bool slo = ctx.slovenian();
+    QStringList notReached;
+    for (const InstallationRow &r : std::as_const(rows)) {
+        const QString where = QString::number(r.userIndex) + u' ' + r.instance + u' ';
+        if (!plainIdentifier(r.userDarv) || !plainIdentifier(r.userPlomek)) {
+            notReached << where + r.userDarv + u'/' + r.userPlomek + QStringLiteral(": ") +
+                              (slo ? QStringLiteral("uporabnik ni navadno ime Oracle")
+                                   : QStringLiteral("the users are not plain Oracle names"));
+            continue;
+        }
+        ctx.currUserIndex = r.userIndex;
+        ctx.currInstanceAs = r.instance;
+        ctx.currUserAsDarv = r.userDarv;
+        ctx.currPassAsDarv = r.passDarv;
+        ctx.currUserAsPlomek = r.userPlomek;
+        ctx.currPassAsPlomek = r.passPlomek;
+
+        const QString keptUser = ctx.connUser, keptServer = ctx.connServer;
+        const bool keptAuto = ctx.pAutoG;
+        ctx.connServer = r.instance;
+        if (ctx.connUser == u"DARV") {
+            ctx.connUser = r.userDarv;
+            ctx.connPassword = r.passDarv;
+        } else if (ctx.connUser == u"PLOMEK") {
+            ctx.connUser = r.userPlomek;
+            ctx.connPassword = r.passPlomek;
+        }
+        const QString rowUser = ctx.connUser;
+        ctx.pAutoG = true;
+        m_installationLogOn = true;
+        m_logOnFailure.clear();
+        tbConnectClick();
+        m_installationLogOn = false;
+        if (formClosed)
+            return;
+        if (ctx.osOracle.Connected()) {
+            ctx.pExecuteScriptNapaka = false;
+            m_runFailed = false;
+            const bool whole = IzvediCeloSkriptoVecUserjev();
+            if (formClosed)
+                return;
+            const QString status = (ctx.pExecuteScriptNapaka || m_runFailed || !whole) ? QStringLiteral("E")
+                                                                                         : QStringLiteral("X");
+            try {
+                ctx.shraniMUStatus(r.userIndex, status);
+            } catch (const ora::EOracleError &e) {
+                showMessage(e.Message(), common::mtError);
+            }
+        } else {
+            notReached << where + rowUser + QStringLiteral(": ") + m_logOnFailure;
+        }
+        ctx.connUser = keptUser;
+        ctx.connServer = keptServer;
+        ctx.pAutoG = keptAuto;
+    }
+    if (!notReached.isEmpty())
+        showMessage((slo ? QStringLiteral("Instalacije, ki niso bile dosežene:")
+                         : QStringLiteral("Installations not reached:")) +
+                        QStringLiteral("\r\n") + notReached.join(QStringLiteral("\r\n")),
+                    common::mtWarning);
+}
+
+bool TfmMain::IzvediCeloSkriptoVecUserjev()
+{
+    m_runStop = false;
+    m_runClose = false;
+    m_importFailed = false;
+    m_multiRun = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_multiRun};
+    bool whole = true;
+    if (ctx.osOracle.Connected() && ctx.declRunParam && !ctx.runParamType.isEmpty()) {
+        const QStringList lines = cmdline::commandList(commandLineParams(), m_codes.marker, false).lines;
+        int lineNo = 0;
+        for (const QString &line : lines) {
+            ++lineNo;
+            if (!runCommand(cmdline::SplitCommandLine(ctx.zamenjave(line, QStringLiteral("UKAZ"))), lineNo)) {
+                whole = false;
+                break;
+            }
+            if (formClosed || m_runStop)
+                break;
+        }
+    }
+    if (ctx.currLargeRB == u"D" && ctx.osOracle.Connected()) {
+        ctx.currLargeRB = QStringLiteral("N");
+        action(QStringLiteral("mmActivateLargeRB"))->setChecked(true);
+        mmActivateLargeRBClick();
+    }
+    return whole;
 }
 
 } // namespace tavo::workbench

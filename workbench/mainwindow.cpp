@@ -7,6 +7,7 @@
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "workbench/about.h"
 #include "workbench/connect.h"
@@ -23,6 +24,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -313,6 +315,13 @@ void TfmMain::FormCreate(const QStringList &params)
     // Before the captions: a LANGUAGE line decides them.
     preScanCommandLine();
     ctx.datasetStevec = 0;
+    if (ctx.runParamType.toUpper().startsWith(QStringLiteral("@MU_"))) {
+        ctx.meVhod.clear();
+        QFile f(platform::fileInFolder(ctx.currWorkDir, TMainContext::kVecInstalacijFile));
+        ctx.currMoreInstall = f.open(QIODevice::ReadOnly);
+        if (ctx.currMoreInstall)
+            ctx.meVhod = platform::fromAnsi(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    }
 
     ApplyMainCaptions();
     ctx.mainString = windowTitle();
@@ -392,8 +401,12 @@ void TfmMain::FormActivate()
                    QStringLiteral("  Oracle:") + ctx.ORACLEVersionAll + suffix + ctx.p_verzijaPLSQL);
 
     if (!ctx.runParamType.isEmpty() && ctx.prvicNaFormi && ctx.osOracle.Connected()) {
-        ctx.currUserIndex = -1;
-        IzvediCeloSkripto();
+        if (ctx.currMoreInstall) {
+            IzvediVecInstalacij();
+        } else {
+            ctx.currUserIndex = -1;
+            IzvediCeloSkripto();
+        }
         if (formClosed)
             return;
     }
@@ -426,7 +439,9 @@ void TfmMain::tbConnectClick()
             dlg.cbConnect->setEnabled(false);
         }
         dlg.FSaveLoginData = ctx.bHaveToSaveLoginData;
+        dlg.failQuietly = m_installationLogOn;
         dlg.execute();
+        m_logOnFailure = dlg.failure;
     }
     ctx.bHaveToSaveLoginData = false;
     ctx.pAutoG = false;
@@ -442,7 +457,14 @@ void TfmMain::tbConnectClick()
         quSelAnyDict.SetSQL(QStringLiteral("select * from all_tables"));
         quSelAnyDict.Execute();
         quSelAnyDict.Close();
-    } catch (const ora::EOracleError &) {
+    } catch (const ora::EOracleError &e) {
+        // An installation's log-on of a run is only skipped.
+        if (m_installationLogOn) {
+            if (m_logOnFailure.isEmpty())
+                m_logOnFailure = ctx.osOracle.Connected() ? ctx.nizMissingRights : e.Message();
+            SetMainControls(ctx.osOracle.Connected());
+            return;
+        }
         showMessage(ctx.nizMissingRights, common::mtError);
         close();
         return;
@@ -497,6 +519,10 @@ void TfmMain::tbConnectClick()
     } catch (const ora::EOracleError &) {
     }
     action(QStringLiteral("mmSistemskiParametri"))->setVisible(sistemski);
+    // The installation of the user now logged on (a run's installation
+    // log-ons keep the row they were made for).
+    if (connected && ctx.currMoreInstall && !m_installationLogOn)
+        ctx.najdiglavnegaUserja();
 }
 
 void TfmMain::mmConnectClick()

@@ -120,6 +120,10 @@ public:
     QStringList meVhodParam;
     // The run of the command list, once per alias of instance.txt.
     void IzvediCeloSkripto();
+    // The run once per installation of the register ("@MU_" files), and the
+    // run of one installation.
+    void IzvediVecInstalacij();
+    bool IzvediCeloSkriptoVecUserjev();
 
 signals:
     // The window has closed: the program ends (the program connects this to
@@ -153,6 +157,9 @@ private:
     bool runImport(const cmdline::CommandParts &c);
     void runVersion(const cmdline::CommandParts &c);
     void runErrors(const cmdline::CommandParts &c);
+    bool runInstallationConnect(const cmdline::CommandParts &c);
+    // Whether the connected user already has the script in TAVO_EXS.
+    bool scriptAlreadyRun(const QString &script);
     QString taxNumber();
     // Enables the commands that have a handler (those of the session only
     // with a session) and gives the others their not-available hint.
@@ -176,6 +183,13 @@ private:
     bool m_runStop = false;
     bool m_runClose = false;
     bool m_importFailed = false;
+    // A command of the run failed (import, version check, errors left, last
+    // version refused): an installation's status is then "E".
+    bool m_runFailed = false;
+    // The run of one installation, and its log-ons (they wait for nobody).
+    bool m_multiRun = false;
+    bool m_installationLogOn = false;
+    QString m_logOnFailure;
     QSet<QString> m_handledCommands;
     bool m_commandsReady = false;
     // The session state SetMainControls was last told; before the first

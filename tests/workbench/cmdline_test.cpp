@@ -204,3 +204,40 @@ TEST_F(CommandListTest, PasswordResolution)
 
 } // namespace
 } // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+TEST(SchemaSubstitution, RewritesOnlyWhereADelimiterPrecedes)
+{
+    TMainContext ctx;
+    ctx.currUserAsDarv = "DZAS3";
+    ctx.currUserAsPlomek = "PZAS3";
+    struct Case
+    {
+        QString tip, in, out;
+    } cases[] = {
+        {"SKRIPTA", "select * from DARV.T1 where owner='DARV'", "select * from DZAS3.T1 where owner='DZAS3'"},
+        // Nothing precedes the first one: it stays; after a blank it changes.
+        {"SKRIPTA", "DARV.T1 join DARV.T2", "DARV.T1 join DZAS3.T2"},
+        {"SKRIPTA", " DARV.T1", " DZAS3.T1"},
+        {"SKRIPTA", "GRANT SELECT ON X TO ZDR", "GRANT SELECT ON X TO GZAS3"},
+        {"SKRIPTA", "select * from XDARV.T", "select * from XDARV.T"},
+        {"SKRIPTA", "insert into plomek.t values ('plomek')", "insert into PZAS3.t values ('PZAS3')"},
+        {"SKRIPTA", "x(darv.a,DARV.b)/darv.c", "x(DZAS3.a,DZAS3.b)/DZAS3.c"},
+        // A match right after a previous match is kept (nothing delimits it).
+        {"SKRIPTA", " DARV.DARV.T", " DZAS3.DARV.T"},
+        {"SKRIPTA", "Select Owner From Dual", "Select Owner From Dual"},
+        {"UKAZ", "CONNECT DARV x", "CONNECT DZAS3 x"},
+        {"UKAZ", "CONNECT DARV", "CONNECT DARV"},
+        {"UKAZ", "GRANT DARV ZDR", "GRANT DZAS3 ZDR"},
+        {"UKAZ", "CONNECT PLOMEK pw alias", "CONNECT PZAS3 pw alias"},
+        {"UKAZ", "select DARV.T1 from x", "select DARV.T1 from x"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ctx.zamenjave(c.in, c.tip), c.out) << c.in.toStdString();
+    EXPECT_EQ(TMainContext::zamenjaj("a\tdarv\nDARV\rdarv", "darv", "Q"), "a\tQ\nQ\rQ");
+}
+
+} // namespace
+} // namespace tavo::test

@@ -57,6 +57,51 @@ protected:
     }
     static QString userPw(const QString &user) { return "PW" + user.section('_', 1); }
 
+    // Runs statements as user (its own password) on this database.
+    void execAs(const QString &user, const QString &password, const QStringList &statements)
+    {
+        ora::TOracleSession s;
+        s.LogOn(user, password, db.alias());
+        for (const QString &sql : statements) {
+            ora::TOracleQuery q;
+            q.SetSession(&s);
+            q.SetSQL(sql);
+            q.Execute();
+        }
+        s.Commit();
+    }
+
+    // An installation made for real: DARV and PLOMEK substitute users of its
+    // own, a table MU_T in each schema, its register row with the passwords
+    // encrypted under the key file's text key (storedDarvPassword in place of
+    // the real one when given; clearPlomek keeps that password in clear).
+    struct Installation
+    {
+        int index = 0;
+        QString darv, plomek;
+    };
+    Installation makeInstallation(int index, const QString &instance, const QString &storedDarvPassword = {},
+                                  bool clearPlomek = false)
+    {
+        Installation i;
+        i.index = index;
+        i.darv = makeUser(QString("D%1").arg(index));
+        i.plomek = makeUser(QString("P%1").arg(index));
+        execAs("SYSTEM", pw("SYSTEM"), {"GRANT CREATE TABLE TO " + i.darv, "GRANT CREATE TABLE TO " + i.plomek});
+        for (const QString &u : {i.darv, i.plomek})
+            execAs(u, userPw(u), {"create table MU_T (WHO varchar2(30), KDAJ date)"});
+        const auto encrypted = [](const QString &password) {
+            return common::TKript::ADEncryptString(password, QString::fromLatin1(kTextKey));
+        };
+        superExec(QString("INSERT INTO tavo_util.tavo_instalations (userindex, instance, user_darv, pass_darv, "
+                          "user_plomek, pass_plomek) VALUES (%1, '%2', '%3', '%4', '%5', '%6')")
+                      .arg(index)
+                      .arg(instance, i.darv,
+                           encrypted(storedDarvPassword.isEmpty() ? userPw(i.darv) : storedDarvPassword), i.plomek,
+                           clearPlomek ? userPw(i.plomek) : encrypted(userPw(i.plomek))));
+        return i;
+    }
+
     QString home() const { return m_root.path() + "/home"; }
     static QString pw(const QString &user) { return StandinDatabase::password(user); }
 
