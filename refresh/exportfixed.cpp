@@ -229,9 +229,49 @@ QString pogojVzorcev(TOracleQuery &q, const QStringList &patterns)
 
 // --- PARAM ---
 
+// An operator's condition is the operator's own SQL and runs with the
+// operator's rights. What the export checks is only that it stays inside the
+// brackets put around it (pogojOperaterja): outside quoted text its brackets
+// balance without closing one it did not open, and it holds no statement
+// separator, no comment opener and no quote left open. Empty when it does,
+// else why not.
+QString pogojUjetVOklepaje(const QString &condition)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < condition.size(); ++i) {
+        const QChar c = condition[i];
+        if (c == u'\'' || c == u'"') {
+            // A doubled quote inside quoted text is the quote itself.
+            qsizetype j = i + 1;
+            for (; j < condition.size(); ++j) {
+                if (condition[j] != c)
+                    continue;
+                if (j + 1 < condition.size() && condition[j + 1] == c)
+                    ++j;
+                else
+                    break;
+            }
+            if (j >= condition.size())
+                return QStringLiteral("narekovaj ni zaprt");
+            i = j;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth < 0)
+                return QStringLiteral("zaklepaj brez oklepaja");
+        } else if (c == u';') {
+            return QStringLiteral("ločilo stavkov (;)");
+        } else if ((c == u'-' || c == u'/') && i + 1 < condition.size()
+                   && condition[i + 1] == (c == u'-' ? u'-' : u'*')) {
+            return QStringLiteral("začetek komentarja (") + condition.mid(i, 2) + u')';
+        }
+    }
+    return depth > 0 ? QStringLiteral("oklepaj brez zaklepaja") : QString();
+}
+
 // An operator's condition: a leading WHERE is taken off, and the rest is
 // bracketed so that an OR in it cannot reach past the conditions the export
-// adds.
+// adds (pogojUjetVOklepaje has refused any that could leave the brackets).
 QString pogojOperaterja(QString condition)
 {
     condition = condition.trimmed();
@@ -504,6 +544,13 @@ void pripraviParametre(TfmRFS &fm)
     fm.ed007PrPar->clear();
     fm.ed107PrPar->clear();
     fm.ed207PrPar->clear();
+    for (QLineEdit *edit : {fm.edFilterPar, fm.edFIlter107}) {
+        const QString why = vsi(edit->text()) ? QString() : pogojUjetVOklepaje(edit->text());
+        if (!why.isEmpty()) {
+            ShowMessage(QStringLiteral("Pogoj \"") + edit->text() + QStringLiteral("\" ni sprejet: ") + why + u'.');
+            return;
+        }
+    }
     if (!pripraviDatoteke(fm, {QStringLiteral("KA007PAR"), QStringLiteral("PR107PAR"), QStringLiteral("PR207EXT")}))
         return;
     // This export's button stays enabled; the menus are off all the same.

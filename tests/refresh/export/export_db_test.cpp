@@ -342,6 +342,47 @@ TEST_F(ExportDbTest, ParamFiltersNarrowTheGroups)
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
 
+// A condition that could leave the brackets put around it is refused before
+// any file is made; the same characters inside quoted text are the operator's.
+TEST_F(ExportDbTest, ParamConditionThatCouldLeaveItsBracketsIsRefused)
+{
+    const struct
+    {
+        const char *filter007, *filter107, *why;
+    } refused[] = {
+        {"x) or (1=1", "%", "zaklepaj brez oklepaja"},
+        {"%", "1=1) or (1=1", "zaklepaj brez oklepaja"},
+        {"(class007='PARAM'", "%", "oklepaj brez zaklepaja"},
+        {"class007='PARAM'; delete from darv.ka007par", "%", "ločilo stavkov (;)"},
+        {"class007='PARAM' --", "%", "začetek komentarja (--)"},
+        {"%", "wksid107 is null /* or 1=1 */", "začetek komentarja (/*)"},
+        {"class007='PARAM", "%", "narekovaj ni zaprt"},
+        {"\"CLASS007) or (1=1", "%", "narekovaj ni zaprt"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(std::string(c.filter007) + " / " + c.filter107);
+        messages.clear();
+        fm->edFilterPar->setText(QString::fromUtf8(c.filter007));
+        fm->edFIlter107->setText(QString::fromUtf8(c.filter107));
+        fm->btPripravaPar->click();
+        const QString shown = QString::fromUtf8(std::string(c.filter007) == "%" ? c.filter107 : c.filter007);
+        EXPECT_EQ(messages, QStringList{"Pogoj \"" + shown + "\" ni sprejet: " + QString::fromUtf8(c.why) + "."});
+        EXPECT_FALSE(QFile::exists(saveDir() + "/KA007PAR.DBF"));
+        EXPECT_TRUE(fm->mmPriprava->menuAction()->isEnabled());
+    }
+
+    // Inside quotes (doubled ones too) they are text; nested brackets are fine.
+    messages.clear();
+    fm->edFilterPar->setText("((class007 = 'PARAM' or app__007 = 'x); -- /* '')')) or \"CLASS007\" = 'INFO'");
+    fm->edFIlter107->setText("%");
+    fm->btPripravaPar->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    QStringList defs;
+    for (const QStringList &r : readDbf("KA007PAR", {"SIFRA007"}))
+        defs << r[0];
+    EXPECT_EQ(defs, (QStringList{"700", "701"}));
+}
+
 TEST_F(ExportDbTest, ParamConditionTheServerRejectsEndsWithItsError)
 {
     fm->edFilterPar->setText("no_such_column = 1");
