@@ -7,6 +7,7 @@
 #include "oracle/dateformat.h"
 #include "oracle/driver.h"
 #include "oracle/oracleerror.h"
+#include "oracle/standinstatements.h"
 #include "oracle/standinvalues.h"
 #include "oracle/translator/translator.h"
 
@@ -34,6 +35,12 @@ struct Step {
     QByteArray sql;
     const std::vector<const BindValue *> *binds = nullptr;
     bool typed = false;   // send declared types instead of letting the server infer them
+    // A server-side prepared statement: run by this name; with madeAs set, sql is first
+    // prepared under it, and the name goes to *madeAs once the server has it.
+    QByteArray prepared;
+    QByteArray *madeAs = nullptr;
+    // Run a prepared statement only if the catalog is still of the session's generation.
+    bool catalogGuard = false;
 };
 
 // Whether the statement changed or locked something. A transaction id alone is not
@@ -44,6 +51,11 @@ inline const QByteArray kPrepareXidCheck =
     "SELECT 1 FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE l.pid = pg_backend_pid() "
     "AND l.locktype = 'relation' AND l.mode <> 'AccessShareLock' AND c.relkind <> 'S') END";
 inline const QByteArray kXidCheck = "EXECUTE \"tavo$changed\"";
+// The catalog's generation (counted by the server's DDL trigger), and the check that it is
+// still the one given: a division by zero when it is not.
+inline const QByteArray kCatalogGeneration = "SELECT last_value FROM sys.ora_ddl_generation";
+inline const QByteArray kPrepareCatalogGuard =
+    "PREPARE \"tavo$catalog\"(bigint) AS SELECT 1 / (last_value = $1)::int FROM sys.ora_ddl_generation";
 inline const QByteArray kSavepoint = "SAVEPOINT tavo_stmt";
 inline const QByteArray kRelease = "RELEASE SAVEPOINT tavo_stmt";
 inline const QByteArray kRollbackTo = "ROLLBACK TO SAVEPOINT tavo_stmt";
@@ -58,7 +70,8 @@ class StandinConnection;
 // Rows of a query: a server-side cursor fetched in blocks, or rows already here.
 class StandinCursor : public DriverCursor {
 public:
-    StandinCursor(StandinConnection *conn, QByteArray portal, ResultPtr firstBlock, bool exhausted);
+    // blockRows > 0: of the rows here, the first block serves that many, the rest later.
+    StandinCursor(StandinConnection *conn, QByteArray portal, ResultPtr firstBlock, bool exhausted, int blockRows = 0);
     ~StandinCursor() override;
 
     int fieldCount() const override { return int(fields_.size()); }
@@ -163,8 +176,17 @@ public:
 
 private:
     std::vector<Result> run(const std::vector<Step> &steps);
-    void sendSteps(const std::vector<Step> &steps);
-    std::vector<Result> collect(size_t count);
+    // Sends the steps; with sync, as a pipeline of its own, otherwise left open (the
+    // server's implicit transaction goes on) with the answers asked for at once.
+    void sendSteps(const std::vector<Step> &steps, bool sync = true);
+    std::vector<Result> collect(const std::vector<Step> &steps, bool sync = true);
+    // Ends a pipeline left open: keep turns its implicit transaction into an open one
+    // (BEGIN), otherwise it ends. Its answer is read before the next call.
+    void endOpenPipeline(bool keep);
+    // The step that runs a statement of the cache: prepared on the server from its
+    // second run on.
+    Step statementStep(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed);
+    void dropPreparedStatements();
     std::vector<Step> fetchSteps(StandinCursor *cursor, int maxRows, bool guarded) const;
     void fetchFailed(StandinCursor *cursor, bool guarded);
     void sendAsync(const std::vector<Step> &steps);
@@ -172,7 +194,12 @@ private:
     void checkAlive();
     [[noreturn]] void connectionLost();
     void closeConnection();
-    bool pgTxnOpen() const { return conn_ && !txnEnding_ && PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+    // Whether the server has a transaction block open, or will have once the pipelines
+    // still out are done.
+    bool pgTxnOpen() const
+    {
+        return conn_ && (pendingSyncs_ > 0 ? pendingTxnOpen_ : PQtransactionStatus(conn_) != PQTRANS_IDLE);
+    }
     bool isPackage(const QString &owner, const QString &name);
     int firstError(const std::vector<Result> &results) const;
     EOracleError errorOf(const PGresult *r, const tr::Translation *t = nullptr, const QString *text = nullptr,
@@ -188,7 +215,7 @@ private:
                            const QString &text, int firstFetch);
     ExecuteResult runInTransaction(const tr::Translation &t, const std::vector<const BindValue *> &params,
                                    bool typed, const QString &text, bool alwaysStartsTransaction,
-                                   QList<BindValue> *outBinds, int firstFetch = 1);
+                                   QList<BindValue> *outBinds, int firstFetch = 1, int queryBlock = 0);
     ExecuteResult runBlock(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed,
                            const QString &text, QList<BindValue> &binds, int firstFetch);
     void ensureBlockRoutine(const tr::Translation &t, const QString &text);
@@ -202,7 +229,8 @@ private:
     void transactionEnded(bool committed);
     ExecuteResult runAutocommit(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed,
                                 const QString &text);
-    std::unique_ptr<StandinCursor> makeCursor(QByteArray portal, Result first, bool exhausted);
+    // A cursor over first; blockRows > 0 serves rows already here in blocks of that many.
+    std::unique_ptr<StandinCursor> makeCursor(QByteArray portal, Result first, bool exhausted, int blockRows = 0);
     static void noticeReceiver(void *self, const PGresult *r);
 
     PGconn *conn_ = nullptr;
@@ -210,13 +238,20 @@ private:
     PGcancel *cancel_ = nullptr;
     bool callActive_ = false;
     int pendingSyncs_ = 0;         // pipelines sent without waiting for their answer
+    StatementCache statements_;
+    CachedStatement *current_ = nullptr;   // the cached statement execute() runs
+    int preparedSeq_ = 0;
+    // The catalog's generation the prepared statements were made in; empty: none are made.
+    QByteArray generation_;
+    bool catalogChanged_ = false;   // a prepared statement's check found a newer catalog
+    std::vector<QByteArray> staleStatements_;   // prepared statements the server is to forget
     // A block fetched ahead for a cursor: sent, its answer not read yet. Always the last
     // thing sent; everything else sends only after settling it.
     struct ReadAhead {
         StandinCursor *cursor = nullptr;
         int rows = 0;
         bool guarded = false;
-        size_t steps = 0;
+        std::vector<Step> steps;
     } readAhead_;
     // Read by other threads without the session's lock (a form asks while a worker's
     // call runs); written only inside calls.
@@ -224,7 +259,7 @@ private:
     std::atomic<bool> oraTxn_{false};
     bool killed_ = false;          // the server told us it terminates the session
     bool dateFormatChanged_ = false;
-    bool txnEnding_ = false;       // a COMMIT was sent without waiting for it
+    bool pendingTxnOpen_ = false;  // the server's state once the pipelines still out are done
     QString lastSqlState_;         // of the last server error mapped by errorOf or blockError
     QString lastServerMessage_;    // its message as the server gave it
     // That error came taking a parameter's text, or finding no operator for the statement's

@@ -8,7 +8,8 @@ namespace tavo::ora::standin {
 // ---------------------------------------------------------------------------------
 // StandinCursor
 
-StandinCursor::StandinCursor(StandinConnection *conn, QByteArray portal, ResultPtr firstBlock, bool exhausted)
+StandinCursor::StandinCursor(StandinConnection *conn, QByteArray portal, ResultPtr firstBlock, bool exhausted,
+                             int blockRows)
     : conn_(conn), portal_(std::move(portal)), exhausted_(exhausted), portalOpen_(!exhausted && !portal_.isEmpty())
 {
     const int n = PQnfields(firstBlock.get());
@@ -16,6 +17,11 @@ StandinCursor::StandinCursor(StandinConnection *conn, QByteArray portal, ResultP
     for (int i = 0; i < n; ++i)
         fields_.push_back(fieldInfo(firstBlock.get(), i));
     const int rows = PQntuples(firstBlock.get());
+    if (blockRows > 0 && rows > blockRows) {
+        stash_.push_back({firstBlock, blockRows});
+        setBlock(std::move(firstBlock), 0, blockRows);
+        return;
+    }
     setBlock(std::move(firstBlock), 0, rows);
 }
 

@@ -93,9 +93,10 @@ void StandinConnection::closeConnection()
     savepoints_.clear();
     pendingSyncs_ = 0;
     readAhead_ = {};
-    txnEnding_ = false;
     backendPid_ = 0;
     forgetCatalog();
+    statements_.takeDroppedNames();   // they went with the server's session
+    staleStatements_.clear();
     blockRoutines_.clear();
     txnBlockRoutines_.clear();
 }
@@ -105,6 +106,8 @@ void StandinConnection::forgetCatalog()
     routines_.clear();
     packages_.clear();
     routineKinds_.clear();
+    // Translations asked the catalog too (which names are packages).
+    statements_.clear();
 }
 
 void StandinConnection::transactionEnded(bool committed)
@@ -137,7 +140,6 @@ void StandinConnection::drainPending()
         if (sync)
             --pendingSyncs_;
     }
-    txnEnding_ = false;
 }
 
 void StandinConnection::checkAlive()
@@ -145,7 +147,8 @@ void StandinConnection::checkAlive()
     if (!conn_)
         throwOra(3114);
     settleReadAhead();
-    drainPending();
+    // Pipelines whose answers are still out are read after the next one is sent, so that
+    // the server takes both at once.
     // Read what the server may have sent while we were idle: a killed session's
     // FATAL notice tells ORA-00028 from a plain lost connection.
     if (PQconsumeInput(conn_) == 0 || killed_ || PQstatus(conn_) == CONNECTION_BAD) {
@@ -180,7 +183,7 @@ private:
 
 } // namespace
 
-void StandinConnection::sendSteps(const std::vector<Step> &steps)
+void StandinConnection::sendSteps(const std::vector<Step> &steps, bool sync)
 {
     std::vector<QByteArray> storage;
     std::vector<const char *> values;
@@ -199,39 +202,124 @@ void StandinConnection::sendSteps(const std::vector<Step> &steps)
             if (s.typed)
                 types[i] = declaredOid(b->type);
         }
-        if (!PQsendQueryParams(conn_, s.sql.constData(), n, n ? types.data() : nullptr, n ? values.data() : nullptr,
-                               nullptr, nullptr, 0))
+        bool sent = true;
+        if (s.catalogGuard) {
+            const char *generation = generation_.constData();
+            sent = PQsendQueryPrepared(conn_, "tavo$catalog", 1, &generation, nullptr, nullptr, 0);
+        }
+        if (!sent) {
+        } else if (s.prepared.isEmpty()) {
+            sent = PQsendQueryParams(conn_, s.sql.constData(), n, n ? types.data() : nullptr, n ? values.data() : nullptr,
+                                     nullptr, nullptr, 0);
+        } else {
+            sent = (!s.madeAs || PQsendPrepare(conn_, s.prepared.constData(), s.sql.constData(), n,
+                                               s.typed && n ? types.data() : nullptr)) &&
+                   PQsendQueryPrepared(conn_, s.prepared.constData(), n, n ? values.data() : nullptr, nullptr, nullptr, 0);
+        }
+        if (!sent)
             connectionLost();
     }
-    if (!PQpipelineSync(conn_))
+    if (!(sync ? PQpipelineSync(conn_) : PQsendFlushRequest(conn_) && PQflush(conn_) == 0))
         connectionLost();
 }
 
-std::vector<Result> StandinConnection::collect(size_t count)
+std::vector<Result> StandinConnection::collect(const std::vector<Step> &steps, bool sync)
 {
-    std::vector<Result> results;
-    results.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        PGresult *r = PQgetResult(conn_);
+    auto take = [this] {
+        Result r(PQgetResult(conn_));
         if (!r)
             connectionLost();
-        results.emplace_back(r);
         // Each statement's results end with a null.
         while (PGresult *extra = PQgetResult(conn_))
             PQclear(extra);
-        if (PQresultStatus(r) == PGRES_FATAL_ERROR) {
-            const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        if (PQresultStatus(r.get()) == PGRES_FATAL_ERROR) {
+            const char *state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
             const bool killed = state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0);
             if (killed)
                 killed_ = true;
             if (killed || PQstatus(conn_) == CONNECTION_BAD)
                 connectionLost();
         }
+        return r;
+    };
+    std::vector<Result> results;
+    results.reserve(steps.size());
+    for (const Step &step : steps) {
+        // A step's answers: the catalog check, the preparation, the statement's own. The
+        // first that failed is the step's.
+        Result failed;
+        if (step.catalogGuard) {
+            Result guard = take();
+            if (PQresultStatus(guard.get()) != PGRES_TUPLES_OK) {
+                const char *state = PQresultErrorField(guard.get(), PG_DIAG_SQLSTATE);
+                catalogChanged_ = state && qstrcmp(state, "22012") == 0;
+                failed = std::move(guard);
+            }
+        }
+        if (step.madeAs) {
+            Result prepared = take();
+            if (failed)
+                ;
+            else if (PQresultStatus(prepared.get()) == PGRES_COMMAND_OK)
+                *step.madeAs = step.prepared;
+            else
+                failed = std::move(prepared);
+        }
+        Result own = take();
+        results.push_back(failed ? std::move(failed) : std::move(own));
     }
-    Result sync(PQgetResult(conn_));
-    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)
+    if (!sync)
+        return results;
+    Result syncResult(PQgetResult(conn_));
+    if (!syncResult || PQresultStatus(syncResult.get()) != PGRES_PIPELINE_SYNC)
         connectionLost();
     return results;
+}
+
+void StandinConnection::endOpenPipeline(bool keep)
+{
+    if ((keep && !PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)) || !PQpipelineSync(conn_))
+        connectionLost();
+    ++pendingSyncs_;
+    PQflush(conn_);
+    pendingTxnOpen_ = keep;
+}
+
+Step StandinConnection::statementStep(const tr::Translation &t, const std::vector<const BindValue *> &params,
+                                      bool typed)
+{
+    Step step{QByteArray(), &params, typed};
+    CachedStatement *st = current_;
+    if (!st || &st->translation != &t || st->dropped || st->runs == 0 || generation_.isEmpty()) {
+        step.sql = t.sql.toUtf8();
+        return step;
+    }
+    // Run again: the server keeps its parsed form.
+    QByteArray &name = st->prepared[typed ? 1 : 0];
+    step.prepared = name;
+    if (name.isEmpty()) {
+        step.sql = t.sql.toUtf8();
+        step.prepared = "tavo_s" + QByteArray::number(++preparedSeq_);
+        step.madeAs = &name;
+    } else {
+        // Parsed against the catalog of an earlier generation: checked first.
+        step.catalogGuard = true;
+    }
+    return step;
+}
+
+void StandinConnection::dropPreparedStatements()
+{
+    for (QByteArray &name : statements_.takeDroppedNames())
+        staleStatements_.push_back(std::move(name));
+    // Out of a transaction: DEALLOCATE cannot fail there and spoil pending work.
+    if (staleStatements_.empty() || pgTxnOpen())
+        return;
+    std::vector<Step> steps;
+    for (const QByteArray &name : staleStatements_)
+        steps.push_back({"DEALLOCATE " + name});
+    staleStatements_.clear();
+    run(steps);
 }
 
 std::vector<Result> StandinConnection::run(const std::vector<Step> &steps)
@@ -239,7 +327,8 @@ std::vector<Result> StandinConnection::run(const std::vector<Step> &steps)
     checkAlive();
     ActiveCall active(cancelMutex_, callActive_);
     sendSteps(steps);
-    return collect(steps.size());
+    drainPending();
+    return collect(steps);
 }
 
 void StandinConnection::sendAsync(const std::vector<Step> &steps)
@@ -247,11 +336,14 @@ void StandinConnection::sendAsync(const std::vector<Step> &steps)
     settleReadAhead();
     // Statements whose answer nobody needs now (closing a cursor, ending a read-only
     // transaction): sent at once, their answers read before the next call.
+    const bool open = pgTxnOpen();
     for (const Step &s : steps)
         if (!PQsendQueryParams(conn_, s.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
             return;
-    if (PQpipelineSync(conn_))
+    if (PQpipelineSync(conn_)) {
         ++pendingSyncs_;
+        pendingTxnOpen_ = open;
+    }
     PQflush(conn_);
 }
 
@@ -277,7 +369,7 @@ void StandinConnection::endIdleTransactionAsync(std::vector<Step> steps)
     if (!steps.empty())
         sendAsync(steps);
     if (commit) {
-        txnEnding_ = true;
+        pendingTxnOpen_ = false;
         transactionEnded(true);
     }
 }
@@ -349,17 +441,17 @@ void StandinConnection::startReadAhead(StandinCursor *cursor, int rows)
     if (!conn_ || readAhead_.cursor)
         return;
     const bool guarded = oraTxn_;
-    const std::vector<Step> steps = fetchSteps(cursor, rows, guarded);
+    std::vector<Step> steps = fetchSteps(cursor, rows, guarded);
     sendSteps(steps);
     PQflush(conn_);
-    readAhead_ = {cursor, rows, guarded, steps.size()};
+    readAhead_ = {cursor, rows, guarded, std::move(steps)};
 }
 
 void StandinConnection::settleReadAhead()
 {
     if (!readAhead_.cursor)
         return;
-    const ReadAhead ra = readAhead_;
+    const ReadAhead ra = std::move(readAhead_);
     readAhead_ = {};
     drainPending();   // what was sent before it comes first
     std::vector<Result> res;
@@ -390,9 +482,10 @@ void StandinConnection::cursorDone(StandinCursor *cursor, bool serverOpen)
     endIdleTransactionAsync(steps);
 }
 
-std::unique_ptr<StandinCursor> StandinConnection::makeCursor(QByteArray portal, Result first, bool exhausted)
+std::unique_ptr<StandinCursor> StandinConnection::makeCursor(QByteArray portal, Result first, bool exhausted,
+                                                             int blockRows)
 {
-    auto cursor = std::make_unique<StandinCursor>(this, portal, ResultPtr(first.release(), PQclear), exhausted);
+    auto cursor = std::make_unique<StandinCursor>(this, portal, ResultPtr(first.release(), PQclear), exhausted, blockRows);
     if (!exhausted)
         cursors_.append(cursor.get());
     return cursor;
@@ -475,6 +568,9 @@ void StandinConnection::logon(const LogonRequest &request)
             if (se.sqlstate != "42883" && se.sqlstate != "3F000")
                 throw mapServerError(se);
         }
+        // Statements are kept prepared only where the catalog's generation can be checked.
+        r = run({{kPrepareCatalogGuard}, {kCatalogGeneration}});
+        generation_ = firstError(r) < 0 ? QByteArray(PQgetvalue(r[1].get(), 0, 0)) : QByteArray();
     } catch (...) {
         closeConnection();
         throw;
@@ -485,9 +581,10 @@ void StandinConnection::logoff()
 {
     if (!conn_)
         return;
-    // A normal log-off commits, as Oracle's does.
+    // A normal log-off commits, as Oracle's does, and takes every answer still out.
     try {
         checkAlive();
+        drainPending();
         if (pgTxnOpen()) {
             std::vector<Result> r = run({{"COMMIT"}});
             if (firstError(r) >= 0) {
@@ -610,7 +707,7 @@ ExecuteResult StandinConnection::runQuery(const tr::Translation &t, const std::v
 ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
                                                   const std::vector<const BindValue *> &params, bool typed,
                                                   const QString &text, bool alwaysStartsTransaction,
-                                                  QList<BindValue> *outBinds, int firstFetch)
+                                                  QList<BindValue> *outBinds, int firstFetch, int queryBlock)
 {
     const bool opened = !pgTxnOpen();
     // The statement's own savepoint cannot wrap a user's SAVEPOINT or ROLLBACK TO:
@@ -622,22 +719,39 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     if (t.kind == tr::StatementKind::Rollback && !savepoints_.contains(savepointName))
         throw EOracleError(1086, oraText(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid")
                                                    .arg(savepointName.toUpper())));
+    // Outside a transaction what may change nothing runs in the server's implicit
+    // transaction, its write check beside it, the pipeline left open: whether it wrote (or
+    // a block opened cursors) decides between keeping that transaction and ending it.
+    const bool implicit = opened && !alwaysStartsTransaction && !userSavepoint;
     std::vector<Step> steps;
-    if (opened)
+    if (opened && !implicit)
         steps.push_back({"BEGIN"});
     else if (guarded)
         steps.push_back({kSavepoint});
-    steps.push_back({t.sql.toUtf8(), &params, typed});
+    steps.push_back(statementStep(t, params, typed));
     if (guarded)
         steps.push_back({kRelease});
-    steps.push_back({kXidCheck});
-    std::vector<Result> res = run(steps);
+    // What always starts a transaction needs no word on whether it wrote.
+    if (!alwaysStartsTransaction)
+        steps.push_back({kXidCheck});
+    std::vector<Result> res;
+    if (implicit) {
+        checkAlive();
+        ActiveCall active(cancelMutex_, callActive_);
+        sendSteps(steps, false);
+        drainPending();
+        res = collect(steps, false);
+    } else {
+        res = run(steps);
+    }
     const int err = firstError(res);
     if (err >= 0) {
         EOracleError e = t.kind == tr::StatementKind::Block ? blockError(res[err].get(), t, text)
                                                              : errorOf(res[err].get(), &t, &text);
         std::vector<Step> undo;
-        if (opened) {
+        if (implicit) {
+            endOpenPipeline(false);   // the server undoes what the statement did
+        } else if (opened) {
             transactionEnded(false);
             undo.push_back({"ROLLBACK"});
             if (dateFormatChanged_)
@@ -656,9 +770,8 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     } else if (t.kind == tr::StatementKind::Rollback) {
         savepoints_.resize(savepoints_.indexOf(savepointName) + 1);
     }
-    if (alwaysStartsTransaction || wroteAnything(res.back().get()))
-        oraTxn_ = true;
-    const int at = (opened || guarded) ? 1 : 0;   // the statement's own result
+    const bool wrote = alwaysStartsTransaction || wroteAnything(res.back().get());
+    const int at = ((opened && !implicit) || guarded) ? 1 : 0;   // the statement's own result
     const PGresult *r = res[at].get();
     ExecuteResult out;
     const char *tuples = PQcmdTuples(const_cast<PGresult *>(r));
@@ -670,10 +783,14 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
         } else {
             // SELECT ... FOR UPDATE: every row is locked at once, as in Oracle, so the
             // rows are all here.
-            out.cursor = makeCursor(QByteArray(), std::move(res[at]), true);
+            out.cursor = makeCursor(QByteArray(), std::move(res[at]), true, queryBlock);
             out.rowsProcessed = out.cursor->rowsFetched();
         }
     }
+    if (implicit)
+        endOpenPipeline(wrote || !portals.empty());
+    if (wrote)
+        oraTxn_ = true;
     // Cursors the block opened live in this transaction: fetch their first rows now.
     std::vector<Step> closes;
     const int fetchRows = firstFetch > 0 ? firstFetch : 1;
@@ -749,40 +866,70 @@ void StandinConnection::setDateFormat(const QString &mask)
 ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindValue> &binds, int firstFetch)
 {
     checkAlive();
-    static const QRegularExpression nlsDate(
-        QStringLiteral("^\\s*alter\\s+session\\s+set\\s+nls_date_format\\s*=\\s*(['\"])(.*)\\1\\s*;?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const auto m = nlsDate.match(oracleText);
-    if (m.hasMatch()) {
-        setDateFormat(m.captured(2));
-        return {};
+    qsizetype first = 0;
+    while (first < oracleText.size() && oracleText[first].isSpace())
+        ++first;
+    if (first < oracleText.size() && (oracleText[first] == u'a' || oracleText[first] == u'A')) {
+        static const QRegularExpression nlsDate(
+            QStringLiteral("^\\s*alter\\s+session\\s+set\\s+nls_date_format\\s*=\\s*(['\"])(.*)\\1\\s*;?\\s*$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const auto m = nlsDate.match(oracleText);
+        if (m.hasMatch()) {
+            setDateFormat(m.captured(2));
+            return {};
+        }
     }
+    dropPreparedStatements();
 
-    tr::TranslationContext context = context_;
-    for (const BindValue &b : binds) {
-        static const char *const pgTypes[] = {"text", "numeric", "numeric", "timestamp(0)", "text", "refcursor", "text", "bytea"};
-        context.bindTypes.insert(b.name.toUpper(), QString::fromLatin1(pgTypes[b.type]));
+    // A text run before with binds of the same types is translated already.
+    const QString key = StatementCache::key(oracleText, binds);
+    std::shared_ptr<CachedStatement> statement = statements_.find(key);
+    if (!statement) {
+        tr::TranslationContext context = context_;
+        for (const BindValue &b : binds) {
+            static const char *const pgTypes[] = {"text", "numeric", "numeric", "timestamp(0)", "text", "refcursor", "text", "bytea"};
+            context.bindTypes.insert(b.name.toUpper(), QString::fromLatin1(pgTypes[b.type]));
+        }
+        if (first == oracleText.size())
+            throwOra(900);
+        tr::Translation translated = tr::translate(oracleText, context);
+        if (!translated.ok) {
+            int line = 0, column = 0;
+            if (translated.errorOffset >= 0)
+                tr::lineAndColumn(oracleText, translated.errorOffset, &line, &column);
+            const QString message = translated.oraMessage.isEmpty()
+                                        ? oraText(translated.oraCode, oraStandardText(translated.oraCode))
+                                        : translated.oraMessage;
+            throw EOracleError(translated.oraCode ? translated.oraCode : 900, message, line, column);
+        }
+        statement = statements_.insert(key, std::move(translated));
     }
-    if (oracleText.trimmed().isEmpty())
-        throwOra(900);
-    const tr::Translation t = tr::translate(oracleText, context);
-    if (!t.ok) {
-        int line = 0, column = 0;
-        if (t.errorOffset >= 0)
-            tr::lineAndColumn(oracleText, t.errorOffset, &line, &column);
-        const QString message = t.oraMessage.isEmpty() ? oraText(t.oraCode, oraStandardText(t.oraCode)) : t.oraMessage;
-        throw EOracleError(t.oraCode ? t.oraCode : 900, message, line, column);
-    }
+    const tr::Translation &t = statement->translation;
     const std::vector<const BindValue *> params = bindsFor(t, binds, oracleText);
+    struct Current {
+        CachedStatement *&slot;
+        ~Current() { slot = nullptr; }
+    } current{current_ = statement.get()};
 
     warningCode_ = 0;
     warningMessage_.clear();
     auto attempt = [&](bool typed) -> ExecuteResult {
         switch (t.kind) {
-        case tr::StatementKind::Query:
+        case tr::StatementKind::Query: {
             if (t.locks)
                 return runInTransaction(t, params, typed, oracleText, true, nullptr);
-            return runQuery(t, params, typed, oracleText, firstFetch);
+            // Rows that all came with the first fetch last time need no cursor: the
+            // statement runs plain, its rows handed out a fetch at a time.
+            const int fetchRows = firstFetch > 0 ? firstFetch : 1;
+            if (statement->fitsFirstFetch) {
+                ExecuteResult r = runInTransaction(t, params, typed, oracleText, false, nullptr, fetchRows, fetchRows);
+                statement->fitsFirstFetch = !r.cursor || r.cursor->exhausted();
+                return r;
+            }
+            ExecuteResult r = runQuery(t, params, typed, oracleText, firstFetch);
+            statement->fitsFirstFetch = r.cursor && r.cursor->exhausted();
+            return r;
+        }
         case tr::StatementKind::Dml:
             return runInTransaction(t, params, typed, oracleText, true, nullptr);
         case tr::StatementKind::Ddl:
@@ -811,16 +958,41 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         }
         return {};
     };
-    auto withWarning = [&](ExecuteResult r) {
+    auto runOnce = [&](bool typed) -> ExecuteResult {
+        ExecuteResult r;
+        try {
+            r = attempt(typed);
+        } catch (const EOracleError &) {
+            QByteArray &prepared = statement->prepared[typed ? 1 : 0];
+            if (catalogChanged_) {
+                // The catalog changed since the statement was prepared, and nothing of it
+                // ran: it runs again as text, and what the session knew of the catalog goes.
+                catalogChanged_ = false;
+                forgetCatalog();
+                std::vector<Result> g = run({{kCatalogGeneration}});
+                generation_ = firstError(g) < 0 ? QByteArray(PQgetvalue(g[0].get(), 0, 0)) : QByteArray();
+            } else if (lastSqlState_ == QLatin1String("0A000") && !prepared.isEmpty()) {
+                // Its tables changed shape ("cached plan must not change result type"):
+                // it is prepared anew.
+                staleStatements_.push_back(std::exchange(prepared, QByteArray()));
+            } else {
+                throw;
+            }
+            r = attempt(typed);
+        }
+        ++statement->runs;
         r.warningCode = warningCode_;
         r.warningMessage = warningMessage_;
         return r;
     };
     lastSqlState_.clear();
     lastParamInput_ = false;
+    // Binds whose types the server could not infer last time go typed at once.
+    if (statement->typedBinds)
+        return runOnce(true);
     std::optional<EOracleError> untypedError;
     try {
-        return withWarning(attempt(false));
+        return runOnce(false);
     } catch (const EOracleError &e) {
         if (auto invalid = invalidUnitError(e, t.kind == tr::StatementKind::Block, oracleText))
             throw *invalid;
@@ -837,12 +1009,15 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         if (lastParamInput_)
             untypedError = e;
     }
-    if (!untypedError)
-        return withWarning(attempt(true));
+    if (!untypedError) {
+        ExecuteResult r = runOnce(true);
+        statement->typedBinds = true;
+        return r;
+    }
     // Where the declared type does not help either, the value itself is wrong: its own
     // error is the one to tell ("lots" for a NUMBER is ORA-01722).
     try {
-        return withWarning(attempt(true));
+        return runOnce(true);
     } catch (const EOracleError &) {
         throw *untypedError;
     }
