@@ -399,14 +399,4 @@ void TfmRFS::ukazPrepare(QString list)
     }
 }
 
-void TfmRFS::pripraviSplosnoIzSkripte(const QString &item)
-{
-    napaka(QStringLiteral("PREPARE ") + item + QStringLiteral(": ta del programa ni na voljo"));
-}
-
-void TfmRFS::osveziSplosnoIzSkripte(const QString &item)
-{
-    napaka(QStringLiteral("REFRESH ") + item + QStringLiteral(": ta del programa ni na voljo"));
-}
-
 } // namespace tavo::refresh

@@ -121,39 +121,6 @@ bool pripraviDatoteke(TfmRFS &fm, const QStringList &tables)
     return true;
 }
 
-// While an export runs: its button (when it has one to disable) and the
-// menus are off, so that the message queue it lets run cannot start a second
-// transfer on the shared handles. Whatever ends the export, they come back
-// and the group's files are closed.
-class TekIzvoza
-{
-public:
-    TekIzvoza(TfmRFS &fm, QPushButton *button) : m_fm(fm), m_button(button)
-    {
-        m_meniji = fm.mmPriprava->menuAction()->isEnabled();
-        if (m_button)
-            m_button->setEnabled(false);
-        fm.omogociMenije(false);
-        QCoreApplication::processEvents();
-    }
-    ~TekIzvoza()
-    {
-        if (m_button)
-            m_button->setEnabled(true);
-        m_fm.omogociMenije(m_meniji);
-        for (dbf::TXBase *h : {&m_fm.taDBF, &m_fm.taDBF2, &m_fm.taDBF3})
-            if (h->Active())
-                h->Close();
-    }
-    TekIzvoza(const TekIzvoza &) = delete;
-    TekIzvoza &operator=(const TekIzvoza &) = delete;
-
-private:
-    TfmRFS &m_fm;
-    QPushButton *m_button;
-    bool m_meniji = false;
-};
-
 // Comma-separated items of a filter, blanks trimmed; an item that is empty
 // or that check refuses ends the export before a row is written.
 QStringList elementiFiltra(const QString &filter, const std::function<bool(QString &)> &check, const QString &what)
@@ -283,9 +250,8 @@ QString pogojOperaterja(QString condition)
 
 // --- AHC long texts ---
 
-// Puts text under key into the long-text store whatever its length (the
-// store itself keeps only texts of 256 characters or more), replacing an
-// entry with the same key; an empty text removes the entry.
+} // namespace
+
 void shraniVShrambo(QStringList &lines, const QString &key, const QString &text)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -308,6 +274,8 @@ void shraniVShrambo(QStringList &lines, const QString &key, const QString &text)
         lines << QString();
     lines << block << QString();
 }
+
+namespace {
 
 // --- pages ---
 
@@ -354,6 +322,25 @@ void meni(TfmRFS &fm, const char *name, const QString &caption, QWidget *page)
 }
 
 } // namespace
+
+TekIzvoza::TekIzvoza(TfmRFS &fm, QPushButton *button) : m_fm(fm), m_button(button)
+{
+    m_meniji = fm.mmPriprava->menuAction()->isEnabled();
+    if (m_button)
+        m_button->setEnabled(false);
+    fm.omogociMenije(false);
+    QCoreApplication::processEvents();
+}
+
+TekIzvoza::~TekIzvoza()
+{
+    if (m_button)
+        m_button->setEnabled(true);
+    m_fm.omogociMenije(m_meniji);
+    for (dbf::TXBase *h : {&m_fm.taDBF, &m_fm.taDBF1, &m_fm.taDBF2, &m_fm.taDBF3, &m_fm.taDBF4})
+        if (h->Active())
+            runGuarded([h] { h->Close(); });
+}
 
 QString kljucXmlTeksta(const QString &sifrax03) { return QStringLiteral("XML__003") + sifrax03; }
 

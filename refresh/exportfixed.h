@@ -5,6 +5,7 @@
 // database the main window is logged on to and writes one exchange DBF file
 // per table into the save folder.
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QLineEdit;
@@ -61,5 +62,28 @@ void pripraviAHC(TfmRFS &fm);
 // PreberiLongText(key, TLongTextStore::Marker()); a key that is absent means
 // the row's XML text was empty.
 QString kljucXmlTeksta(const QString &sifrax03);
+
+// Puts text under key into the long-text store whatever its length (the
+// store itself keeps only texts of 256 characters or more), replacing an
+// entry with the same key; an empty text removes the entry.
+void shraniVShrambo(QStringList &lines, const QString &key, const QString &text);
+
+// While a transfer runs: its button (when it has one to disable) and the
+// menus are off, so that the message queue it lets run cannot start a second
+// transfer on the shared handles. Whatever ends the transfer, they come back
+// and the engine objects it uses are closed.
+class TekIzvoza
+{
+public:
+    TekIzvoza(TfmRFS &fm, QPushButton *button);
+    ~TekIzvoza();
+    TekIzvoza(const TekIzvoza &) = delete;
+    TekIzvoza &operator=(const TekIzvoza &) = delete;
+
+private:
+    TfmRFS &m_fm;
+    QPushButton *m_button;
+    bool m_meniji = false;
+};
 
 } // namespace tavo::refresh

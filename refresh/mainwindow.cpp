@@ -48,6 +48,7 @@ TfmRFS::TfmRFS(const QString &programFile, const QStringList &params, QWidget *p
     buildPages();
     buildMenus();
     zgradiStraniPripraveFiksnih(*this);
+    zgradiSplosneStrani(*this);
     FormCreate(programFile, params);
 }
 
@@ -265,6 +266,7 @@ void TfmRFS::preberiNastavitev()
     currShrani = s.currShrani;
     edNPot->setText(currSaveDir);
     cbNSamoPreverjanje->setChecked(currSamoPreverjanje);
+    cbSamoPregled->setChecked(currSamoPreverjanje);
     cbReplikacija->setChecked(currReplikacija);
     if (currReplikacija) {
         nastaviSaveDir(currReplSaveDir);

@@ -4,6 +4,7 @@
 // the pages, with hidden tabs, that the menus choose.
 #include "refresh/exportfixed.h"
 #include "refresh/rfscontext.h"
+#include "refresh/splosno.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -24,7 +25,7 @@ namespace tavo::refresh {
 class TMemo;
 class TfmConnectOn;
 
-class TfmRFS : public QMainWindow, public TRfsContext, public TPripravaFiksnihStrani
+class TfmRFS : public QMainWindow, public TRfsContext, public TPripravaFiksnihStrani, public TSplosneStrani
 {
     Q_OBJECT
 public:
@@ -77,6 +78,11 @@ public:
     void prozilciParametrov(const QString &action);
     void brezProzilcevParametrov(const std::function<void()> &work);
     void showPage(QWidget *page);
+    // Parses the structure file held in meDyn.
+    int razcleniStrukturo();
+    using TRfsContext::razcleniStrukturo;
+    // Loads the structure file named in edOsvFile into the import page.
+    void preberiStrukturo();
     // Appends the lines of meDyn to the run log.
     void DajVLog();
     using TRfsContext::DajVLog;
@@ -113,6 +119,9 @@ public slots:
     void btNShraniClick();
     void mmActivateLargeRBClick();
     void btDBFPregledClick();
+    void spGetStrClick();
+    void sbOsvGetStrClick();
+    void btPrSplosnoClick();
     // The unattended run: the script once or per installation, then the
     // window closes. An error no step catches ends it in the error box.
     void tiAutoStartTimer();

@@ -10,6 +10,7 @@
 #include "oracle/oraclesession.h"
 #include "refresh/dbf/longtextstore.h"
 #include "refresh/dbf/xbase1.h"
+#include "refresh/tipi.h"
 
 #include <QDateTime>
 #include <QString>
@@ -112,6 +113,13 @@ public:
     // Table, auto-numbered column and its statement of the loaded structure
     // file, and the table without its owner.
     QString tabela, poljeAuto, sekAuto, currTabela;
+    static constexpr int kMaxKljucev = 6;
+    static constexpr int kMaxKolon = 101;
+    static constexpr int kMaxOdvisnih = 4;
+    std::array<tipKljuc, kMaxKljucev> aKljuc{};
+    std::array<tipKolone, kMaxKolon> aKolone{};
+    // Owner and table of the last TABELA line, as the column check prepared them.
+    QString strLastnik, strTabela;
 
     // --- services ---
     // Splits at the last separator ("\" or "/"): folder up to and including
@@ -141,6 +149,21 @@ public:
     // forgotten, so the next use reads the new folder's file. Write errors
     // raise and leave the folder as it was.
     void nastaviSaveDir(const QString &folder);
+
+    // --- transfer structure files ---
+    // Parses the lines of a structure file into tabela, aKljuc, aKolone,
+    // poljeAuto and sekAuto. Returns the number of columns, or -1 when a
+    // column check failed (its message shown). A length or decimals field
+    // that is not an integer, a name that is not a plain Oracle identifier
+    // and a file beyond the limits (101 columns, 6 keys, 4 lookups) raise,
+    // naming the line.
+    int razcleniStrukturo(const QStringList &lines);
+    // Column "#####" prepares the check for a table ("owner.table" or table);
+    // any other column is checked in the prepared table, with the message
+    // "... NE OBSTAJA!" when show is set.
+    bool obstajaPolje(const QString &owner, const QString &table, const QString &column, bool show);
+    // Empties the key and column lists.
+    void izprazniStrukturo();
 
     // --- run log, run history and result files ---
     // The clock of run timing; tests pin it.

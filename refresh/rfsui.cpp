@@ -5,6 +5,7 @@
 #include "refresh/dbf/xbase1.h"
 
 #include <QDialog>
+#include <QFileDialog>
 
 #include <stdexcept>
 #include <utility>
@@ -15,6 +16,12 @@ namespace {
 ModalResponder &responder()
 {
     static ModalResponder r;
+    return r;
+}
+
+FileDialogResponder &fileResponder()
+{
+    static FileDialogResponder r;
     return r;
 }
 
@@ -42,6 +49,28 @@ int execModal(QDialog &dialog)
     if (dialog.isVisible())
         dialog.reject();
     return dialog.result();
+}
+
+FileDialogResponder setFileDialogResponder(FileDialogResponder r)
+{
+    FileDialogResponder old = std::move(fileResponder());
+    fileResponder() = std::move(r);
+    return old;
+}
+
+QString izberiDatoteko(QWidget *parent, const TDatotecniDialog &d)
+{
+    if (fileResponder())
+        return fileResponder()(d);
+    QFileDialog dialog(parent, d.naslov, d.mapa, d.filter);
+    dialog.setAcceptMode(d.shrani ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(d.shrani ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(d.privzetaKoncnica);
+    if (!d.predlog.isEmpty())
+        dialog.selectFile(d.predlog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 bool runGuarded(const std::function<void()> &handler)

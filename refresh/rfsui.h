@@ -9,6 +9,7 @@
 #include <optional>
 
 class QDialog;
+class QWidget;
 
 namespace tavo::refresh {
 
@@ -18,6 +19,24 @@ namespace tavo::refresh {
 using ModalResponder = std::function<void(QDialog &)>;
 ModalResponder setModalResponder(ModalResponder responder);
 int execModal(QDialog &dialog);
+
+// A file dialog: open or save, its caption, starting folder, filter and
+// default extension, and the proposed file name of a save dialog.
+struct TDatotecniDialog
+{
+    bool shrani = false;
+    QString naslov;
+    QString mapa;
+    QString filter;
+    QString privzetaKoncnica;
+    QString predlog;
+};
+// Answers file dialogs in place of the user (tests): the chosen path, empty
+// for a cancelled dialog.
+using FileDialogResponder = std::function<QString(const TDatotecniDialog &)>;
+FileDialogResponder setFileDialogResponder(FileDialogResponder responder);
+// Shows the dialog; the chosen path, empty when cancelled.
+QString izberiDatoteko(QWidget *parent, const TDatotecniDialog &dialog);
 
 // Runs a handler; an error it does not catch itself is shown in the program's
 // error box (database, DBF engine and file errors alike). False after an error.

@@ -121,9 +121,10 @@ TEST_F(Avtomatika, LargeRbSwitchedOnIsOffAgainHoweverTheScriptEnds)
         bool closed;
     } cases[] = {
         {{connect, "LARGERB ON", status}, {}, true},
-        // an empty item ends the run in the error box before the next one
+        // an empty item (a general table without a structure file) ends the
+        // run in the error box before the next one
         {{connect, "LARGERB ON", status, "REFRESH ,SKS", "SQL \"insert into t values ('po napaki')\""},
-         {"REFRESH : ta del programa ni na voljo"},
+         {"Cannot open file \"" + home() + "/rfs/.str\". No such file or directory"},
          false},
         // switched off by the script itself: once only
         {{connect, "LARGERB ON", "LARGERB OFF", status}, {}, true},
