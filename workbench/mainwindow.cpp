@@ -10,6 +10,8 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "workbench/about.h"
+#include "workbench/editpl.h"
+#include "workbench/plstru.h"
 #include "workbench/connect.h"
 
 #include <QAction>
@@ -163,6 +165,11 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setRunCommand(QStringLiteral("IZVEDISQL"), [this](const QStringList &args) {
         TfmSQLPart::runUnattended(ctx, args.value(0), args.value(1));
     });
+    // PL/SQL editors: the tool button lists the open ones first.
+    setCommand(QStringLiteral("mmEditPL"), [this] { TfmEditPL::open(ctx); });
+    setWindowKind(QStringLiteral("tbEditPL"), QStringLiteral("fmEdit"), [this](QObject *) { TfmEditPL::open(ctx); });
+    setCommand(QStringLiteral("mmPLSQLStru"), [this] { TfmplSQLStru::open(ctx); });
+    setCommand(QStringLiteral("tbPLBlocks"), [this] { TfmplSQLStru::open(ctx); });
     // The monitoring and table-length items check their tables first.
     setCommand(QStringLiteral("mmMonitor"), [this] { runFormCommand(QStringLiteral("mmMonitor")); });
     setCommand(QStringLiteral("mmTableLength"), [this] { runFormCommand(QStringLiteral("mmTableLength")); });

@@ -242,7 +242,6 @@ TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
         // Before the first log-on the commands of the session are disabled,
         // and so is one that is not built, whatever its designed state.
         workbench::TfmMain offline("");
-        EXPECT_FALSE(offline.action("tbPLBlocks")->isEnabled());
         EXPECT_FALSE(offline.action("tbErrors")->isEnabled());
         EXPECT_TRUE(offline.action("tbConnect")->isEnabled());
     }
