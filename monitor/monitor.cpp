@@ -2,11 +2,14 @@
 
 #include "common/ifileinfo.h"
 #include "monitor/about.h"
+#include "monitor/analyze.h"
 #include "monitor/actparam.h"
 #include "monitor/connon.h"
 #include "monitor/dialogs.h"
+#include "monitor/freespace.h"
 #include "monitor/gesla.h"
 #include "monitor/rbstran.h"
+#include "monitor/memobj.h"
 #include "monitor/sistem.h"
 #include "monitor/storage.h"
 #include "oracle/oraclequery.h"
@@ -99,6 +102,9 @@ void TfmMonitor::buildMenu()
     mnMonitoring = item(mmGlavni->addAction(QStringLiteral("Monitoring")), "mnMonitoring");
     mnMonitoring->setVisible(false);
     mnAnalize = menu(mmGlavni->addMenu(QStringLiteral("Analize")), "mnAnalize");
+    mnTabele = item(mnAnalize->addAction(QStringLiteral("Tabele")), "mnTabele");
+    mnTableSpace = item(mnAnalize->addAction(QStringLiteral("TableSpace")), "mnTableSpace");
+    mnSpominObjekti = item(mnAnalize->addAction(QStringLiteral("Spomin (objekti)")), "mnSpominObjekti");
     mnSplosno = menu(mmGlavni->addMenu(QStringLiteral("Splošno")), "mnSplosno");
     mnRBSTran = item(mnSplosno->addAction(QStringLiteral("RBS-transakcije")), "mnRBSTran");
     mnBloki = item(mnSplosno->addAction(QStringLiteral("Bloki")), "mnBloki");
@@ -118,6 +124,14 @@ void TfmMonitor::buildMenu()
     connect(mnSistem, &QAction::triggered, this, &TfmMonitor::mnSistemClick);
     connect(mnUpravljalec, &QAction::triggered, this, &TfmMonitor::mnUpravljalecClick);
     connect(mnRBSTran, &QAction::triggered, this, &TfmMonitor::mnRBSTranClick);
+    connect(mnTabele, &QAction::triggered, this, [this] { showChild(new TfmAnalyze(ctx)); });
+    connect(mnTableSpace, &QAction::triggered, this, [this] {
+        auto *fmFreeSpace = new TfmFreeSpace(ctx);
+        showChild(fmFreeSpace);
+        if (QWidget *frame = fmFreeSpace->parentWidget())
+            frame->showMaximized();
+    });
+    connect(mnSpominObjekti, &QAction::triggered, this, [this] { showChild(new TfmMemObj(ctx)); });
     connect(mnOProgramu, &QAction::triggered, this, &TfmMonitor::mnOProgramuClick);
     connect(mnIzhod, &QAction::triggered, this, &TfmMonitor::mnIzhodClick);
 }

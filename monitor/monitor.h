@@ -60,6 +60,9 @@ public:
     QAction *mnUpravljalec;
     QAction *mnMonitoring;
     QMenu *mnAnalize;
+    QAction *mnTabele;
+    QAction *mnTableSpace;
+    QAction *mnSpominObjekti;
     QMenu *mnSplosno;
     QAction *mnRBSTran;
     QAction *mnBloki;

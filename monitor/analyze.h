@@ -1,0 +1,65 @@
+#pragma once
+// Table analysis: tables with their storage parameters and optimizer
+// statistics; gathers or deletes the statistics of the selected table.
+#include "monitor/monitorcontext.h"
+
+#include <QMap>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tavo::ora {
+class TOracleDataModel;
+class TOracleDataSet;
+class TOracleQuery;
+} // namespace tavo::ora
+
+namespace tavo::monitor {
+
+class TThemedDBGrid;
+
+class TfmAnalyze : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfmAnalyze(MonitorContext &fmMonitor, QWidget *parent = nullptr);
+
+    // A name as an ANALYZE statement writes it: bare when it is a plain upper-case
+    // name, else in double quotes.
+    static QString sqlName(const QString &name);
+
+    ora::TOracleDataSet *quTabela;
+    ora::TOracleDataModel *dsTabela;
+    ora::TOracleQuery *quDatum;
+    ora::TOracleQuery *quBlok;
+    ora::TOracleQuery *quAnaliza;
+    TThemedDBGrid *dbgTabela;
+    QLineEdit *edLastnik;
+    QLineEdit *edTabela;
+    QPushButton *btOsvezi;
+    QPushButton *btIzvedi;
+    QPushButton *btBrisi;
+    QPushButton *btIzhod;
+    QLabel *laBlok;
+    QLabel *laProgress;
+    QLineEdit *edDatum;
+    // The detail boxes by the dba_tables column they show.
+    QMap<QString, QLineEdit *> details;
+
+public slots:
+    void btOsveziClick();
+    void dbgTabelaCellClick();
+    void btIzvediClick();
+    void btBrisiClick();
+
+private:
+    void showDetails();
+    void readDate();
+    void analyze(const QString &action, const QString &status, const QString &hint);
+
+    MonitorContext &m_fmMonitor;
+};
+
+} // namespace tavo::monitor

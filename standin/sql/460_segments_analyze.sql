@@ -1,0 +1,239 @@
+-- Segments, LOBs, object sizes and ANALYZE TABLE statistics.
+-- DBA_SEGMENTS lists the segments of sys.ora_segment_space (the same relations the free space
+-- of a tablespace counts) with their real bytes. DBA_LOBS names each CLOB/BLOB column's LOB
+-- segment (a table's TOAST store). DBA_OBJECT_SIZE measures the catalog's source, executable form
+-- and errors of every object. ANALYZE TABLE ... ESTIMATE|COMPUTE|DELETE STATISTICS runs
+-- PostgreSQL's ANALYZE and records Oracle's figures (pgstattuple) in a statistics catalog; where
+-- the catalog has a table, DBA_TABLES and DBA_TAB_COLUMNS show its figures.
+SET search_path = sys, oracle, public, pg_catalog;
+
+CREATE SCHEMA IF NOT EXISTS pgst;
+CREATE EXTENSION IF NOT EXISTS pgstattuple SCHEMA pgst;
+
+-- Oracle's names of a table's LOB segment (SYS_LOB) and LOB index (SYS_IL): the table's object id
+-- and the number of its first LOB column.
+CREATE FUNCTION sys.ora_lob_name(p_prefix text, p_table oid) RETURNS varchar
+LANGUAGE sql STABLE
+RETURN (p_prefix || lpad(p_table::text, 10, '0') || 'C'
+        || lpad(coalesce((SELECT min(a.attnum) FROM pg_attribute a
+                           CROSS JOIN LATERAL sys.ora_type(a.atttypid, a.atttypmod) ty
+                          WHERE a.attrelid = p_table AND a.attnum > 0 AND NOT a.attisdropped
+                            AND ty.data_type IN ('CLOB', 'NCLOB', 'BLOB')), 0)::text, 5, '0')
+        || '$$')::varchar(30);
+
+CREATE VIEW sys.dba_segments AS
+SELECT g.owner::varchar(30) AS owner,
+       (CASE g.relkind WHEN 'l' THEN sys.ora_lob_name('SYS_LOB', g.table_oid)
+                       WHEN 'L' THEN sys.ora_lob_name('SYS_IL', g.table_oid)
+                       WHEN 'R' THEN g.relname::text
+                       ELSE upper(g.relname) END)::varchar(81) AS segment_name,
+       NULL::varchar(30) AS partition_name,
+       (CASE g.relkind WHEN 'i' THEN 'INDEX' WHEN 'l' THEN 'LOBSEGMENT' WHEN 'L' THEN 'LOBINDEX'
+                       WHEN 'R' THEN 'ROLLBACK' ELSE 'TABLE' END)::varchar(18) AS segment_type,
+       g.tablespace_name::varchar(30) AS tablespace_name,
+       (SELECT min(file_id) FROM sys.ora_data_file d WHERE d.tablespace_name = g.tablespace_name) AS header_file,
+       2::bigint AS header_block,
+       g.bytes::bigint AS bytes, div(g.bytes, sys.ora_block_size())::bigint AS blocks,
+       (CASE WHEN g.bytes <= 65536 THEN 1 ELSE 1 + ceil((g.bytes - 65536) / 1048576.0) END)::bigint AS extents,
+       65536::bigint AS initial_extent, 1048576::bigint AS next_extent, 1::bigint AS min_extents,
+       2147483645::bigint AS max_extents, 0::bigint AS pct_increase, 1::bigint AS freelists,
+       1::bigint AS freelist_groups,
+       (SELECT min(file_id) FROM sys.ora_data_file d WHERE d.tablespace_name = g.tablespace_name) AS relative_fno,
+       'DEFAULT'::varchar(7) AS buffer_pool
+  FROM sys.ora_segment_space g;
+COMMENT ON VIEW sys.dba_segments IS
+    'Tables, indexes, LOB segments (TOAST stores) and their indexes of the Oracle schemas with real bytes (pg_relation_size), and the catalog rollback segments';
+
+CREATE VIEW sys.dba_lobs AS
+SELECT c.owner, c.table_name, c.column_name::varchar(4000) AS column_name,
+       sys.ora_lob_name('SYS_LOB', t.oid) AS segment_name, sys.ora_lob_name('SYS_IL', t.oid) AS index_name,
+       8192::bigint AS chunk, 10::bigint AS pctversion, NULL::bigint AS retention, NULL::bigint AS freepools,
+       'NO'::varchar(10) AS cache, 'YES'::varchar(7) AS logging, 'YES'::varchar(3) AS in_row,
+       'NO'::varchar(3) AS partitioned
+  FROM sys.dba_tab_columns c
+  JOIN sys.ora_schemas s ON s.owner = c.owner AND s.package IS NULL
+  JOIN pg_class t ON t.relnamespace = s.nspoid AND upper(t.relname) = c.table_name AND t.relkind IN ('r', 'm')
+ WHERE c.data_type IN ('CLOB', 'NCLOB', 'BLOB');
+COMMENT ON VIEW sys.dba_lobs IS 'CLOB/BLOB columns as DBA_TAB_COLUMNS types them, with their table''s LOB segment (its TOAST store)';
+
+-- SOURCE_SIZE: the source kept in the catalog (a view: its text); CODE_SIZE: the executable form
+-- made from it (the PostgreSQL routines' bodies), 0 when there is none; ERROR_SIZE: its error
+-- texts. PARSED_SIZE is a stated zero.
+CREATE VIEW sys.dba_object_size AS
+SELECT o.owner::varchar(30) AS owner, o.object_name AS name, o.object_type::varchar(19) AS type,
+       (CASE WHEN u.obj IS NOT NULL AND u.type <> 'VIEW' THEN octet_length(u.source)
+             WHEN o.object_type = 'VIEW' THEN coalesce(octet_length(coalesce(u.source, sys.ora_view_text(o.objid))), 0)
+             ELSE 0 END)::bigint AS source_size,
+       0::bigint AS parsed_size,
+       (CASE WHEN u.obj IS NOT NULL AND u.type <> 'VIEW'
+             THEN (SELECT coalesce(sum(octet_length(p.prosrc)), 0) FROM pg_proc p
+                    WHERE p.oid = ANY (sys.ora_unit_routines(u.owner, u.name, u.type)::oid[]))
+             WHEN o.classid = 'pg_proc'::regclass::oid
+             THEN (SELECT octet_length(p.prosrc) FROM pg_proc p WHERE p.oid = o.objid)
+             ELSE 0 END)::bigint AS code_size,
+       (CASE WHEN u.obj IS NOT NULL
+             THEN (SELECT coalesce(sum(octet_length(e.text)), 0) FROM sys.ora_unit_error e WHERE e.obj = u.obj)
+             ELSE 0 END)::bigint AS error_size
+  FROM sys.ora_objects o
+  LEFT JOIN sys.ora_unit u ON o.classid = 'sys.ora_unit'::regclass::oid AND u.obj = o.objid::bigint;
+COMMENT ON VIEW sys.dba_object_size IS
+    'Sizes of every object from the stored-unit catalog and the PostgreSQL routines made from it; PARSED_SIZE is a stated zero';
+
+GRANT SELECT ON sys.dba_segments, sys.dba_lobs, sys.dba_object_size TO select_catalog_role, ora_priv_select_any_dictionary;
+
+-- ---------------------------------------------------------------------------------------
+-- ANALYZE TABLE statistics
+
+CREATE TABLE sys.ora_table_stats (
+    relid         oid PRIMARY KEY,
+    owner         varchar(30) NOT NULL,
+    table_name    varchar(30) NOT NULL,
+    num_rows      bigint,
+    blocks        bigint,
+    empty_blocks  bigint,
+    avg_space     bigint,
+    chain_cnt     bigint,
+    avg_row_len   bigint,
+    sample_size   bigint,
+    last_analyzed timestamp(0)
+);
+COMMENT ON TABLE sys.ora_table_stats IS
+    'Figures of ANALYZE TABLE (ESTIMATE/COMPUTE from pgstattuple; DELETE leaves a row without figures); EMPTY_BLOCKS and CHAIN_CNT are stated zeros';
+
+-- The catalog row of a table, when it still names that very table. The views that call it decide
+-- who sees which table; the catalog itself is read with the owner's rights.
+CREATE FUNCTION sys.ora_table_stats_of(p_owner text, p_table text) RETURNS sys.ora_table_stats
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+RETURN (SELECT s FROM sys.ora_table_stats s JOIN pg_class c ON c.oid = s.relid AND upper(c.relname) = s.table_name
+         WHERE s.owner = p_owner AND s.table_name = p_table);
+
+GRANT EXECUTE ON FUNCTION sys.ora_table_stats_of(text, text) TO PUBLIC;
+
+-- DBA_TABLES and DBA_TAB_COLUMNS keep their definitions; the statistics columns take the
+-- catalog's figures where it has the table. Each view is wrapped around its own query, so it
+-- keeps its columns and dependants.
+DO $$
+DECLARE
+    v record;
+    v_def text;
+    v_cols text;
+    v_over jsonb;
+BEGIN
+    FOR v IN SELECT * FROM (VALUES
+        ('sys.dba_tables', '{"num_rows": "num_rows", "blocks": "blocks", "empty_blocks": "empty_blocks",
+                             "avg_space": "avg_space", "chain_cnt": "chain_cnt", "avg_row_len": "avg_row_len",
+                             "sample_size": "sample_size", "last_analyzed": "last_analyzed"}'::jsonb),
+        ('sys.dba_tab_columns', '{"last_analyzed": "last_analyzed"}'::jsonb)) x(view, columns) LOOP
+        v_def := rtrim(pg_get_viewdef(v.view::regclass), E'; \n');
+        v_over := v.columns;
+        SELECT string_agg(CASE WHEN v_over ? a.attname
+                               THEN format('(CASE WHEN (s.st).relid IS NULL THEN b.%1$I ELSE (s.st).%2$I END)::%3$s AS %1$I',
+                                           a.attname, v_over->>a.attname, format_type(a.atttypid, a.atttypmod))
+                               ELSE format('b.%I', a.attname) END, ', ' ORDER BY a.attnum)
+          INTO v_cols
+          FROM pg_attribute a WHERE a.attrelid = v.view::regclass AND a.attnum > 0 AND NOT a.attisdropped;
+        EXECUTE format('CREATE OR REPLACE VIEW %s AS SELECT %s FROM (%s) b '
+                       'CROSS JOIN LATERAL (SELECT sys.ora_table_stats_of(b.owner, b.table_name) AS st) s',
+                       v.view, v_cols, v_def);
+    END LOOP;
+END
+$$;
+
+-- ANALYZE TABLE [owner.]table ESTIMATE STATISTICS [SAMPLE n ROWS|PERCENT] | COMPUTE STATISTICS |
+-- DELETE STATISTICS. Other ANALYZE forms are refused.
+CREATE FUNCTION sys.ora_analyze(p_statement text, t text[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    i integer := 3;
+    v_owner text;
+    v_table text;
+    v_rel pg_class;
+    v_rel_oid oid;
+    v_action text;
+    v_rows bigint;
+    v_len bigint;
+    v_free bigint;
+    v_pages bigint;
+    v_bs bigint := sys.ora_block_size();
+BEGIN
+    IF t[2] IS DISTINCT FROM 'TABLE' THEN
+        PERFORM sys.ora_raise('01490', 'invalid ANALYZE command');
+    END IF;
+    IF t[4] = '.' THEN
+        v_owner := sys.ora_ident(t[3]);
+        v_table := sys.ora_ident(t[5]);
+        i := 6;
+    ELSE
+        v_owner := upper(sys.ora_caller());
+        v_table := sys.ora_ident(t[3]);
+        i := 4;
+    END IF;
+    IF v_owner IS NULL OR v_table IS NULL THEN
+        PERFORM sys.ora_raise('00903', 'invalid table name');
+    END IF;
+    IF t[i] IN ('ESTIMATE', 'COMPUTE', 'DELETE') AND t[i + 1] = 'STATISTICS' THEN
+        v_action := t[i];
+        i := i + 2;
+        IF v_action = 'ESTIMATE' AND t[i] = 'SAMPLE' AND t[i + 1] ~ '^[0-9]+$' AND t[i + 2] IN ('ROWS', 'PERCENT') THEN
+            i := i + 3;
+        END IF;
+    END IF;
+    IF v_action IS NULL OR i <= cardinality(t) THEN
+        PERFORM sys.ora_raise('01490', 'invalid ANALYZE command');
+    END IF;
+    SELECT c.* INTO v_rel FROM pg_class c JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+     WHERE s.owner = v_owner AND (c.relname = v_table OR c.relname = lower(v_table)) AND c.relkind IN ('r', 'm', 'v', 'p')
+     ORDER BY c.relname = v_table DESC LIMIT 1;
+    IF NOT FOUND THEN
+        PERFORM sys.ora_raise('00942', 'table or view does not exist', '42P01');
+    END IF;
+    SELECT c.oid INTO v_rel_oid FROM pg_class c WHERE c.relname = v_rel.relname AND c.relnamespace = v_rel.relnamespace;
+    IF NOT (upper(sys.ora_caller()) = v_owner OR sys.ora_has_priv('ANALYZE ANY')) THEN
+        IF has_table_privilege(sys.ora_caller(), v_rel_oid, 'SELECT') OR sys.ora_can_read_dictionary() THEN
+            PERFORM sys.ora_raise('01031', 'insufficient privileges', '42501');
+        END IF;
+        PERFORM sys.ora_raise('00942', 'table or view does not exist', '42P01');
+    END IF;
+    IF v_rel.relkind = 'v' THEN
+        PERFORM sys.ora_raise('01702', 'a view is not appropriate here');
+    END IF;
+    IF v_action = 'DELETE' THEN
+        INSERT INTO sys.ora_table_stats (relid, owner, table_name) VALUES (v_rel_oid, v_owner, upper(v_rel.relname))
+        ON CONFLICT (relid) DO UPDATE SET owner = EXCLUDED.owner, table_name = EXCLUDED.table_name, num_rows = NULL,
+            blocks = NULL, empty_blocks = NULL, avg_space = NULL, chain_cnt = NULL, avg_row_len = NULL,
+            sample_size = NULL, last_analyzed = NULL;
+        RETURN;
+    END IF;
+    EXECUTE format('ANALYZE %s', v_rel_oid::regclass);
+    IF v_action = 'COMPUTE' THEN
+        SELECT tuple_count, tuple_len, free_space, div(table_len, v_bs)
+          INTO v_rows, v_len, v_free, v_pages FROM pgst.pgstattuple(v_rel_oid);
+    ELSE
+        SELECT a.approx_tuple_len, a.approx_free_space, div(a.table_len, v_bs)
+          INTO v_len, v_free, v_pages FROM pgst.pgstattuple_approx(v_rel_oid) a;
+        SELECT greatest(reltuples, 0)::bigint INTO v_rows FROM pg_class WHERE oid = v_rel_oid;
+    END IF;
+    INSERT INTO sys.ora_table_stats AS s (relid, owner, table_name, num_rows, blocks, empty_blocks, avg_space, chain_cnt,
+                                          avg_row_len, sample_size, last_analyzed)
+    VALUES (v_rel_oid, v_owner, upper(v_rel.relname), v_rows, v_pages, 0,
+            CASE WHEN v_pages > 0 THEN div(v_free, v_pages) ELSE 0 END, 0,
+            CASE WHEN v_rows > 0 THEN div(v_len, v_rows) ELSE 0 END, v_rows, localtimestamp(0))
+    ON CONFLICT (relid) DO UPDATE SET owner = EXCLUDED.owner, table_name = EXCLUDED.table_name,
+        num_rows = EXCLUDED.num_rows, blocks = EXCLUDED.blocks, empty_blocks = 0, avg_space = EXCLUDED.avg_space,
+        chain_cnt = 0, avg_row_len = EXCLUDED.avg_row_len, sample_size = EXCLUDED.sample_size,
+        last_analyzed = EXCLUDED.last_analyzed;
+END
+$$;
+REVOKE ALL ON FUNCTION sys.ora_analyze(text, text[]) FROM PUBLIC;
+
+INSERT INTO sys.ora_ddl_handler (keywords, handler) VALUES ('ANALYZE', 'sys.ora_analyze(text, text[])');
+
+-- The catalog goes with its tables.
+CREATE FUNCTION sys.ora_table_stats_forget() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    DELETE FROM sys.ora_table_stats s
+     WHERE s.relid IN (SELECT objid FROM pg_event_trigger_dropped_objects() WHERE classid = 'pg_class'::regclass);
+END
+$$;
+CREATE EVENT TRIGGER ora_table_stats_drops ON sql_drop EXECUTE FUNCTION sys.ora_table_stats_forget();
