@@ -228,8 +228,10 @@ TEST_F(StandinDdl, LaterFormsPlugInThroughTheHandlerTable)
     super.query("CREATE TABLE sys.probe_calls (statement text, words text[])");
     super.query("CREATE FUNCTION sys.probe_analyze(p_statement text, p_tokens text[]) RETURNS void LANGUAGE sql "
                 "AS $$ INSERT INTO sys.probe_calls VALUES (p_statement, p_tokens) $$");
+    // The probe takes the place of the compat schema's own ANALYZE handler in this database.
     super.query("INSERT INTO sys.ora_ddl_handler VALUES ('ANALYZE', 'sys.probe_analyze(text, text[])'), "
-                "('ANALYZE TABLE', 'sys.probe_analyze(text, text[])')");
+                "('ANALYZE TABLE', 'sys.probe_analyze(text, text[])') "
+                "ON CONFLICT (keywords) DO UPDATE SET handler = EXCLUDED.handler");
     auto darv = as("DARV");
     ddl(*darv, "analyze table darv.murq_users compute statistics;");
     EXPECT_EQ(super.value("SELECT statement || ' | ' || array_to_string(words, ' ') FROM sys.probe_calls"),
