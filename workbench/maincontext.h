@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
+class QMenu;
 class QObject;
 
 namespace tavo::workbench {
@@ -72,8 +75,32 @@ public:
     // failed script statement during a multi-installation run.
     bool VersionOK = false;
     bool pExecuteScriptNapaka = false;
-    // The macro keys of the setup.
+    // --- macros of the editors (the macro file, parsed once per run): the
+    // key macros' keys and texts, the named macros' captions and texts.
     QString mcKeys;
+    QStringList mcMacro;
+    int nrMacros = 0;
+    QStringList mcMacroHeader, stMacro;
+    static constexpr int kMaxKeyMacros = 50;
+    static constexpr int kMaxNamedMacros = 25;
+    // Every macro of a macro file's text, in file order.
+    struct TMacroFile
+    {
+        QStringList keys, keyTexts, captions, texts;
+    };
+    static TMacroFile parseMacroFile(const QString &text);
+    // The file's text: each key macro as "#" + key, each named one as "/" +
+    // caption, each followed by its text lines, CR LF after every line.
+    static QString macroFileText(const TMacroFile &macros);
+    // Parses currMacros on the first call, then adds an item "Macro" + i per
+    // named macro, owned by editForma and captioned with its caption, to
+    // pmMacros; a click runs funcMacros with the item.
+    void preberiMacroTipke(QObject *editForma, QMenu *pmMacros, const std::function<void(QAction *)> &funcMacros);
+
+    // --- the last script per alias and user (VER_LAST)
+    QString GetLastVer() const;
+    // False when the settings file could not be written.
+    bool ShraniLastVer(const QString &ver);
     QString p_newLine = QStringLiteral("\r");
     // Stored login requests of the command line, and the save request handed
     // to the next log-on dialog of the main session.

@@ -13,6 +13,7 @@
 #include "workbench/editpl.h"
 #include "workbench/plstru.h"
 #include "workbench/connect.h"
+#include "workbench/setup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -269,6 +270,8 @@ void TfmMain::buildFrame()
     setCommand(QStringLiteral("mmConnect"), [this] { mmConnectClick(); });
     setCommand(QStringLiteral("mmDisconnect"), [this] { mmDisconnectClick(); });
     setCommand(QStringLiteral("mmAbout"), [this] { mmAboutClick(); });
+    setCommand(QStringLiteral("mmSetup"), [this] { mmSetupClick(false); });
+    setCommand(QStringLiteral("ToolButton4"), [this] { mmSetupClick(true); });
     // The check mark is the switch's own state, not the user's click.
     setCommand(QStringLiteral("mmActivateLargeRB"), [this] {
         QAction *item = action(QStringLiteral("mmActivateLargeRB"));
@@ -421,11 +424,12 @@ void TfmMain::FormActivate()
     ctx.prvicNaFormi = false;
 
     ctx.currMacros.clear();
-    const QString macroFile = platform::mapWindowsPath(ctx.currMacroFile);
+    // The macro file is written in the Windows code page.
+    const QString macroFile = cmdline::argumentPath(ctx.currMacroFile);
     if (!macroFile.isEmpty() && QFile::exists(macroFile)) {
         QFile f(macroFile);
         if (f.open(QIODevice::ReadOnly))
-            ctx.currMacros = QString::fromLocal8Bit(f.readAll());
+            ctx.currMacros = platform::fromAnsi(f.readAll());
     }
 
     ctx.declRunParam = false;
@@ -552,6 +556,13 @@ void TfmMain::mmDisconnectClick()
         showMessage(e.Message(), common::mtError);
     }
     SetMainControls(false);
+}
+
+void TfmMain::mmSetupClick(bool autoSave)
+{
+    TFmSetup form(*this, this);
+    form.autoSave = autoSave;
+    form.execute();
 }
 
 void TfmMain::mmAboutClick()

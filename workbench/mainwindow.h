@@ -64,6 +64,8 @@ public:
     void mmConnectClick();
     void mmDisconnectClick();
     void mmAboutClick();
+    // The setup form, modal; autoSave: it saves at once and closes.
+    void mmSetupClick(bool autoSave);
     // Switches the large rollback segment online or offline (the item's
     // check mark tells which it is now).
     void mmActivateLargeRBClick();
