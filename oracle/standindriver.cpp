@@ -377,8 +377,10 @@ void StandinConnection::endIdleTransactionAsync(std::vector<Step> steps)
 std::vector<Step> StandinConnection::dateFormatSteps() const
 {
     const QString order = dateFormat_->fieldOrder();
+    // The Oracle mask too, for NLS_SESSION_PARAMETERS and V$PARAMETER.
     return {{"SET DateStyle = 'ISO, " + order.toLatin1() + "'"},
-            {"SET orafce.nls_date_format = " + quoteLiteral(dateFormat_->postgresMask()).toUtf8()}};
+            {"SET orafce.nls_date_format = " + quoteLiteral(dateFormat_->postgresMask()).toUtf8()},
+            {"SET tavo_nls.nls_date_format = " + quoteLiteral(dateFormat_->mask()).toUtf8()}};
 }
 
 void StandinConnection::drainCursors()
@@ -831,21 +833,33 @@ ExecuteResult StandinConnection::runAutocommit(const tr::Translation &t, const s
 
 void StandinConnection::alterSession(const QString &text)
 {
-    // NLS_DATE_FORMAT is taken before translation; CURRENT_SCHEMA is the other
-    // setting the tools use.
-    static const QRegularExpression schema(
-        QStringLiteral("^\\s*alter\\s+session\\s+set\\s+current_schema\\s*=\\s*\"?([A-Za-z0-9_$#]+)\"?\\s*;?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = schema.match(text);
-    if (!m.hasMatch())
+    // NLS_DATE_FORMAT is taken before translation; the server checks and keeps
+    // the other settings, and tells the new schema when CURRENT_SCHEMA changed.
+    static const QRegularExpression alter(QStringLiteral("^\\s*alter\\s+session\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!alter.match(text).hasMatch())
         throwOra(2248);
-    const QString name = m.captured(1).toLower();
-    const QByteArray sql = "SET search_path = " + quoteIdent(name).toUtf8() + ", sys, oracle, public, pg_catalog";
-    std::vector<Result> r = run({{sql}});
-    if (firstError(r) >= 0)
-        throw errorOf(r[0].get());
-    context_.currentSchema = name;
-    forgetCatalog();
+    const BindValue statement{QStringLiteral("STATEMENT"), otString, text};
+    const std::vector<const BindValue *> params{&statement};
+    // Under a savepoint when work is pending: a refused setting undoes nothing else.
+    const bool guarded = pgTxnOpen();
+    std::vector<Step> steps;
+    if (guarded)
+        steps.push_back({kSavepoint});
+    steps.push_back({"SELECT sys.ora_alter_session($1)", &params, true});
+    if (guarded)
+        steps.push_back({kRelease});
+    std::vector<Result> r = run(steps);
+    if (const int failed = firstError(r); failed >= 0) {
+        if (guarded)
+            run({{kRollbackTo}, {kRelease}});
+        throw errorOf(r[failed].get());
+    }
+    PGresult *value = r[guarded ? 1 : 0].get();
+    if (!PQgetisnull(value, 0, 0)) {
+        context_.currentSchema = QString::fromUtf8(PQgetvalue(value, 0, 0));
+        forgetCatalog();
+    }
 }
 
 void StandinConnection::setDateFormat(const QString &mask)

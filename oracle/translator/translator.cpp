@@ -336,7 +336,17 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     }
     case StatementKind::SessionControl: {
         int start = 0;
-        r.sql = trimmedStatement(oracleText, &start);
+        const QString stmt = trimmedStatement(oracleText, &start);
+        if (rw.is(0, "alter")) {
+            // The server keeps the session's settings (EXECUTE IMMEDIATE runs this form;
+            // the client sends the statement there itself).
+            r.sql = QStringLiteral("SELECT sys.ora_alter_session(");
+            if (!stmt.contains(u'\''))
+                r.segments.append(Translation::Segment{int(r.sql.size()) + 1, start, int(stmt.size())});
+            r.sql += sqlLiteral(stmt) + u')';
+            return r;
+        }
+        r.sql = stmt;
         r.segments = {Translation::Segment{0, start, int(r.sql.size())}};
         return r;
     }

@@ -79,8 +79,10 @@ SELECT row_number() OVER (ORDER BY src, name)::integer AS num, name, type, value
        'FALSE'::varchar(5) AS isadjusted, 'FALSE'::varchar(5) AS isdeprecated, description,
        NULL::varchar(255) AS update_comment
   FROM (SELECT 1 AS src, p.name::varchar(80) AS name, p.type,
-               sys.ora_parameter_value(p.name, p.value)::varchar(512) AS value,
-               sys.ora_parameter_value(p.name, p.value)::varchar(512) AS display_value,
+               sys.ora_parameter_value(p.name, coalesce(nullif(current_setting('tavo_nls.' || p.name, true), ''),
+                                                        p.value))::varchar(512) AS value,
+               sys.ora_parameter_value(p.name, coalesce(nullif(current_setting('tavo_nls.' || p.name, true), ''),
+                                                        p.value))::varchar(512) AS display_value,
                p.isdefault, 'FALSE'::varchar(5) AS isses_modifiable, p.issys_modifiable, p.ismodified,
                p.description::varchar(255) AS description
           FROM sys.ora_parameter p
@@ -94,8 +96,10 @@ SELECT row_number() OVER (ORDER BY src, name)::integer AS num, name, type, value
                (CASE WHEN s.context IN ('sighup', 'superuser', 'user') THEN 'IMMEDIATE' ELSE 'FALSE' END)::varchar(9),
                'FALSE'::varchar(10), s.short_desc::varchar(255)
           FROM pg_settings s
-         WHERE NOT EXISTS (SELECT FROM sys.ora_parameter p WHERE p.name = s.name)) x;
-COMMENT ON VIEW sys."v$parameter" IS 'Oracle parameters from sys.ora_parameter, then PostgreSQL''s pg_settings';
+         WHERE NOT EXISTS (SELECT FROM sys.ora_parameter p WHERE p.name = s.name)
+           -- The stand-in's own settings (ALTER SESSION values, user attributes).
+           AND s.name NOT LIKE 'tavo%.%') x;
+COMMENT ON VIEW sys."v$parameter" IS 'Oracle parameters from sys.ora_parameter (a value the session set with ALTER SESSION first), then PostgreSQL''s pg_settings';
 
 CREATE VIEW sys."v$instance" AS
 SELECT 1::integer                                          AS instance_number,

@@ -179,7 +179,8 @@ const Case kCases[] = {
     {"rollback", "ROLLBACK", "ROLLBACK", StatementKind::Rollback, ""},
     {"rollbackTo", "rollback to savepoint SP1", "ROLLBACK TO SAVEPOINT sp1", StatementKind::Rollback, ""},
     {"savepoint", "savepoint a", "SAVEPOINT a", StatementKind::Savepoint, ""},
-    {"alterSession", "alter session set nls_date_format = 'DD.MM.YYYY';", "alter session set nls_date_format = 'DD.MM.YYYY'",
+    {"alterSession", "alter session set nls_date_format = 'DD.MM.YYYY';",
+     "SELECT sys.ora_alter_session('alter session set nls_date_format = ''DD.MM.YYYY''')",
      StatementKind::SessionControl, ""},
     // what the tokenizer cannot read is passed on unchanged
     {"unterminatedString", "select 'abc from t where a = :a", "select 'abc from t where a = :a", StatementKind::Query, ""},
