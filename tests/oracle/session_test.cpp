@@ -642,7 +642,8 @@ TEST_F(Session, DateFormatGovernsDateTextAndImplicitConversion)
     s->Rollback();
     EXPECT_EQ(value(*s, "select d from t_date"), "2000-01-01");
     EXPECT_EQ(value(*s, "select to_char(d) from t_date"), "2000-01-01");
-    EXPECT_EQ(oraCode([&] { exec(*s, "alter session set sql_trace = true"); }), 2248);
+    EXPECT_EQ(oraCode([&] { exec(*s, "alter session set sql_trace = true"); }), 0);
+    EXPECT_EQ(oraCode([&] { exec(*s, "alter session set no_such_param = true"); }), 2248);
 }
 
 TEST_F(Session, DbmsOutputLines)
