@@ -1,4 +1,5 @@
 #include "workbench/mainwindow.h"
+#include "workbench/execscr.h"
 #include "workbench/partsql.h"
 #include "workbench/worksheet.h"
 
@@ -163,6 +164,12 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     // Script sheets, likewise.
     setCommand(QStringLiteral("mmScript"), [this] { TfmSQLPart::open(ctx); });
     setWindowKind(QStringLiteral("tbWSPart"), QStringLiteral("fmSQLPart"), [this](QObject *) { TfmSQLPart::open(ctx); });
+    // The script runner; SCRIPT runs it in its automatic mode.
+    setCommand(QStringLiteral("mmExecScript"), [this] { TfmScript::open(ctx); });
+    setWindowKind(QStringLiteral("tbExecScript"), QStringLiteral("fmScript"), [this](QObject *) { TfmScript::open(ctx); });
+    setRunCommand(QStringLiteral("SCRIPT"), [this](const QStringList &args) {
+        TfmScript::runAutomatic(ctx, args.value(0), args.value(1));
+    });
     setRunCommand(QStringLiteral("IZVEDISQL"), [this](const QStringList &args) {
         TfmSQLPart::runUnattended(ctx, args.value(0), args.value(1));
     });
