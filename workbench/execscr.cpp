@@ -837,7 +837,9 @@ bool TfmScript::shraniVTabelo()
     int counter = 0;
     const bool audit = m_main.p_hostAudit != u"N";
     for (const QString &raw : blocks) {
-        QString text = scriptstore::trimControl(raw);
+        // A multi-installation run writes the installation's schemas.
+        QString text = scriptstore::trimControl(m_main.currMoreInstall ? m_main.zamenjave(raw, QStringLiteral("SKRIPTA"))
+                                                                       : raw);
         QString varName, varValue;
         if (scriptstore::parseDeclare(text, &varName, &varValue)) {
             if (p_stVar >= kMaxVariables) {
@@ -1230,6 +1232,8 @@ bool TfmScript::ExecScript()
             return false;
         }
         statement = scriptstore::f_pocistiNiz(content);
+        if (m_main.currMoreInstall && !cbThread->isChecked())
+            statement = m_main.zamenjave(statement, QStringLiteral("SKRIPTA"));
     }
 
     if (cbThread->isChecked()) {

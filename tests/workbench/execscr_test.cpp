@@ -146,7 +146,7 @@ protected:
         ora::TOracleQuery q;
         q.SetSession(&fm->ctx.osOracle);
         q.SetSQL("select script_counter, script_stat, script_cont, script_err from tavo_util.tavo_exs "
-                 "where script_name = :s order by script_counter");
+                 "where script_name = :s order by script_counter, script_owner");
         q.DeclareVariable("s", ora::otString);
         q.SetVariable("s", script);
         q.Execute();
@@ -239,6 +239,22 @@ TEST_F(ScriptRunnerTest, StoringCutsTheScriptAndDecidesItsDirectives)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("#DECLARE VAR_21 v")) << messages[0].toStdString();
     EXPECT_EQ(rows("STORE2"), QStringList{"1|N|select 1 from dual|"});
+}
+
+TEST_F(ScriptRunnerTest, AMultiInstallationRunStoresTheInstallationsSchemas)
+{
+    auto &fm = logOn("DARV");
+    fm.ctx.currMoreInstall = true;
+    fm.ctx.currUserAsDarv = "DARV_2";
+    fm.ctx.currUserAsPlomek = "PLOMEK_2";
+    storeRows("MULTI", {"select 1 from dual"}, "OTHER");
+    TfmScript *f = openForm(fm);
+    ASSERT_NE(f, nullptr);
+    f->edSkripta->setText("MULTI");
+    f->meVse->setPlainText("select * from darv.t, plomek.u\n/\n");
+    f->btScriptPut->click();
+    // Another installation's rows of the same name do not count.
+    EXPECT_EQ(rows("MULTI"), (QStringList{"1|N|select * from DARV_2.t, PLOMEK_2.u|", "1|N|select 1 from dual|"}));
 }
 
 TEST_F(ScriptRunnerTest, ExecuteAllToleratesSomeDropsAndBreaksOnOthers)
