@@ -9,6 +9,7 @@
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "workbench/formhooks.h"
+#include "workbench/tableref.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -313,11 +314,9 @@ void TfmEditPL::buildForm()
     btConstraints->setObjectName(QStringLiteral("btConstraints"));
     btRef = new QPushButton(QStringLiteral("Table Ref."), tsStructure);
     btRef->setObjectName(QStringLiteral("btRef"));
-    // Their forms are not in this program yet.
-    for (QPushButton *b : {btConstraints, btRef}) {
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Not available in this version of the program"));
-    }
+    // The constraints form is not in this program yet.
+    btConstraints->setEnabled(false);
+    btConstraints->setToolTip(QStringLiteral("Not available in this version of the program"));
     sb->addWidget(btConstraints);
     sb->addWidget(btRef);
     sl->addLayout(sb);
@@ -422,6 +421,12 @@ void TfmEditPL::buildForm()
     connect(spInsert, &QToolButton::clicked, this, &TfmEditPL::spInsertClick);
     connect(sgColumns, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         insertAtCaret(TMainContext::getClipboard() + sgColumns->item(row, 0)->text() + u',');
+    });
+    connect(btRef, &QPushButton::clicked, this, [this] {
+        TfmRef ref(m_main, this);
+        ref.currUser = lcbUsers->currentText();
+        ref.currTable = lcbTables->currentText();
+        showModal(ref);
     });
     connect(btFindTpl, &QPushButton::clicked, this, &TfmEditPL::btFindTplClick);
     connect(btNew, &QPushButton::clicked, this, &TfmEditPL::btNewClick);

@@ -107,18 +107,18 @@ QString TMainContext::GetLastVer() const
 
 bool TMainContext::ShraniLastVer(const QString &ver)
 {
-    const QString value = currLastVer.toUpper();
     const QString prefix = lastVerPrefix(connServer, connUser);
     const QString entry = prefix + ver + u'#';
-    if (value.contains(entry))
+    if (currLastVer.toUpper().contains(entry.toUpper()))
         return true;
-    const qsizetype p = value.indexOf(prefix);
-    if (p < 0) {
-        currLastVer += entry;
-    } else {
-        const qsizetype q = value.indexOf(u'#', p + prefix.size());
-        currLastVer = value.left(p) + (q < 0 ? QString() : value.mid(q + 1, 200)) + entry;
+    // Only this alias and user's entry goes; every other entry stays whole,
+    // with its own case.
+    const qsizetype p = currLastVer.toUpper().indexOf(prefix);
+    if (p >= 0) {
+        const qsizetype q = currLastVer.indexOf(u'#', p + prefix.size());
+        currLastVer.remove(p, q < 0 ? currLastVer.size() - p : q + 1 - p);
     }
+    currLastVer += entry;
     platform::IniFile ini = common::monitorIni(common::Program::Workbench);
     return ini.writeString(common::ini::kPlSql, QStringLiteral("VER_LAST"), currLastVer);
 }

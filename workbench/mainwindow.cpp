@@ -13,6 +13,7 @@
 #include "workbench/about.h"
 #include "workbench/editpl.h"
 #include "workbench/plstru.h"
+#include "workbench/tabutil.h"
 #include "workbench/connect.h"
 #include "workbench/setup.h"
 
@@ -178,6 +179,7 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setWindowKind(QStringLiteral("tbEditPL"), QStringLiteral("fmEdit"), [this](QObject *) { TfmEditPL::open(ctx); });
     setCommand(QStringLiteral("mmPLSQLStru"), [this] { TfmplSQLStru::open(ctx); });
     setCommand(QStringLiteral("tbPLBlocks"), [this] { TfmplSQLStru::open(ctx); });
+    setCommand(QStringLiteral("mmTablesreccount"), [this] { (new TfmtableUtil(ctx))->show(); });
     // The monitoring and table-length items check their tables first.
     setCommand(QStringLiteral("mmMonitor"), [this] { runFormCommand(QStringLiteral("mmMonitor")); });
     setCommand(QStringLiteral("mmTableLength"), [this] { runFormCommand(QStringLiteral("mmTableLength")); });

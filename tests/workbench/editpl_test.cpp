@@ -10,6 +10,7 @@
 #include "workbench/formhooks.h"
 #include "workbench/mainwindow.h"
 #include "workbench/plstru.h"
+#include "workbench/tableref.h"
 #include "workbench/worksheet.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -512,7 +513,18 @@ TEST_F(EditPLTest, TemplatesAndTableStructure)
     e.sgColumns->selectRow(0);
     e.spInsertClick();
     EXPECT_EQ(e.editorText(), "r.LOG_ID");
-    EXPECT_FALSE(e.btRef->isEnabled());
+
+    // "Table Ref." opens the references modally for the chosen table.
+    QStringList shown;
+    workbench::setModalResponder([&shown](QDialog &d) {
+        auto &r = dynamic_cast<workbench::TfmRef &>(d);
+        shown << r.edUser->text() << r.edTabela->text();
+        r.btExit->click();
+    });
+    e.btRef->click();
+    workbench::setModalResponder({});
+    EXPECT_EQ(shown, QStringList({"DARV", "MURQ_LOG"}));
+    EXPECT_FALSE(e.btConstraints->isEnabled());
 }
 
 TEST_F(EditPLTest, BlockBrowserHandsUnitsToTheEditor)
