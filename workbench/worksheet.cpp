@@ -5,6 +5,7 @@
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/dataset/oraclefieldmapper.h"
 #include "oracle/dataset/oraclenavigator.h"
+#include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "workbench/worksheetthreads.h"
 
@@ -116,6 +117,7 @@ TfmWorkSheet::TfmWorkSheet(TMainContext &main, QWidget *parent) : QMainWindow(pa
     // 13.
     setTransactionButtons(currDataBase->Connected() && currDataBase->InTransaction());
     copyLargeRBMark();
+    buildSessionFeatures();
 }
 
 TfmWorkSheet::~TfmWorkSheet()
@@ -598,6 +600,7 @@ void TfmWorkSheet::startExecution()
         raiseExecuteButton();
         return;
     }
+    statisticsBefore();
     lError = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_statement = s;
@@ -796,6 +799,7 @@ void TfmWorkSheet::setTransactionButtons(bool enabled)
 void TfmWorkSheet::finishExecution()
 {
     QApplication::restoreOverrideCursor();
+    statisticsAfter();
     storeInRing();
     meWork->selectAll();
     raiseExecuteButton();
@@ -843,6 +847,7 @@ void TfmWorkSheet::spNextClick()
 void TfmWorkSheet::spClearMemoClick()
 {
     setEditorText(QString());
+    setCurrentFile(QString());
 }
 
 void TfmWorkSheet::loadHistoryRing()
@@ -987,8 +992,9 @@ void TfmWorkSheet::mmDisconnectClick()
         common::IMessageDlg(nizCallRunning, common::mtWarning, common::buttonSet(common::mbOK), 0);
         return;
     }
-    if (currDataBase->Connected())
-        currDataBase->LogOff();
+    // Only a session of the worksheet's own: the main session belongs to
+    // every form.
+    logOffOwnSession();
     paTools->setEnabled(false);
     setWindowTitle(sCaption);
     setToolTip(sCaption);
@@ -1191,6 +1197,11 @@ void TfmWorkSheet::unbindColumnMemo()
 
 bool TfmWorkSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool editor = watched == meWork || watched == meWork->viewport();
+    if (editor && event->type() == QEvent::KeyPress && macroKeyPress(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (editor && event->type() == QEvent::KeyRelease)
+        macroKeyRelease(static_cast<QKeyEvent *>(event));
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto *k = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
@@ -1265,6 +1276,19 @@ void TfmWorkSheet::closeEvent(QCloseEvent *event)
     } catch (const std::exception &) {
         common::IMessageDlg(nizCloseForm, common::mtError, common::buttonSet(common::mbOK), 0);
     }
+    // The worksheet's own session: its open work is asked about, then it
+    // goes; the main session stays.
+    if (currDataBase == tmpDataBase.get() && currDataBase->Connected() && currDataBase->InTransaction()) {
+        try {
+            if (common::IMessageDlg(nizComCur, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes)
+                currDataBase->Commit();
+            else
+                currDataBase->Rollback();
+        } catch (const ora::EOracleError &e) {
+            common::IMessageDlg(e.Message(), common::mtError, common::buttonSet(common::mbOK), 0);
+        }
+    }
+    logOffOwnSession();
     m_main.workSheetClosed(WorkStevec);
     m_closing = true;
     event->accept();

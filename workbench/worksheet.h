@@ -13,11 +13,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -136,6 +138,42 @@ public:
     QDateTime currdt;
     QString sCaption, sUserCaption;
     QString zadnjiEkran;
+
+    // --- own session, Explain, statistics, files and macros
+    // (worksheetsession.cpp)
+    // The worksheet's own session ("ORA_TMP" + the dataset counter), logged
+    // on only by File > Connect.
+    std::unique_ptr<ora::TOracleSession> tmpDataBase;
+    QString ORACLEVersion;
+    int ORACLESid = -1;
+    QAction *mmConnect = nullptr, *mmOpen = nullptr, *mmSave = nullptr, *mmSaveAs = nullptr,
+            *mmStatistics = nullptr, *mmStatisticsScreenON = nullptr;
+    QToolButton *spExplain = nullptr;
+    QWidget *tabExplain = nullptr, *tabSesStat = nullptr;
+    QPlainTextEdit *meExplain = nullptr;
+    QLabel *laStatTitle = nullptr;
+    std::array<QLabel *, 5> laStat{};   // block gets, consistent gets, physical reads, consistent changes, block changes
+    QMenu *pmWorkMacros = nullptr;
+    QString currentFile;
+    QString nizErrStat, nizErrOn;
+    // The clock of the held macro keys (tests set their own).
+    std::function<QDateTime()> macroClock = [] { return QDateTime::currentDateTime(); };
+
+    void mmConnectClick();
+    void spExplainClick();
+    // Runs text on q; false after nizErrOn + text when it fails.
+    bool runOnDataset(const QString &text, ora::TOracleQuery &q);
+    // The five I/O figures of the worksheet's session; zeros, once told and
+    // for good, when they cannot be read.
+    std::array<qlonglong, 5> readSessionStats();
+    void mmStatisticsScreenONClick();
+    void setCurrentFile(const QString &name);
+    void mmOpenClick();
+    // False when nothing was written.
+    bool mmSaveClick();
+    bool mmSaveAsClick();
+    void pmWorkMacrosClick(QAction *item);
+    void insertAtCaret(bool newline, const QString &text);
 
     // Message texts of the current language.
     QString nizErrHist, nizComCur, nizCloseForm, nizSpExeHint, nizSpExeHintBreak, nizErrDictionary, nizCallRunning;
@@ -276,6 +314,17 @@ private:
     void resultStateChanged();
     void navigatorClicked(int button);
     void copyLargeRBMark();
+    // The parts of worksheetsession.cpp: built after the form, texts of the
+    // language, the statistics around a statement, the held macro keys
+    // (true: the key is taken).
+    void buildSessionFeatures();
+    void setSessionTexts();
+    void readSid();
+    void statisticsBefore();
+    void statisticsAfter();
+    bool macroKeyPress(QKeyEvent *k);
+    void macroKeyRelease(QKeyEvent *k);
+    void logOffOwnSession();
     // The column query of DESC (owner and table as binds).
     static QString columnQuery();
     // Worker thread, before the statement: they touch only the session.
@@ -290,6 +339,12 @@ private:
     bool m_fetchAll = false;             // of the running query
     bool m_enableOutput = false;         // DBMS_OUTPUT on before the running call
     bool m_transactionButtons = false;   // Commit and Rollback offered
+    std::array<qlonglong, 5> m_statsBefore{};
+    // Held macro key: the pending key, when it was pressed (ms since the
+    // epoch; -1: nothing pending), and whether its macro was typed.
+    QChar lastKey;
+    qint64 currNow = -1;
+    bool lastMacro = false;
 };
 
 } // namespace tavo::workbench
