@@ -138,11 +138,15 @@ void TFmSetup::buildForm()
     sgMacro = new QTableWidget(1, 2, pcMacro);
     sgMacro->setObjectName(QStringLiteral("sgMacro"));
     sgMacro->horizontalHeader()->setStretchLastSection(true);
+    sgMacro->verticalHeader()->setSectionsMovable(true);
     auto *mcPage = new QWidget;
     auto *mcl = new QHBoxLayout(mcPage);
     sgMC = new QTableWidget(0, 1, mcPage);
     sgMC->setObjectName(QStringLiteral("sgMC"));
     sgMC->horizontalHeader()->setStretchLastSection(true);
+    // A moved row takes its text along: texts stay with the row's logical
+    // index, the file follows the order shown.
+    sgMC->verticalHeader()->setSectionsMovable(true);
     meMacro = new QPlainTextEdit(mcPage);
     meMacro->setObjectName(QStringLiteral("meMacro"));
     mcl->addWidget(sgMC);
@@ -482,6 +486,8 @@ void TFmSetup::btReadClick()
     }
     // Every macro of the file, not only the ones the editors take.
     const TMainContext::TMacroFile m = TMainContext::parseMacroFile(currMemo);
+    sgMacro->setRowCount(0);
+    sgMC->setRowCount(0);
     sgMacro->setRowCount(std::max<int>(1, int(m.keys.size())));
     for (int r = 0; r < sgMacro->rowCount(); ++r) {
         sgMacro->setItem(r, 0, cell(m.keys.value(r)));
@@ -550,14 +556,16 @@ void TFmSetup::btSaveMacroClick()
 {
     TMainContext::TMacroFile m;
     const auto text = [](QTableWidget *g, int r, int c) { return g->item(r, c) ? g->item(r, c)->text() : QString(); };
-    for (int r = 0; r < sgMacro->rowCount(); ++r) {
+    for (int v = 0; v < sgMacro->rowCount(); ++v) {
+        const int r = sgMacro->verticalHeader()->logicalIndex(v);
         const QString key = text(sgMacro, r, 0), body = text(sgMacro, r, 1);
         if (key.isEmpty() && body.isEmpty())
             continue; // the grid's empty row is no macro
         m.keys << key;
         m.keyTexts << body;
     }
-    for (int r = 0; r < sgMC->rowCount(); ++r) {
+    for (int v = 0; v < sgMC->rowCount(); ++v) {
+        const int r = sgMC->verticalHeader()->logicalIndex(v);
         m.captions << text(sgMC, r, 0);
         m.texts << lPopMemo.value(r);
     }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -93,16 +94,19 @@ TEST_F(SetupTest, TheMacroEditorKeepsEveryMacroAndEditsTheNamedOnes)
         f.meMacro->setPlainText("first changed");
         f.sgMC->setCurrentCell(5, 0);
         f.btDeleteClick();
+        // The last named macro moved to the top takes its text along.
+        f.sgMC->verticalHeader()->moveSection(f.sgMC->rowCount() - 1, 0);
         f.btSaveMacro->click();
     });
     const workbench::TMainContext::TMacroFile back =
         workbench::TMainContext::parseMacroFile(platform::fromAnsi(readFile(path)));
     EXPECT_EQ(back.keys.size(), 60);
     ASSERT_EQ(back.captions.size(), 30);
-    EXPECT_EQ(back.texts.first(), "first changed");
-    EXPECT_EQ(back.captions[5], "named 6");
-    EXPECT_EQ(back.captions.last(), "added");
-    EXPECT_EQ(back.texts.last(), "new text");
+    EXPECT_EQ(back.captions.first(), "added");
+    EXPECT_EQ(back.texts.first(), "new text");
+    EXPECT_EQ(back.captions[1], "named 0");
+    EXPECT_EQ(back.texts[1], "first changed");
+    EXPECT_EQ(back.captions[6], "named 6");
 
     // The editors' tables take the first 50 and 25, parsed once.
     fm.ctx.currMacros = platform::fromAnsi(readFile(path));
@@ -112,7 +116,7 @@ TEST_F(SetupTest, TheMacroEditorKeepsEveryMacroAndEditsTheNamedOnes)
     EXPECT_EQ(fm.ctx.mcKeys.size(), 50);
     EXPECT_EQ(fm.ctx.nrMacros, 25);
     ASSERT_EQ(popup.actions().size(), 25);
-    EXPECT_EQ(popup.actions().first()->text(), "named 0");
+    EXPECT_EQ(popup.actions().first()->text(), "added");
     popup.actions()[1]->trigger();
     EXPECT_EQ(clicked, QStringList{"Macro2"});
 }
