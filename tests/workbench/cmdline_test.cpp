@@ -7,6 +7,7 @@
 #include "workbench/maincontext.h"
 
 #include <QDir>
+#include <QMenu>
 #include <QTemporaryDir>
 
 using namespace tavo::workbench;
@@ -237,6 +238,36 @@ TEST(SchemaSubstitution, RewritesOnlyWhereADelimiterPrecedes)
     for (const Case &c : cases)
         EXPECT_EQ(ctx.zamenjave(c.in, c.tip), c.out) << c.in.toStdString();
     EXPECT_EQ(TMainContext::zamenjaj("a\tdarv\nDARV\rdarv", "darv", "Q"), "a\tQ\nQ\rQ");
+}
+
+} // namespace
+} // namespace tavo::test
+
+namespace tavo::test {
+namespace {
+
+TEST(MacroFile, LoadsWhatTheRulesGive)
+{
+    // Text before the first header, a header without text, a header without
+    // its key, a caption beyond 50 characters, no file at all.
+    const TMainContext::TMacroFile m = TMainContext::parseMacroFile(
+        "stray\r\nlines\r\n#a\r\n#b\r\nbee\r\n#\r\nnokey\r\n/" + QString(60, u'c') + "\r\n/empty\r\n");
+    EXPECT_EQ(m.keys, (QStringList{"a", "b", ""}));
+    EXPECT_EQ(m.keyTexts, (QStringList{"", "bee", "nokey"}));
+    EXPECT_EQ(m.captions, (QStringList{QString(50, u'c'), "empty"}));
+    EXPECT_EQ(m.texts, (QStringList{"", ""}));
+    const TMainContext::TMacroFile none = TMainContext::parseMacroFile(QString());
+    EXPECT_TRUE(none.keys.isEmpty() && none.captions.isEmpty());
+
+    // The editors' tables skip a header without its key.
+    TMainContext ctx;
+    ctx.currMacros = "#a\r\nx\r\n#\r\nnokey\r\n#b\r\ny\r\n";
+    QObject owner;
+    QMenu menu;
+    ctx.preberiMacroTipke(&owner, &menu, [](QAction *) {});
+    EXPECT_EQ(ctx.mcKeys, "ab");
+    EXPECT_EQ(ctx.mcMacro, (QStringList{"x", "y"}));
+    EXPECT_EQ(ctx.nrMacros, 0);
 }
 
 } // namespace
