@@ -2,6 +2,7 @@
 
 #include "common/ifileinfo.h"
 #include "monitor/about.h"
+#include "monitor/admin.h"
 #include "monitor/analyze.h"
 #include "monitor/actparam.h"
 #include "monitor/connon.h"
@@ -109,6 +110,7 @@ void TfmMonitor::buildMenu()
     mnRBSTran = item(mnSplosno->addAction(QStringLiteral("RBS-transakcije")), "mnRBSTran");
     mnBloki = item(mnSplosno->addAction(QStringLiteral("Bloki")), "mnBloki");
     mnBloki->setVisible(false);
+    mnUvozIzvoz = item(mnSplosno->addAction(QStringLiteral("Uvoz/Izvoz Oracle uporabnikov")), "mnUvozIzvoz");
     mnGesla = item(mnSplosno->addAction(QStringLiteral("Gesla")), "mnGesla");
     mnGesla->setVisible(false);
     mnShranjevanje = item(mmGlavni->addAction(QStringLiteral("Shranjevanje")), "mnShranjevanje");
@@ -123,6 +125,12 @@ void TfmMonitor::buildMenu()
     connect(mnGesla, &QAction::triggered, this, &TfmMonitor::mnGeslaClick);
     connect(mnSistem, &QAction::triggered, this, &TfmMonitor::mnSistemClick);
     connect(mnUpravljalec, &QAction::triggered, this, &TfmMonitor::mnUpravljalecClick);
+    connect(mnUporabniki, &QAction::triggered, this, [this] { showChild(new TfmAdmin(ctx)); });
+    connect(mnUvozIzvoz, &QAction::triggered, this, [this] {
+        auto *fmAdmin = new TfmAdmin(ctx);
+        fmAdmin->paImpExp->setVisible(true);
+        showChild(fmAdmin);
+    });
     connect(mnRBSTran, &QAction::triggered, this, &TfmMonitor::mnRBSTranClick);
     connect(mnTabele, &QAction::triggered, this, [this] { showChild(new TfmAnalyze(ctx)); });
     connect(mnTableSpace, &QAction::triggered, this, [this] {

@@ -66,6 +66,7 @@ public:
     QMenu *mnSplosno;
     QAction *mnRBSTran;
     QAction *mnBloki;
+    QAction *mnUvozIzvoz;
     QAction *mnGesla;
     QAction *mnShranjevanje;
     QAction *mnOProgramu;

@@ -129,6 +129,30 @@ TEST_F(StandinStorage, OracleRefusals)
     EXPECT_EQ(value("SELECT count(*) FROM dba_rollback_segs WHERE segment_name = 'RB_X'"), "0");
 }
 
+TEST_F(StandinStorage, UsersNameTablespacesOfTheCatalog)
+{
+    const std::string u = user();
+    const struct {
+        std::string clauses, error;
+    } cases[] = {
+        {" DEFAULT TABLESPACE nots", "ORA-00959: tablespace 'NOTS' does not exist"},
+        {" TEMPORARY TABLESPACE nots", "ORA-00959: tablespace 'NOTS' does not exist"},
+        {" DEFAULT TABLESPACE temp", "ORA-12910: cannot specify temporary tablespace as default tablespace"},
+        {" DEFAULT TABLESPACE users TEMPORARY TABLESPACE users",
+         "ORA-12911: permanent tablespace cannot be temporary tablespace"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ddlError("CREATE USER " + u + " IDENTIFIED BY pw1" + c.clauses), c.error) << c.clauses;
+    EXPECT_EQ(value("SELECT count(*) FROM dba_users WHERE username = upper('" + u + "')"), "0");
+    ddl("CREATE USER " + u + " IDENTIFIED BY pw1 DEFAULT TABLESPACE darv_pr TEMPORARY TABLESPACE darv_temp");
+    EXPECT_EQ(ddlError("ALTER USER " + u + " TEMPORARY TABLESPACE users"),
+              "ORA-12911: permanent tablespace cannot be temporary tablespace");
+    ddl("ALTER USER " + u + " DEFAULT TABLESPACE users");
+    EXPECT_EQ(value("SELECT default_tablespace || ' ' || temporary_tablespace FROM dba_users WHERE username = upper('" + u
+                    + "')"),
+              "USERS DARV_TEMP");
+}
+
 TEST_F(StandinStorage, SegmentsFillTheFilesInOrderAndLeaveTheRestFree)
 {
     const std::string u = user();

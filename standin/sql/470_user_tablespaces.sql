@@ -1,0 +1,42 @@
+-- CREATE USER and ALTER USER name tablespaces of the catalog, as Oracle checks them: an unknown
+-- one is ORA-00959, a temporary one as the default ORA-12910, a permanent one as the temporary
+-- ORA-12911 (Oracle 10g).
+SET search_path = sys, oracle, public, pg_catalog;
+
+CREATE FUNCTION sys.ora_check_user_tablespaces(t text[], p_pos integer) RETURNS void
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    i integer;
+    v_name text;
+    v_contents text;
+BEGIN
+    FOR i IN p_pos .. cardinality(t) - 2 LOOP
+        CONTINUE WHEN t[i] NOT IN ('DEFAULT', 'TEMPORARY') OR t[i + 1] IS DISTINCT FROM 'TABLESPACE';
+        v_name := sys.ora_ident(t[i + 2]);
+        CONTINUE WHEN v_name IS NULL;
+        SELECT contents INTO v_contents FROM sys.ora_tablespace WHERE tablespace_name = v_name;
+        IF NOT FOUND THEN
+            PERFORM sys.ora_raise('00959', format('tablespace ''%s'' does not exist', v_name));
+        ELSIF t[i] = 'DEFAULT' AND v_contents = 'TEMPORARY' THEN
+            PERFORM sys.ora_raise('12910', 'cannot specify temporary tablespace as default tablespace');
+        ELSIF t[i] = 'TEMPORARY' AND v_contents = 'PERMANENT' THEN
+            PERFORM sys.ora_raise('12911', 'permanent tablespace cannot be temporary tablespace');
+        END IF;
+    END LOOP;
+END
+$$;
+REVOKE ALL ON FUNCTION sys.ora_check_user_tablespaces(text[], integer) FROM PUBLIC;
+
+-- The user options of CREATE/ALTER USER (sys.ora_user_options) check the tablespaces first: the
+-- call goes in front of the function's own body, whatever that body is.
+DO $$
+DECLARE
+    v_def text := pg_get_functiondef('sys.ora_user_options(name, text[], integer, boolean)'::regprocedure);
+    v_at integer := strpos(v_def, E'\nBEGIN\n');
+BEGIN
+    IF v_at = 0 THEN
+        RAISE EXCEPTION 'sys.ora_user_options has no BEGIN line to put the tablespace check after';
+    END IF;
+    EXECUTE overlay(v_def PLACING E'\nBEGIN\n    PERFORM sys.ora_check_user_tablespaces(t, p_pos);\n' FROM v_at FOR 7);
+END
+$$;
