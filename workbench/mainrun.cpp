@@ -429,11 +429,8 @@ bool TfmMain::runInstallationConnect(const CommandParts &c)
     m_installationLogOn = true;
     tbConnectClick();
     m_installationLogOn = false;
-    if (!ctx.osOracle.Connected()) {
-        showMessage(m_logOnFailure, common::mtError);
-        return false;
-    }
-    return true;
+    // A failure is named in the run's end message; nobody is waited for.
+    return ctx.osOracle.Connected();
 }
 
 bool TfmMain::scriptAlreadyRun(const QString &script)
@@ -528,9 +525,18 @@ void TfmMain::IzvediVecInstalacij()
         if (ctx.osOracle.Connected()) {
             ctx.pExecuteScriptNapaka = false;
             m_runFailed = false;
+            m_logOnFailure.clear();
             const bool whole = IzvediCeloSkriptoVecUserjev();
             if (formClosed)
                 return;
+            if (!ctx.osOracle.Connected()) {
+                // A CONNECT of the row's run did not log on.
+                notReached << where + ctx.connUser + QStringLiteral(": ") + m_logOnFailure;
+                ctx.connUser = keptUser;
+                ctx.connServer = keptServer;
+                ctx.pAutoG = keptAuto;
+                continue;
+            }
             const QString status = (ctx.pExecuteScriptNapaka || m_runFailed || !whole) ? QStringLiteral("E")
                                                                                          : QStringLiteral("X");
             try {

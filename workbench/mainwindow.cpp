@@ -482,7 +482,12 @@ void TfmMain::tbConnectClick()
         if (m_installationLogOn) {
             if (m_logOnFailure.isEmpty())
                 m_logOnFailure = ctx.osOracle.Connected() ? ctx.nizMissingRights : e.Message();
-            SetMainControls(ctx.osOracle.Connected());
+            // Not reached: nothing of the row's run may go to this session.
+            try {
+                ctx.osOracle.LogOff();
+            } catch (const ora::EOracleError &) {
+            }
+            SetMainControls(false);
             return;
         }
         showMessage(ctx.nizMissingRights, common::mtError);
@@ -493,7 +498,7 @@ void TfmMain::tbConnectClick()
     bool connected = ctx.osOracle.Connected();
     if (connected)
         ctx.p_hostAudit = ctx.FindAuditDatabase(ctx.connUser);
-    if (connected && ctx.p_ScriptAudit) {
+    if (connected && ctx.p_ScriptAudit && !m_installationLogOn) {
         // An audit run works on the audit tables only: without them there is
         // nothing to do; behind the link it logs on to their database.
         if (ctx.p_hostAudit == u"N") {

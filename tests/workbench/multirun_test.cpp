@@ -133,6 +133,27 @@ TEST_F(MultiRunTest, CommandsOfAnInstallationsRunUseItsUsers)
     EXPECT_TRUE(staysOpen());
 }
 
+TEST_F(MultiRunTest, AConnectLineOfAnInstallationThatFailsIsNamedAtTheEnd)
+{
+    const Installation one = makeInstallation(1, db.alias());
+    const Installation two = makeInstallation(2, db.alias());
+    superExec("UPDATE tavo_util.tavo_instalations SET pass_plomek = 'wrong' WHERE userindex = 1");
+    QStringList users;
+    TfmMain &fm = start({muFile({connectLine(), "OWNER X", "CONNECT PLOMEK", "GRANT DARV ZDR"})}, [&](TfmMain &w) {
+        w.setRunCommand("GRANT", [&](const QStringList &) { users << user(); });
+    });
+    EXPECT_EQ(users, QStringList{two.plomek});
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages.first().startsWith("Installations not reached:\r\n1 " + db.alias() + " " + one.plomek +
+                                            ": ORA-01017"))
+        << messages.first().toStdString();
+    EXPECT_EQ(asSystem("select nvl(max(lastscriptstatus), '-') from tavo_util.tavo_instalations where userindex = 1"),
+              "-");
+    EXPECT_EQ(asSystem("select lastscriptstatus from tavo_util.tavo_instalations where userindex = 2"), "X");
+    EXPECT_TRUE(staysOpen());
+    Q_UNUSED(fm);
+}
+
 TEST_F(MultiRunTest, TheInstallationOfTheLoggedOnUserIsFound)
 {
     const Installation one = makeInstallation(1, db.alias());
