@@ -68,6 +68,8 @@ TEST_F(SetupTest, MacroFileSurvivesReadAndSaveByteForByte)
     });
     EXPECT_EQ(readFile(path), body);
     EXPECT_EQ(messages, QStringList{"ShortCuts/Macros successfuly saved"});
+    // The main window reads the file in the same code page.
+    EXPECT_TRUE(fm.ctx.currMacros.contains("/Izbira čšž\r\nline1")) << fm.ctx.currMacros.toStdString();
 }
 
 TEST_F(SetupTest, TheMacroEditorKeepsEveryMacroAndEditsTheNamedOnes)
