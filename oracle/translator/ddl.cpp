@@ -23,6 +23,17 @@ int physicalAttribute(const Rewriter &rw, int i)
         return i + 2;
     if (rw.is(i, "storage") && rw.isOp(i + 1, "("))
         return rw.closeParen(i + 1) < rw.count() ? rw.closeParen(i + 1) : -1;
+    // Index-organized storage: the table stays an ordinary one with its primary key.
+    if (rw.is(i, "organization") && rw.is(i + 1, "index"))
+        return i + 1;
+    if ((rw.is(i, "pctthreshold") || rw.is(i, "compress")) && isNumber(rw, i + 1))
+        return i + 1;
+    if (rw.is(i, "including") && rw.isName(i + 1))
+        return i + 1;
+    if (rw.is(i, "mapping") && rw.is(i + 1, "table"))
+        return i + 1;
+    if (rw.is(i, "overflow"))
+        return i;
     for (const char *w : {"logging", "nologging", "compress", "nocompress", "cache", "nocache", "monitoring",
                           "nomonitoring", "noparallel", "online", "nosort", "reverse", "noreverse",
                           "rowdependencies", "norowdependencies"}) {

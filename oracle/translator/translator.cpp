@@ -48,6 +48,51 @@ bool hasWordAtTop(const Rewriter &rw, int from, std::initializer_list<const char
     return false;
 }
 
+// ALTER TABLE ... DROP CONSTRAINT | PRIMARY KEY | UNIQUE at the top level.
+bool droppedConstraint(const Rewriter &rw, int from)
+{
+    for (int i = from, depth = 0; i < rw.count(); ++i) {
+        if (rw.isOp(i, "("))
+            ++depth;
+        else if (rw.isOp(i, ")"))
+            --depth;
+        else if (depth == 0 && rw.is(i, "drop")
+                 && (rw.is(i + 1, "constraint") || rw.is(i + 1, "primary") || rw.is(i + 1, "unique")))
+            return true;
+    }
+    return false;
+}
+
+// ALTER TABLE ... ADD with a primary or unique key, at the top level or in the ADD's
+// own brackets.
+bool addsKey(const Rewriter &rw)
+{
+    for (int i = 0, depth = 0; i < rw.count(); ++i) {
+        if (rw.isOp(i, "("))
+            ++depth;
+        else if (rw.isOp(i, ")"))
+            --depth;
+        else if (depth <= 1 && ((rw.is(i, "primary") && rw.is(i + 1, "key")) || rw.is(i, "unique")))
+            return hasWordAtTop(rw, 0, {"add"});
+    }
+    return false;
+}
+
+// CREATE TABLE ... ORGANIZATION INDEX.
+
+bool indexOrganized(const Rewriter &rw)
+{
+    for (int i = 0, depth = 0; i + 1 < rw.count(); ++i) {
+        if (rw.isOp(i, "("))
+            ++depth;
+        else if (rw.isOp(i, ")"))
+            --depth;
+        else if (depth == 0 && rw.is(i, "organization") && rw.is(i + 1, "index"))
+            return true;
+    }
+    return false;
+}
+
 Shape classify(const Rewriter &rw)
 {
     Shape s;
@@ -93,8 +138,11 @@ Shape classify(const Rewriter &rw)
             if (create) {
                 s.ddl = DdlForm::CreateTable;
             } else if (alter) {
-                // Switching constraints and triggers, moving segments: the server's emulation.
-                if (hasWordAtTop(rw, o + 1, {"enable", "disable", "move", "allocate", "deallocate", "shrink", "compile"}))
+                // Switching constraints and triggers, moving segments, dropping keys (their
+                // indexes follow Oracle's rules): the server's emulation.
+                // (A key added ENABLE [VALIDATE] is a key added.)
+                if (hasWordAtTop(rw, o + 1, {"disable", "move", "allocate", "deallocate", "shrink", "compile"})
+                    || (hasWordAtTop(rw, o + 1, {"enable"}) && !addsKey(rw)) || droppedConstraint(rw, o + 1))
                     s.kind = StatementKind::EmulatedDdl;
                 else
                     s.ddl = DdlForm::AlterTable;
@@ -379,6 +427,14 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
         break;
     }
 
+    // The server runs these DDL itself, with the statement as written: a key added over
+    // an index that exists (or under a constraint name the schema has), an index-organized
+    // table.
+    const char *serverDdl = nullptr;
+    if (shape.ddl == DdlForm::AlterTable && addsKey(rw))
+        serverDdl = "sys.ora_alter_table_add";
+    else if (shape.ddl == DdlForm::CreateTable && indexOrganized(rw))
+        serverDdl = "sys.ora_create_table";
     rw.rewriteComments(0, int(oracleText.size()));
     Rewriter::Options opt;
     opt.ddlTypes = r.kind == StatementKind::Ddl && shape.ddl != DdlForm::CreateView;
@@ -395,7 +451,7 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     r.sql.reserve(oracleText.size() + oracleText.size() / 4);
     rw.render(0, int(oracleText.size()), r.sql, &r.segments);
     r.binds = rw.binds;
-    if (shape.ddl == DdlForm::CreateView && r.binds.isEmpty()) {
+    if ((shape.ddl == DdlForm::CreateView || serverDdl) && r.binds.isEmpty()) {
         // PostgreSQL keeps a view's query only as it rewrote it; the server keeps
         // the text as written for ALL_VIEWS (also where EXECUTE IMMEDIATE runs it).
         int start = 0;
@@ -404,7 +460,7 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
         // Errors come from the DDL the server runs: both literals keep their places in
         // the original (where no doubled quote shifts them).
         QList<Translation::Segment> segments;
-        r.sql = QStringLiteral("SELECT sys.ora_create_view(");
+        r.sql = QStringLiteral("SELECT ") + QLatin1String(serverDdl ? serverDdl : "sys.ora_create_view") + u'(';
         if (!stmt.contains(u'\''))
             segments.append(Translation::Segment{int(r.sql.size()) + 1, start, int(stmt.size())});
         r.sql += sqlLiteral(stmt) + QStringLiteral(", ");

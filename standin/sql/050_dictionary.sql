@@ -164,6 +164,57 @@ SELECT object_name, subobject_name, object_id, data_object_id, object_type, crea
        timestamp, status, temporary, generated, secondary
   FROM sys.dba_objects WHERE owner = upper(session_user);
 
+-- Tables a script made ORGANIZATION INDEX: ordinary tables with their primary key,
+-- shown as index-organized (IOT_TYPE). Dropped tables leave (ora_forget_iot).
+CREATE TABLE sys.ora_iot (rel oid PRIMARY KEY);
+GRANT SELECT ON sys.ora_iot TO PUBLIC;
+
+-- CREATE TABLE ... ORGANIZATION INDEX: the translated statement (without the IOT
+-- clauses) runs with the caller's rights; the table must have its primary key, as
+-- Oracle wants (ORA-25175 undoes the table).
+CREATE FUNCTION sys.ora_create_table(p_statement text, p_ddl text) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    t text[] := sys.ora_tokens(p_statement);
+    i integer := 2;
+    v_rel oid;
+BEGIN
+    EXECUTE p_ddl;
+    WHILE t[i] IS NOT NULL AND t[i] <> 'TABLE' LOOP
+        i := i + 1;
+    END LOOP;
+    SELECT rel INTO v_rel FROM sys.ora_table_at(t, i + 1);
+    IF NOT EXISTS (SELECT FROM pg_constraint WHERE conrelid = v_rel AND contype = 'p') THEN
+        PERFORM sys.ora_raise('25175', 'no PRIMARY KEY constraint found');
+    END IF;
+    PERFORM sys.ora_note_iot(v_rel);
+END
+$$;
+GRANT EXECUTE ON FUNCTION sys.ora_create_table(text, text) TO PUBLIC;
+
+-- Records a table the caller just made index-organized.
+CREATE FUNCTION sys.ora_note_iot(p_rel oid) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    IF NOT pg_has_role(session_user, (SELECT relowner FROM pg_class WHERE oid = p_rel), 'USAGE') THEN
+        RAISE EXCEPTION 'ORA-01031: insufficient privileges' USING ERRCODE = '42501';
+    END IF;
+    INSERT INTO sys.ora_iot (rel) VALUES (p_rel) ON CONFLICT DO NOTHING;
+END
+$$;
+REVOKE ALL ON FUNCTION sys.ora_note_iot(oid) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION sys.ora_note_iot(oid) TO PUBLIC;
+
+CREATE FUNCTION sys.ora_forget_iot() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    DELETE FROM sys.ora_iot
+     WHERE rel IN (SELECT objid FROM pg_event_trigger_dropped_objects()
+                    WHERE classid = 'pg_class'::regclass AND objsubid = 0);
+END
+$$;
+CREATE EVENT TRIGGER ora_forget_iot ON sql_drop EXECUTE FUNCTION sys.ora_forget_iot();
+
 CREATE VIEW sys.dba_tables AS
 SELECT s.owner, upper(c.relname)::varchar(30) AS table_name,
        (CASE WHEN c.reltablespace = 0
@@ -183,6 +234,7 @@ SELECT s.owner, upper(c.relname)::varchar(30) AS table_name,
        'ENABLED'::varchar(8) AS table_lock,
        greatest(st.last_analyze, st.last_autoanalyze)::timestamp(0) AS last_analyzed,
        (CASE WHEN c.relkind = 'p' THEN 'YES' ELSE 'NO' END)::varchar(3) AS partitioned,
+       (CASE WHEN EXISTS (SELECT FROM sys.ora_iot i WHERE i.rel = c.oid) THEN 'IOT' END)::varchar(12) AS iot_type,
        (CASE WHEN c.relpersistence = 't' THEN 'Y' ELSE 'N' END)::varchar(1) AS temporary,
        'N'::varchar(1) AS secondary, 'NO'::varchar(3) AS nested, 'DEFAULT'::varchar(7) AS buffer_pool,
        'DISABLED'::varchar(8) AS row_movement, 'NO'::varchar(3) AS global_stats, 'NO'::varchar(3) AS user_stats,
@@ -199,7 +251,7 @@ CREATE VIEW sys.all_tables AS
 SELECT owner, table_name, tablespace_name, cluster_name, iot_name, status, pct_free, pct_used, ini_trans,
        max_trans, initial_extent, next_extent, min_extents, max_extents, pct_increase, freelists,
        freelist_groups, logging, backed_up, num_rows, blocks, empty_blocks, avg_space, chain_cnt, avg_row_len,
-       degree, instances, cache, table_lock, last_analyzed, partitioned, temporary, secondary, nested,
+       degree, instances, cache, table_lock, last_analyzed, partitioned, iot_type, temporary, secondary, nested,
        buffer_pool, row_movement, global_stats, user_stats, monitoring, dependencies, compression, dropped
   FROM sys.dba_tables WHERE accessible;
 
@@ -207,7 +259,7 @@ CREATE VIEW sys.user_tables AS
 SELECT table_name, tablespace_name, cluster_name, iot_name, status, pct_free, pct_used, ini_trans,
        max_trans, initial_extent, next_extent, min_extents, max_extents, pct_increase, freelists,
        freelist_groups, logging, backed_up, num_rows, blocks, empty_blocks, avg_space, chain_cnt, avg_row_len,
-       degree, instances, cache, table_lock, last_analyzed, partitioned, temporary, secondary, nested,
+       degree, instances, cache, table_lock, last_analyzed, partitioned, iot_type, temporary, secondary, nested,
        buffer_pool, row_movement, global_stats, user_stats, monitoring, dependencies, compression, dropped
   FROM sys.dba_tables WHERE owner = upper(session_user);
 

@@ -35,6 +35,16 @@ CREATE TABLE sys.ora_disabled_constraint (
 COMMENT ON TABLE sys.ora_disabled_constraint IS
     'Disabled check, NOT NULL, primary, unique and cascaded foreign key constraints (PostgreSQL cannot keep them switched off)';
 
+-- Primary and unique keys that took over an index which existed before them (or
+-- that USING INDEX (CREATE INDEX ...) made): Oracle keeps the index under its own
+-- name and keeps it when the key goes; PostgreSQL renames it after the key.
+CREATE TABLE sys.ora_key_index (
+    conoid     oid PRIMARY KEY,   -- the key's pg_constraint
+    index_name name NOT NULL      -- the index's own name
+);
+COMMENT ON TABLE sys.ora_key_index IS 'Keys over an index of their own name that existed before them';
+GRANT SELECT ON sys.ora_key_index TO PUBLIC;
+
 -- The schemas of Oracle users (not packages), read once per query: the views join
 -- them to every catalog row, and the user test behind them costs a catalog lookup.
 -- (Functions in the views run with the caller's rights; schema names are no secret.)
@@ -155,7 +165,9 @@ SELECT l.owner, upper(l.conname)::varchar(30) AS constraint_name, l.constraint_t
        sys.ora_object_ddl_time('pg_class'::regclass::oid, l.reloid) AS last_change,
        (CASE WHEN l.constraint_type IN ('P', 'U') AND l.enabled THEN l.owner END)::varchar(30) AS index_owner,
        (CASE WHEN l.constraint_type IN ('P', 'U') AND l.enabled
-             THEN (SELECT upper(relname) FROM pg_class WHERE oid = (SELECT conindid FROM pg_constraint WHERE oid = l.conoid)) END)::varchar(30) AS index_name,
+             THEN upper(coalesce((SELECT index_name FROM sys.ora_key_index WHERE conoid = l.conoid),
+                                 (SELECT relname FROM pg_class WHERE oid = (SELECT conindid FROM pg_constraint WHERE oid = l.conoid))))
+             END)::varchar(30) AS index_name,
        NULL::varchar(7) AS invalid, NULL::varchar(14) AS view_related,
        (pg_has_role(l.relowner, 'USAGE')
         OR has_table_privilege(l.reloid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')) AS accessible
@@ -199,9 +211,15 @@ CREATE VIEW sys.user_cons_columns AS
 SELECT owner, constraint_name, table_name, column_name, position FROM sys.dba_cons_columns
  WHERE owner = upper(session_user);
 
+-- An index's own name: the one it had before a key took it over.
+CREATE FUNCTION sys.ora_index_name(p_index oid, p_relname name) RETURNS name
+LANGUAGE sql STABLE
+RETURN coalesce((SELECT k.index_name FROM pg_constraint c JOIN sys.ora_key_index k ON k.conoid = c.oid
+                  WHERE c.conindid = p_index AND c.contype IN ('p', 'u')), p_relname);
+
 -- Indexes of tables of the Oracle schemas.
 CREATE VIEW sys.dba_indexes AS
-SELECT s.owner, upper(ic.relname)::varchar(30) AS index_name,
+SELECT s.owner, upper(sys.ora_index_name(ic.oid, ic.relname))::varchar(30) AS index_name,
        (CASE WHEN x.indexprs IS NOT NULL THEN 'FUNCTION-BASED NORMAL' ELSE 'NORMAL' END)::varchar(27) AS index_type,
        s.owner AS table_owner, upper(tc.relname)::varchar(30) AS table_name, 'TABLE'::varchar(11) AS table_type,
        (CASE WHEN x.indisunique THEN 'UNIQUE' ELSE 'NONUNIQUE' END)::varchar(9) AS uniqueness,
@@ -262,7 +280,7 @@ SELECT index_name, index_type, table_owner, table_name, table_type, uniqueness, 
 -- Index columns in key order; an expression column is named as Oracle names its
 -- hidden column (SYS_NCnnnnn$).
 CREATE VIEW sys.dba_ind_columns AS
-SELECT s.owner AS index_owner, upper(ic.relname)::varchar(30) AS index_name,
+SELECT s.owner AS index_owner, upper(sys.ora_index_name(ic.oid, ic.relname))::varchar(30) AS index_name,
        s.owner AS table_owner, upper(tc.relname)::varchar(30) AS table_name,
        (CASE WHEN k.attnum = 0 THEN 'SYS_NC' || lpad(k.position::text, 5, '0') || '$'
              ELSE upper(a.attname) END)::varchar(4000) AS column_name,
@@ -770,3 +788,300 @@ END
 $$;
 CREATE EVENT TRIGGER ora_check_new_foreign_key ON ddl_command_start WHEN TAG IN ('ALTER TABLE')
     EXECUTE FUNCTION sys.ora_check_new_foreign_key();
+
+-- ---------------------------------------------------------------------------
+-- Keys and their indexes in Oracle's separate namespaces.
+--
+-- ALTER TABLE t ADD [CONSTRAINT name] PRIMARY KEY | UNIQUE (cols) [USING INDEX ...]:
+-- the driver sends the statement as written and as translated. A key whose columns
+-- already carry a usable index (unique, exactly those columns), or the index USING
+-- INDEX names or makes, takes that index over; the index keeps its own name in the
+-- dictionary and stays when the key is dropped. Otherwise the key makes its own
+-- index as PostgreSQL does. A constraint name the schema has is ORA-02264 (a table
+-- or index of that name is still ORA-00955). Runs with the caller's rights.
+CREATE FUNCTION sys.ora_alter_table_add(p_statement text, p_ddl text) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    t text[] := sys.ora_tokens(p_statement);
+    n integer := cardinality(t);
+    v_rel oid;
+    i integer;
+    k integer;
+    v_depth integer;
+    v_paren boolean;
+    v_con name;
+    v_kind text;
+    v_cols name[] := '{}';
+    v_attnums int2[] := '{}';
+    v_attnum int2;
+    v_index name;
+    v_create text;
+    v_opts text := '';
+    v_found record;
+BEGIN
+    SELECT rel, next INTO v_rel, i FROM sys.ora_table_at(t, 3);
+    -- Every constraint name the statement gives is checked against the schema.
+    FOR k IN i .. n - 1 LOOP
+        IF t[k] = 'CONSTRAINT' AND (k = 1 OR t[k - 1] <> 'DROP') THEN
+            IF EXISTS (SELECT FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid
+                        WHERE r.relnamespace = (SELECT relnamespace FROM pg_class WHERE oid = v_rel)
+                          AND c.conname = sys.ora_stored_name(t[k + 1]))
+               OR EXISTS (SELECT FROM sys.ora_disabled_constraint d JOIN pg_class r ON r.oid = d.conrelid
+                           WHERE r.relnamespace = (SELECT relnamespace FROM pg_class WHERE oid = v_rel)
+                             AND d.conname = sys.ora_stored_name(t[k + 1])) THEN
+                PERFORM sys.ora_raise('02264', 'name already used by an existing constraint', '42710');
+            END IF;
+        END IF;
+    END LOOP;
+    -- One key, alone: ADD [(] [CONSTRAINT name] PRIMARY KEY | UNIQUE (cols) [options] [)]
+    IF t[i] <> 'ADD' THEN
+        EXECUTE p_ddl;
+        RETURN;
+    END IF;
+    i := i + 1;
+    v_paren := t[i] = '(';
+    IF v_paren THEN
+        i := i + 1;
+    END IF;
+    IF t[i] = 'CONSTRAINT' THEN
+        v_con := sys.ora_stored_name(t[i + 1]);
+        i := i + 2;
+    END IF;
+    IF t[i] = 'PRIMARY' AND t[i + 1] = 'KEY' THEN
+        v_kind := 'PRIMARY KEY';
+        i := i + 2;
+    ELSIF t[i] = 'UNIQUE' THEN
+        v_kind := 'UNIQUE';
+        i := i + 1;
+    END IF;
+    IF v_kind IS NULL OR t[i] <> '(' THEN
+        EXECUTE p_ddl;
+        RETURN;
+    END IF;
+    i := i + 1;
+    WHILE t[i] IS NOT NULL AND t[i] <> ')' LOOP
+        IF t[i] <> ',' THEN
+            v_cols := v_cols || sys.ora_stored_name(t[i])::name;
+            SELECT attnum INTO v_attnum FROM pg_attribute
+             WHERE attrelid = v_rel AND attname = sys.ora_stored_name(t[i]) AND attnum > 0 AND NOT attisdropped;
+            IF v_attnum IS NULL THEN
+                PERFORM sys.ora_raise('00904', format('"%s": invalid identifier', sys.ora_ident(t[i])), '42703');
+            END IF;
+            v_attnums := v_attnums || v_attnum;
+        END IF;
+        i := i + 1;
+    END LOOP;
+    i := i + 1;
+    -- Options: USING INDEX <name> | (CREATE [UNIQUE] INDEX ...) | <attributes>,
+    -- [NOT] DEFERRABLE, INITIALLY ..., ENABLE, VALIDATE, NOVALIDATE, RELY, NORELY.
+    WHILE i <= n LOOP
+        IF v_paren AND t[i] = ')' AND i = n THEN
+            EXIT;
+        ELSIF t[i] = 'USING' AND t[i + 1] = 'INDEX' THEN
+            i := i + 2;
+            IF t[i] = '(' THEN
+                -- (CREATE [UNIQUE] INDEX [owner.]name ON [owner.]table (cols) [attributes])
+                k := i + 1;
+                IF t[k] <> 'CREATE' THEN
+                    EXECUTE p_ddl;
+                    RETURN;
+                END IF;
+                v_create := 'CREATE ' || CASE WHEN t[k + 1] = 'UNIQUE' THEN 'UNIQUE ' ELSE '' END || 'INDEX ';
+                k := k + CASE WHEN t[k + 1] = 'UNIQUE' THEN 3 ELSE 2 END;
+                IF t[k + 1] = '.' THEN
+                    k := k + 2;
+                END IF;
+                v_index := sys.ora_stored_name(t[k]);
+                v_create := v_create || format('%I ON %s (', v_index, sys.ora_qualified(v_rel));
+                WHILE t[k] IS NOT NULL AND t[k] <> '(' LOOP
+                    k := k + 1;
+                END LOOP;
+                k := k + 1;
+                WHILE t[k] IS NOT NULL AND t[k] <> ')' LOOP
+                    v_create := v_create || CASE WHEN t[k] = ',' THEN ', ' ELSE quote_ident(sys.ora_stored_name(t[k])) END;
+                    k := k + 1;
+                END LOOP;
+                v_create := v_create || ')';
+                v_depth := 1;
+                i := i + 1;
+                WHILE t[i] IS NOT NULL AND v_depth > 0 LOOP
+                    v_depth := v_depth + CASE t[i] WHEN '(' THEN 1 WHEN ')' THEN -1 ELSE 0 END;
+                    i := i + 1;
+                END LOOP;
+                EXECUTE v_create;
+            ELSIF sys.ora_ident(t[i]) IS NOT NULL AND t[i] NOT IN ('TABLESPACE', 'PCTFREE', 'INITRANS', 'MAXTRANS',
+                  'STORAGE', 'LOGGING', 'NOLOGGING', 'COMPUTE', 'COMPRESS', 'NOCOMPRESS', 'LOCAL', 'GLOBAL',
+                  'ONLINE', 'REVERSE', 'NOREVERSE', 'NOSORT', 'SORT', 'PARALLEL', 'NOPARALLEL', 'ENABLE',
+                  'DISABLE', 'VALIDATE', 'NOVALIDATE', 'DEFERRABLE', 'NOT', 'INITIALLY', 'RELY', 'NORELY') THEN
+                IF t[i + 1] = '.' THEN
+                    i := i + 2;
+                END IF;
+                v_index := sys.ora_stored_name(t[i]);
+                i := i + 1;
+                IF NOT EXISTS (SELECT FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid
+                                WHERE x.indrelid = v_rel AND c.relname = v_index) THEN
+                    PERFORM sys.ora_raise('01418', 'specified index does not exist');
+                END IF;
+            END IF;
+        ELSIF t[i] = 'NOT' AND t[i + 1] = 'DEFERRABLE' THEN
+            v_opts := v_opts || ' NOT DEFERRABLE';
+            i := i + 2;
+        ELSIF t[i] = 'DEFERRABLE' THEN
+            v_opts := v_opts || ' DEFERRABLE';
+            i := i + 1;
+        ELSIF t[i] = 'INITIALLY' AND t[i + 1] IN ('DEFERRED', 'IMMEDIATE') THEN
+            v_opts := v_opts || ' INITIALLY ' || t[i + 1];
+            i := i + 2;
+        ELSIF t[i] = '(' THEN
+            -- STORAGE (...) and the like of the index's attributes
+            v_depth := 1;
+            i := i + 1;
+            WHILE t[i] IS NOT NULL AND v_depth > 0 LOOP
+                v_depth := v_depth + CASE t[i] WHEN '(' THEN 1 WHEN ')' THEN -1 ELSE 0 END;
+                i := i + 1;
+            END LOOP;
+        ELSIF t[i] IN (',') THEN
+            -- a second constraint in the same ADD: PostgreSQL's own way
+            EXECUTE p_ddl;
+            RETURN;
+        ELSE
+            i := i + 1;   -- index attributes, ENABLE, VALIDATE, RELY, ...
+        END IF;
+    END LOOP;
+
+    -- The index to take over: the one named, else one that fits.
+    SELECT c.relname, x.indisunique INTO v_found
+      FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid
+     WHERE x.indrelid = v_rel
+       AND (c.relname = v_index
+            OR (v_index IS NULL AND x.indisunique AND x.indexprs IS NULL AND x.indpred IS NULL
+                AND x.indnkeyatts = cardinality(v_attnums)
+                AND (SELECT array_agg(a ORDER BY a) FROM unnest(x.indkey::int2[]) a)
+                    = (SELECT array_agg(a ORDER BY a) FROM unnest(v_attnums) a)
+                AND NOT EXISTS (SELECT FROM unnest(x.indoption::int2[]) o WHERE o <> 0)))
+       AND NOT EXISTS (SELECT FROM pg_constraint k WHERE k.conindid = x.indexrelid AND k.contype IN ('p', 'u', 'x'))
+     ORDER BY c.relname
+     LIMIT 1;
+    IF v_found.relname IS NOT NULL AND v_found.indisunique THEN
+        EXECUTE format('ALTER TABLE %s ADD %s%s USING INDEX %I%s', sys.ora_qualified(v_rel),
+                       CASE WHEN v_con IS NOT NULL THEN format('CONSTRAINT %I ', v_con) ELSE '' END,
+                       v_kind, v_found.relname, v_opts);
+        PERFORM sys.ora_note_key_index(v_rel, coalesce(v_con, v_found.relname), v_found.relname);
+    ELSE
+        -- (A named index that is not unique: PostgreSQL's key cannot use it, so the key
+        -- makes its own.)
+        EXECUTE format('ALTER TABLE %s ADD %s%s (%s)%s', sys.ora_qualified(v_rel),
+                       CASE WHEN v_con IS NOT NULL THEN format('CONSTRAINT %I ', v_con) ELSE '' END,
+                       v_kind, (SELECT string_agg(quote_ident(c), ', ') FROM unnest(v_cols) c), v_opts);
+    END IF;
+END
+$$;
+GRANT EXECUTE ON FUNCTION sys.ora_alter_table_add(text, text) TO PUBLIC;
+
+-- Records that the key p_conname of p_rel took over the index p_index_name.
+CREATE FUNCTION sys.ora_note_key_index(p_rel oid, p_conname name, p_index_name name) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    PERFORM sys.ora_may_alter_table(p_rel);
+    INSERT INTO sys.ora_key_index (conoid, index_name)
+    SELECT oid, p_index_name FROM pg_constraint WHERE conrelid = p_rel AND conname = p_conname AND contype IN ('p', 'u')
+    ON CONFLICT (conoid) DO UPDATE SET index_name = EXCLUDED.index_name;
+END
+$$;
+REVOKE ALL ON FUNCTION sys.ora_note_key_index(oid, name, name) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION sys.ora_note_key_index(oid, name, name) TO PUBLIC;
+
+-- ALTER TABLE t DROP CONSTRAINT name | PRIMARY KEY | UNIQUE (cols) [CASCADE]
+-- [KEEP INDEX | DROP INDEX]: a key's index goes with it unless it existed before the
+-- key (or KEEP INDEX says so); it then stays under its own name. The NOT NULL check
+-- SYS_Cnnnnnnnnnn drops the column's flag. (sys.ora_ddl's rights, checked here.)
+CREATE FUNCTION sys.ora_alter_table_drop(p_statement text, t text[], p_rel oid, p_pos integer) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    n integer := cardinality(t);
+    i integer := p_pos + 1;
+    v_con record;
+    v_name name;
+    v_attnums int2[] := '{}';
+    v_cascade boolean := false;
+    v_keep boolean;
+    v_index name;
+    v_def text;
+    v_att name;
+BEGIN
+    PERFORM sys.ora_may_alter_table(p_rel);
+    IF t[i] = 'CONSTRAINT' THEN
+        v_name := sys.ora_stored_name(t[i + 1]);
+        SELECT oid, conname, contype, conindid INTO v_con FROM pg_constraint WHERE conrelid = p_rel AND conname = v_name;
+        i := i + 2;
+        IF v_con.oid IS NULL THEN
+            SELECT a.attname INTO v_att FROM pg_attribute a
+             WHERE a.attrelid = p_rel AND a.attnum > 0 AND NOT a.attisdropped AND a.attnotnull
+               AND sys.ora_not_null_name(p_rel, a.attnum) = v_name;
+            IF v_att IS NULL THEN
+                PERFORM sys.ora_raise('02443', 'Cannot drop constraint  - nonexistent constraint');
+            END IF;
+            EXECUTE format('ALTER TABLE %s ALTER COLUMN %I DROP NOT NULL', sys.ora_qualified(p_rel), v_att);
+            RETURN;
+        END IF;
+    ELSIF t[i] = 'PRIMARY' AND t[i + 1] = 'KEY' THEN
+        SELECT oid, conname, contype, conindid INTO v_con FROM pg_constraint WHERE conrelid = p_rel AND contype = 'p';
+        i := i + 2;
+        IF v_con.oid IS NULL THEN
+            PERFORM sys.ora_raise('02441', 'Cannot drop nonexistent primary key');
+        END IF;
+    ELSIF t[i] = 'UNIQUE' AND t[i + 1] = '(' THEN
+        i := i + 2;
+        WHILE t[i] IS NOT NULL AND t[i] <> ')' LOOP
+            IF t[i] <> ',' THEN
+                v_attnums := v_attnums || (SELECT attnum FROM pg_attribute
+                                            WHERE attrelid = p_rel AND attname = sys.ora_stored_name(t[i]));
+            END IF;
+            i := i + 1;
+        END LOOP;
+        i := i + 1;
+        SELECT oid, conname, contype, conindid INTO v_con FROM pg_constraint
+         WHERE conrelid = p_rel AND contype = 'u'
+           AND (SELECT array_agg(a ORDER BY a) FROM unnest(conkey) a) = (SELECT array_agg(a ORDER BY a) FROM unnest(v_attnums) a);
+        IF v_con.oid IS NULL THEN
+            PERFORM sys.ora_raise('02442', 'Cannot drop nonexistent unique key');
+        END IF;
+    ELSE
+        PERFORM sys.ora_raise('01735', 'invalid ALTER TABLE option');
+    END IF;
+    v_keep := EXISTS (SELECT FROM sys.ora_key_index WHERE conoid = v_con.oid);
+    WHILE i <= n LOOP
+        IF t[i] = 'CASCADE' THEN
+            v_cascade := true;
+            i := i + 1;
+        ELSIF t[i] IN ('KEEP', 'DROP') AND t[i + 1] = 'INDEX' THEN
+            v_keep := t[i] = 'KEEP';
+            i := i + 2;
+        ELSIF t[i] = 'ONLINE' THEN
+            i := i + 1;
+        ELSE
+            PERFORM sys.ora_raise('01735', 'invalid ALTER TABLE option');
+        END IF;
+    END LOOP;
+    IF v_con.contype IN ('p', 'u') AND v_keep THEN
+        v_index := coalesce((SELECT index_name FROM sys.ora_key_index WHERE conoid = v_con.oid), v_con.conname);
+        v_def := pg_get_indexdef(v_con.conindid);
+    END IF;
+    EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I%s', sys.ora_qualified(p_rel), v_con.conname,
+                   CASE WHEN v_cascade THEN ' CASCADE' ELSE '' END);
+    DELETE FROM sys.ora_key_index WHERE conoid = v_con.oid;
+    IF v_def IS NOT NULL THEN
+        EXECUTE regexp_replace(v_def, '^(CREATE (UNIQUE )?INDEX )\S+( ON )', '\1' || quote_ident(v_index) || '\3');
+    END IF;
+END
+$$;
+REVOKE ALL ON FUNCTION sys.ora_alter_table_drop(text, text[], oid, integer) FROM PUBLIC;
+INSERT INTO sys.ora_alter_table_handler (option, handler) VALUES ('DROP', 'sys.ora_alter_table_drop(text, text[], oid, integer)');
+
+CREATE FUNCTION sys.ora_forget_key_indexes() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    DELETE FROM sys.ora_key_index k WHERE NOT EXISTS (SELECT FROM pg_constraint c WHERE c.oid = k.conoid);
+END
+$$;
+CREATE EVENT TRIGGER ora_forget_key_indexes ON sql_drop EXECUTE FUNCTION sys.ora_forget_key_indexes();

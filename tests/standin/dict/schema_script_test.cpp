@@ -12,6 +12,86 @@ namespace {
 class SchemaScript : public DictTest {
 };
 
+// A schema script in Oracle's order: unique indexes first, the keys added afterwards
+// over them (of the same name, of another name, made by USING INDEX), an index-organized
+// table with a foreign key, a view and comments over them, data.
+TEST_F(SchemaScript, KeysTakeOverTheirIndexesAndIndexOrganizedTablesAreOrdinaryTables)
+{
+    auto s = logon();
+    const char *script[] = {
+        "CREATE TABLE sc_a (id NUMBER(10) NOT NULL, name VARCHAR2(30)) TABLESPACE users",
+        "CREATE UNIQUE INDEX sc_a_pk ON sc_a (id) TABLESPACE users",
+        "ALTER TABLE sc_a ADD (CONSTRAINT sc_a_pk PRIMARY KEY (id))",
+        "CREATE TABLE sc_b (id NUMBER(10), code VARCHAR2(10))",
+        "CREATE UNIQUE INDEX sc_b_id_ix ON sc_b (id)",
+        "ALTER TABLE sc_b ADD CONSTRAINT sc_b_pk PRIMARY KEY (id) USING INDEX sc_b_id_ix",
+        "ALTER TABLE sc_b ADD CONSTRAINT sc_b_code_uk UNIQUE (code) "
+        "USING INDEX (CREATE UNIQUE INDEX sc_b_code_ix ON sc_b (code) TABLESPACE users) ENABLE VALIDATE",
+        "CREATE TABLE sc_c (id NUMBER(10), a_id NUMBER(10), note VARCHAR2(100), CONSTRAINT sc_c_pk PRIMARY KEY (id)) "
+        "ORGANIZATION INDEX COMPRESS 1 PCTTHRESHOLD 20 INCLUDING a_id OVERFLOW TABLESPACE users",
+        "ALTER TABLE sc_c ADD CONSTRAINT sc_c_a_fk FOREIGN KEY (a_id) REFERENCES sc_a (id)",
+        "CREATE TABLE sc_d (id NUMBER(10), CONSTRAINT sc_d_pk PRIMARY KEY (id) USING INDEX TABLESPACE users) "
+        "ORGANIZATION HEAP",
+        "CREATE TABLE sc_e (id NUMBER(10))",
+        "CREATE UNIQUE INDEX sc_e_ix ON sc_e (id)",
+        "ALTER TABLE sc_e ADD PRIMARY KEY (id)",
+        "CREATE VIEW sc_v AS SELECT a.name, c.note FROM sc_a a, sc_c c WHERE c.a_id = a.id",
+        "COMMENT ON TABLE sc_a IS 'first'",
+        "COMMENT ON TABLE sc_c IS 'index-organized'",
+        "COMMENT ON COLUMN sc_v.note IS 'from sc_c'",
+        "INSERT INTO sc_a (id, name) VALUES (1, 'one')",
+        "INSERT INTO sc_c (id, a_id, note) VALUES (10, 1, 'ten')",
+    };
+    for (const char *sql : script)
+        EXPECT_EQ(oraError([&] { exec(*s, sql); }), "") << sql;
+    s->Commit();
+    EXPECT_EQ(value(*s, "select name || '/' || note from sc_v"), "one/ten");
+
+    EXPECT_EQ(rows(*s, "select constraint_name || '|' || constraint_type || '|' || index_name from user_constraints "
+                       "where table_name like 'SC\\_%' escape '\\' and constraint_type in ('P', 'U') "
+                       "and table_name <> 'SC_E' order by 1"),
+              (Lines{"SC_A_PK|P|SC_A_PK", "SC_B_CODE_UK|U|SC_B_CODE_IX", "SC_B_PK|P|SC_B_ID_IX", "SC_C_PK|P|SC_C_PK",
+                     "SC_D_PK|P|SC_D_PK"}));
+    EXPECT_EQ(value(*s, "select index_name from user_constraints where table_name = 'SC_E' and constraint_type = 'P'"),
+              "SC_E_IX");
+    EXPECT_EQ(rows(*s, "select table_name || '|' || index_name || '|' || uniqueness from user_indexes "
+                       "where table_name like 'SC\\_%' escape '\\' order by 1"),
+              (Lines{"SC_A|SC_A_PK|UNIQUE", "SC_B|SC_B_CODE_IX|UNIQUE", "SC_B|SC_B_ID_IX|UNIQUE", "SC_C|SC_C_PK|UNIQUE",
+                     "SC_D|SC_D_PK|UNIQUE", "SC_E|SC_E_IX|UNIQUE"}));
+    EXPECT_EQ(value(*s, "select column_name from user_ind_columns where index_name = 'SC_B_ID_IX'"), "ID");
+    EXPECT_EQ(rows(*s, "select table_name || '|' || nvl(iot_type, '-') from all_tables "
+                       "where owner = 'DARV' and table_name like 'SC\\_%' escape '\\' order by 1"),
+              (Lines{"SC_A|-", "SC_B|-", "SC_C|IOT", "SC_D|-", "SC_E|-"}));
+    EXPECT_EQ(oraError([&] { exec(*s, "INSERT INTO sc_c (id, a_id) VALUES (11, 99)"); }).substr(0, 9), "ORA-02291");
+
+    // A key over an index that was there before leaves it; one that made its own takes it along.
+    exec(*s, "ALTER TABLE sc_b DROP CONSTRAINT sc_b_pk");
+    exec(*s, "ALTER TABLE sc_b DROP UNIQUE (code)");
+    exec(*s, "ALTER TABLE sc_d DROP PRIMARY KEY");
+    exec(*s, "ALTER TABLE sc_a DROP CONSTRAINT sc_a_pk CASCADE");
+    EXPECT_EQ(rows(*s, "select index_name from user_indexes where table_name like 'SC\\_%' escape '\\' order by 1"),
+              (Lines{"SC_A_PK", "SC_B_CODE_IX", "SC_B_ID_IX", "SC_C_PK", "SC_E_IX"}));
+    EXPECT_EQ(value(*s, "select count(*) from user_constraints where table_name in ('SC_A', 'SC_B', 'SC_D') "
+                        "and constraint_type in ('P', 'U', 'R')"),
+              "0");
+    // and the index still works as an index of its own name
+    exec(*s, "DROP INDEX sc_b_id_ix");
+    EXPECT_EQ(value(*s, "select count(*) from user_indexes where table_name = 'SC_B'"), "1");
+
+    // Names still clash where Oracle's do.
+    EXPECT_EQ(oraError([&] { exec(*s, "CREATE TABLE sc_a_pk (x NUMBER)"); }),
+              "ORA-00955: name is already used by an existing object");
+    EXPECT_EQ(oraError([&] { exec(*s, "ALTER TABLE sc_e ADD CONSTRAINT sc_c_pk UNIQUE (id)"); }),
+              "ORA-02264: name already used by an existing constraint");
+    EXPECT_EQ(oraError([&] { exec(*s, "ALTER TABLE sc_b ADD CONSTRAINT sc_b_pk2 PRIMARY KEY (id) USING INDEX no_such_ix"); }),
+              "ORA-01418: specified index does not exist");
+    EXPECT_EQ(oraError([&] { exec(*s, "CREATE TABLE sc_f (id NUMBER) ORGANIZATION INDEX"); }),
+              "ORA-25175: no PRIMARY KEY constraint found");
+    EXPECT_EQ(value(*s, "select count(*) from user_tables where table_name = 'SC_F'"), "0");
+    EXPECT_EQ(oraError([&] { exec(*s, "ALTER TABLE sc_d DROP PRIMARY KEY"); }),
+              "ORA-02441: Cannot drop nonexistent primary key");
+}
+
 TEST_F(SchemaScript, SessionSettingsTakeEffectOrAreKeptAndBadOnesAreRefused)
 {
     {
