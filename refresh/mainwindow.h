@@ -122,6 +122,7 @@ public slots:
     void spGetStrClick();
     void sbOsvGetStrClick();
     void btPrSplosnoClick();
+    void btOsSplosnoClick();
     // The unattended run: the script once or per installation, then the
     // window closes. An error no step catches ends it in the error box.
     void tiAutoStartTimer();

@@ -66,20 +66,6 @@ QString opisAuto(const TfmRFS &fm)
     return u' ' + fm.poljeAuto + QStringLiteral(",  ") + fm.sekAuto;
 }
 
-// A number as the client wrote it: decimal comma, no trailing zeros of the
-// fraction.
-QString stevilo(QString text)
-{
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-        text.replace(u'.', platform::formats::kDecimalSeparator);
-    }
-    return text;
-}
-
 // "Shrani" of the export page: the rows of the last export as a text
 // listing (Windows-1250, CR LF), one record a line, fields separated by ";".
 void shraniIzpisSplosne(TfmRFS &fm)
@@ -196,6 +182,13 @@ void gradiUvozno(TfmRFS &fm)
     g->addRow(QStringLiteral("Napak:"), fm.edOsSplError);
     fm.cbSamoPregled = new QCheckBox(QStringLiteral("Samo preverjanje"), page);
     fm.cbSamoPregled->setObjectName(QStringLiteral("cbSamoPregled"));
+    fm.btOsSplosno = gumb(page, "btOsSplosno", QStringLiteral("Osveži"));
+    fm.btOsvPrekini = gumb(page, "btOsvPrekini", QStringLiteral("Prekini"));
+    fm.btOsvPrekini->setEnabled(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(fm.btOsSplosno);
+    buttons->addWidget(fm.btOsvPrekini);
+    buttons->addStretch();
 
     auto *file = new QHBoxLayout;
     file->addWidget(fm.edOsvFile);
@@ -205,8 +198,11 @@ void gradiUvozno(TfmRFS &fm)
     v->addLayout(file);
     v->addWidget(fm.gbOsvOst);
     v->addWidget(fm.cbSamoPregled);
+    v->addLayout(buttons);
     v->addStretch();
     fm.pcRFS->addTab(page, QString());
+    QObject::connect(fm.btOsSplosno, &QPushButton::clicked, &fm, [&fm] { runGuarded([&fm] { fm.btOsSplosnoClick(); }); });
+    QObject::connect(fm.btOsvPrekini, &QPushButton::clicked, &fm, [&fm] { fm.pKonec = true; });
 
     QObject::connect(fm.sbOsvGetStr, &QToolButton::clicked, &fm,
                      [&fm] { runGuarded([&fm] { fm.sbOsvGetStrClick(); }); });
@@ -221,6 +217,41 @@ QAction *meni(QMenu *menu, QAction *before, const char *name, const QString &cap
 }
 
 } // namespace
+
+// A number as the client wrote it: decimal comma, no trailing zeros of the
+// fraction.
+static QString stevilo(QString text)
+{
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        text.replace(u'.', platform::formats::kDecimalSeparator);
+    }
+    return text;
+}
+
+QString besediloStolpca(const ora::TOracleQuery &q, int index)
+{
+    if (q.FieldIsNull(index))
+        return QString();
+    switch (q.FieldType(index)) {
+    case ora::otDate:
+        return platform::formats::dateTimeToStr(q.FieldAsDate(index));
+    case ora::otInteger:
+    case ora::otFloat:
+        return stevilo(q.FieldAsString(index));
+    default:
+        return q.FieldAsString(index);
+    }
+}
+
+QString kljucDolgegaBesedila(const QString &dbfName, const QString &column, quint32 recno)
+{
+    return QStringLiteral("SPL") + imeDoPike(platform::splitPath(dbfName).fileName, true) + u'.' + column + u'.'
+           + QString::number(recno);
+}
 
 QStringList preberiVrstice(const QString &path)
 {
@@ -343,14 +374,23 @@ void TfmRFS::preberiStrukturo()
     razcleniStrukturo();
     gbOsvOst->setTitle(tabela);
     currTabela = tabela.contains(u'.') ? tabela.mid(tabela.indexOf(u'.') + 1).left(100) : tabela;
-    if (auto *b = findChild<QPushButton *>(QStringLiteral("btOsSplosno")))
-        b->setEnabled(true);
+    btOsSplosno->setEnabled(true);
     QStringList keys;
     for (const tipKljuc &k : aKljuc)
         if (!k.imePolja.isEmpty())
             keys << k.imePolja;
     edOsvKljuc->setText(keys.join(QStringLiteral(", ")));
     edOsvAuto->setText(poljeAuto.isEmpty() ? QString() : opisAuto(*this));
+}
+
+void TfmRFS::btOsSplosnoClick()
+{
+    if (edOsvFile->text().isEmpty()) {
+        ShowMessage(QStringLiteral("Izberi strukturno datoteko"));
+        return;
+    }
+    pKonec = false;
+    brezProzilcev(currUser, currTabela, [this] { osveziSplosno(*this); });
 }
 
 void TfmRFS::btPrSplosnoClick()
@@ -446,10 +486,9 @@ void pripraviSplosno(TfmRFS &fm)
         int index;
         int field;
         bool dolg;
-        QString key;
+        QString name;
     };
     QList<Stolpec> cols;
-    const QString dbfBase = imeDoPike(platform::splitPath(dbfName).fileName, true);
     bool dolgi = false;
     for (int i = 0; i < n; ++i) {
         const tipKolone &c = fm.aKolone[size_t(i)];
@@ -459,8 +498,7 @@ void pripraviSplosno(TfmRFS &fm)
         const bool dolg = c.tipPolja == u"CLOB" || c.tipPolja == u"LONG" || q.FieldType(index) == ora::otCLOB
                           || q.FieldType(index) == ora::otLong;
         dolgi = dolgi || dolg;
-        cols.append({index, dbf.GetFieldNumberFromName(imeDBFPolja(c.imePolja)), dolg,
-                     QStringLiteral("SPL") + dbfBase + u'.' + c.imePolja + u'.'});
+        cols.append({index, dbf.GetFieldNumberFromName(imeDBFPolja(c.imePolja)), dolg, c.imePolja});
     }
     QStringList *store = dolgi ? &fm.GetFileStringList() : nullptr;
     const int popravi = detail ? 0 : dbf.GetFieldNumberFromName(QStringLiteral("POPRAVI"));
@@ -473,24 +511,11 @@ void pripraviSplosno(TfmRFS &fm)
             if (popravi > 0)
                 dbf.PutFieldByNumber(popravi, QStringLiteral("*"));
             for (const Stolpec &c : cols) {
-                QString value;
-                if (!q.FieldIsNull(c.index)) {
-                    switch (q.FieldType(c.index)) {
-                    case ora::otDate:
-                        value = platform::formats::dateTimeToStr(q.FieldAsDate(c.index));
-                        break;
-                    case ora::otInteger:
-                    case ora::otFloat:
-                        value = stevilo(q.FieldAsString(c.index));
-                        break;
-                    default:
-                        value = q.FieldAsString(c.index);
-                    }
-                }
+                const QString value = besediloStolpca(q, c.index);
                 if (c.field > 0)
                     dbf.PutFieldByNumber(c.field, value);
                 if (c.dolg)
-                    shraniVShrambo(*store, c.key + QString::number(dbf.Recno()), value);
+                    shraniVShrambo(*store, kljucDolgegaBesedila(dbfName, c.name, dbf.Recno()), value);
             }
             dbf.Post();
             if (++count % 100 == 0) {

@@ -14,6 +14,10 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
+namespace tavo::ora {
+class TOracleQuery;
+}
+
 namespace tavo::refresh {
 
 class TfmRFS;
@@ -38,6 +42,7 @@ struct TSplosneStrani
               *edOsSplUpdate = nullptr, *edOsSplError = nullptr;
     QCheckBox *cbSamoPregled = nullptr;
     QToolButton *sbOsvGetStr = nullptr;
+    QPushButton *btOsSplosno = nullptr, *btOsvPrekini = nullptr;
     // menu items
     QAction *mmOsvSplosne = nullptr, *mmPriprSplosno = nullptr, *MasterDetailtabele = nullptr, *mmKrStrukture = nullptr,
             *mmKreiranjeMasterDetailstrukture = nullptr;
@@ -59,5 +64,14 @@ QStringList preberiVrstice(const QString &path);
 QString podatkovniDBF(const QString &strFile, bool detail);
 
 void pripraviSplosno(TfmRFS &fm);
+void osveziSplosno(TfmRFS &fm);
+
+// A column's value as the exchange files carry it: dates DD.MM.YYYY with the
+// time unless it is midnight, numbers with the decimal comma, the rest as text.
+QString besediloStolpca(const ora::TOracleQuery &q, int index);
+
+// The key under which a long text of a general table travels in the
+// long-text store: "SPL" + data DBF name + "." + column + "." + record.
+QString kljucDolgegaBesedila(const QString &dbfName, const QString &column, quint32 recno);
 
 } // namespace tavo::refresh
