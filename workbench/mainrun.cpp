@@ -256,7 +256,10 @@ bool TfmMain::runFormHandler(const QString &command, const QStringList &args)
     const RunCommandHandler handler = m_runCommands.value(command);
     if (!handler) {
         showMessage(command + QStringLiteral(": not available in this build"), common::mtWarning);
+        // Not done is not done well: the program stays open, an installation
+        // gets "E".
         m_runClose = false;
+        m_runFailed = true;
         return true;
     }
     handler(args);
@@ -397,6 +400,7 @@ void TfmMain::runErrors(const CommandParts &c)
     if (!list) {
         showMessage(QStringLiteral("ERRORS: not available in this build"), common::mtWarning);
         m_runClose = false;
+        m_runFailed = true;
         return;
     }
     list->listInvalid(owner);

@@ -1,6 +1,7 @@
 // Runs per installation against the stand-in: installations made for real
 // (their own users, tables and register rows), each logged on to in turn, the
 // command file rewritten for it, its outcome recorded in the register.
+#include "common/exceptions.h"
 #include "tests/workbench/run_fixture.h"
 
 #include <QAction>
@@ -152,6 +153,30 @@ TEST_F(MultiRunTest, AConnectLineOfAnInstallationThatFailsIsNamedAtTheEnd)
     EXPECT_EQ(asSystem("select lastscriptstatus from tavo_util.tavo_instalations where userindex = 2"), "X");
     EXPECT_TRUE(staysOpen());
     Q_UNUSED(fm);
+}
+
+TEST_F(MultiRunTest, AFailedCommandOfAnInstallationsRunRecordsE)
+{
+    makeInstallation(1, db.alias());
+    makeInstallation(2, db.alias());
+    makeInstallation(3, db.alias());
+    // The import fails for the first installation only; the third one's form
+    // stops its run with an error.
+    const QString loader = progDir() + "/imp";
+    writeFile(loader, "#!/bin/sh\necho x >> \"$0.log\"\n[ \"$(wc -l < \"$0.log\")\" -eq 1 ] && exit 3\nexit 0\n");
+    QFile(loader).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setting("CURR_LOADER", loader);
+    start({muFile({connectLine(), "IMPORT X", "SISTEM"})}, [&](TfmMain &w) {
+        w.setRunCommand("SISTEM", [&](const QStringList &) {
+            if (w.ctx.currUserIndex == 3)
+                throw common::Exception("never");
+        });
+    });
+    QStringList statuses;
+    for (int i = 1; i <= 3; ++i)
+        statuses << asSystem(QString("select lastscriptstatus from tavo_util.tavo_instalations where userindex = %1").arg(i));
+    EXPECT_EQ(statuses, (QStringList{"E", "X", "E"}));
+    EXPECT_EQ(messages, (QStringList{"NAPAČEN LOAD UKAZ: " + loader + " X", "never"}));
 }
 
 TEST_F(MultiRunTest, TheInstallationOfTheLoggedOnUserIsFound)
