@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "workbench/about.h"
+#include "workbench/allgrant.h"
 #include "workbench/editpl.h"
 #include "workbench/plstru.h"
 #include "workbench/tabutil.h"
@@ -180,6 +181,10 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setCommand(QStringLiteral("mmPLSQLStru"), [this] { TfmplSQLStru::open(ctx); });
     setCommand(QStringLiteral("tbPLBlocks"), [this] { TfmplSQLStru::open(ctx); });
     setCommand(QStringLiteral("mmTablesreccount"), [this] { (new TfmtableUtil(ctx))->show(); });
+    setCommand(QStringLiteral("mmGrantRevokerights"), [this] { TfmGrantAll::open(ctx); });
+    setRunCommand(QStringLiteral("GRANT"), [this](const QStringList &args) {
+        TfmGrantAll::runAutomatic(ctx, args.value(0), args.value(1));
+    });
     // The monitoring and table-length items check their tables first.
     setCommand(QStringLiteral("mmMonitor"), [this] { runFormCommand(QStringLiteral("mmMonitor")); });
     setCommand(QStringLiteral("mmTableLength"), [this] { runFormCommand(QStringLiteral("mmTableLength")); });
