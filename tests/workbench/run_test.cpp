@@ -233,8 +233,8 @@ TEST_F(RunTest, AnUnreadableCommandFileIsNamedAndNothingRuns)
 
 TEST_F(RunTest, AFormCommandWithoutItsFormSaysSoAndKeepsTheProgramOpen)
 {
-    TfmMain &fm = start({commandFile({"CONNECT DARV " + pw("DARV"), "GRANT DARV ZDR", "OWNER REACHED"})});
-    EXPECT_EQ(messages, QStringList{"GRANT: not available in this build"});
+    TfmMain &fm = start({commandFile({"CONNECT DARV " + pw("DARV"), "SHOWLOG A", "OWNER REACHED"})});
+    EXPECT_EQ(messages, QStringList{"SHOWLOG: not available in this build"});
     EXPECT_EQ(fm.ctx.currOwner, "REACHED");
     EXPECT_TRUE(staysOpen());
 }
