@@ -1085,3 +1085,26 @@ BEGIN
 END
 $$;
 CREATE EVENT TRIGGER ora_forget_key_indexes ON sql_drop EXECUTE FUNCTION sys.ora_forget_key_indexes();
+
+-- Constraint names are one namespace per schema in Oracle (per table in PostgreSQL):
+-- a CREATE or ALTER TABLE whose new constraint takes a name another table of the
+-- schema already uses fails with ORA-02264, and so is undone.
+CREATE FUNCTION sys.ora_check_constraint_names() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    IF EXISTS (
+        SELECT FROM pg_event_trigger_ddl_commands() cmd
+          JOIN pg_constraint c ON c.conrelid = cmd.objid AND cmd.classid = 'pg_class'::regclass
+          JOIN pg_class r ON r.oid = c.conrelid
+         WHERE c.xmin::text = pg_current_xact_id()::text
+           AND c.contype IN ('p', 'u', 'f', 'c')
+           AND EXISTS (SELECT FROM sys.ora_user_schemas() s WHERE s.nspoid = r.relnamespace)
+           AND EXISTS (SELECT FROM pg_constraint o JOIN pg_class orl ON orl.oid = o.conrelid
+                        WHERE o.conname = c.conname AND o.conrelid <> c.conrelid
+                          AND orl.relnamespace = r.relnamespace)) THEN
+        RAISE EXCEPTION 'ORA-02264: name already used by an existing constraint' USING ERRCODE = '42710';
+    END IF;
+END
+$$;
+CREATE EVENT TRIGGER ora_check_constraint_names ON ddl_command_end WHEN TAG IN ('CREATE TABLE', 'ALTER TABLE')
+    EXECUTE FUNCTION sys.ora_check_constraint_names();

@@ -83,6 +83,11 @@ TEST_F(SchemaScript, KeysTakeOverTheirIndexesAndIndexOrganizedTablesAreOrdinaryT
               "ORA-00955: name is already used by an existing object");
     EXPECT_EQ(oraError([&] { exec(*s, "ALTER TABLE sc_e ADD CONSTRAINT sc_c_pk UNIQUE (id)"); }),
               "ORA-02264: name already used by an existing constraint");
+    EXPECT_EQ(oraError([&] { exec(*s, "ALTER TABLE sc_e ADD CONSTRAINT sc_c_pk CHECK (id > 0)"); }),
+              "ORA-02264: name already used by an existing constraint");
+    EXPECT_EQ(oraError([&] { exec(*s, "CREATE TABLE sc_g (id NUMBER CONSTRAINT sc_c_pk CHECK (id > 0))"); }),
+              "ORA-02264: name already used by an existing constraint");
+    EXPECT_EQ(value(*s, "select count(*) from user_tables where table_name = 'SC_G'"), "0");
     EXPECT_EQ(oraError([&] { exec(*s, "ALTER TABLE sc_b ADD CONSTRAINT sc_b_pk2 PRIMARY KEY (id) USING INDEX no_such_ix"); }),
               "ORA-01418: specified index does not exist");
     EXPECT_EQ(oraError([&] { exec(*s, "CREATE TABLE sc_f (id NUMBER) ORGANIZATION INDEX"); }),
