@@ -124,6 +124,7 @@ TfmSistem::TfmSistem(MonitorContext &fmMonitor, QWidget *parent)
     }
     buildSeje();
     buildTransactions();
+    buildJobs();
     FormCreate();
 
     connect(pcGlavni, &QTabWidget::currentChanged, this, &TfmSistem::pcGlavniChange);
@@ -135,7 +136,8 @@ TfmSistem::~TfmSistem()
     // The grids let go of their datasets before these go.
     dbgSession->SetDataSource(nullptr);
     dbgAllSessInfo->SetDataSource(nullptr);
-    for (TThemedDBGrid *g : {pgTransakcijeSeje.dbg, pgAktTran.dbg, dbgLockRow, dbgLockSQL})
+    for (TThemedDBGrid *g : {pgTransakcijeSeje.dbg, pgAktTran.dbg, dbgLockRow, dbgLockSQL, dbgJobs, dbgJobsRunning,
+                             dbgSchedJobs, dbgSchedLog, dbgSchedRunning})
         g->SetDataSource(nullptr);
 }
 
@@ -208,6 +210,7 @@ void TfmSistem::buildSeje()
 void TfmSistem::FormCreate()
 {
     pcGlavni->setCurrentIndex(0);
+    setJobMode(false);
     // Activation's switch to "Seje" is then a real page change.
     pcGlavni->setCurrentWidget(tabEmpty);
     mePrikaziSQL->setVisible(false);
@@ -245,6 +248,10 @@ void TfmSistem::pcGlavniChange()
         transactionRefresh(pgAktTran);
     else if (page == tabZaklenjeno)
         lockRefresh();
+    else if (page == tabOpravila)
+        jobsRefresh();
+    else if (page == tabScheduler)
+        schedulerRefresh();
 }
 
 void TfmSistem::pageFocusChanged(QWidget *old, QWidget *now)

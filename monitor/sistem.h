@@ -121,6 +121,29 @@ public:
     ora::TOracleDataModel *dsLockSQL = nullptr;
     TThemedDBGrid *dbgLockSQL = nullptr;
 
+    // Jobs.
+    QWidget *tabOpravila = nullptr;
+    ora::TOracleDataSet *quJobs = nullptr;
+    ora::TOracleDataModel *dsJobs = nullptr;
+    TThemedDBGrid *dbgJobs = nullptr;
+    ora::TOracleDataSet *quJobsRunning = nullptr;
+    ora::TOracleDataModel *dsJobsRunning = nullptr;
+    TThemedDBGrid *dbgJobsRunning = nullptr;
+    QPushButton *btOsveziJobs = nullptr;
+    QPushButton *btJob = nullptr;          // remove the job, or kill its session
+    bool p_killJob = false;
+    QWidget *tabScheduler = nullptr;
+    ora::TOracleDataSet *quSchedJobs = nullptr;
+    ora::TOracleDataModel *dsSchedJobs = nullptr;
+    TThemedDBGrid *dbgSchedJobs = nullptr;
+    ora::TOracleDataSet *quSchedLog = nullptr;
+    ora::TOracleDataModel *dsSchedLog = nullptr;
+    TThemedDBGrid *dbgSchedLog = nullptr;
+    ora::TOracleDataSet *quSchedRunning = nullptr;
+    ora::TOracleDataModel *dsSchedRunning = nullptr;
+    TThemedDBGrid *dbgSchedRunning = nullptr;
+    QPushButton *btOsveziScheduler = nullptr;
+
 public slots:
     void FormActivate();
     void pcGlavniChange();
@@ -150,6 +173,12 @@ public slots:
     void sgLockClick(int row);
     void btPrekiniSejoLockClick();
 
+    // Jobs.
+    void jobsRefresh();
+    void setJobMode(bool kill);
+    void btJobClick();
+    void schedulerRefresh();
+
 private:
     void FormCreate();
     void buildSeje();
@@ -157,6 +186,9 @@ private:
     void buildTransactionPage(TTransactionPage &page, ora::TOracleDataSet *qu, const QString &caption,
                               const QString &name);
     void buildLocks();
+    void buildJobs();
+    void buildScheduler();
+    void schedulerLogRefresh();
     // Leaving a transaction or lock page stops its timer and unchecks "Osveži".
     void pageExit(QWidget *page);
     // The statement of a hash, its pieces joined by one blank.

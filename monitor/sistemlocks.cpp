@@ -297,6 +297,8 @@ void TfmSistem::pageExit(QWidget *page)
         tiLock->stop();
         cbOsveziLock->setChecked(false);
     }
+    if (page == tabOpravila)
+        quJobs->Close();
 }
 
 void TfmSistem::transactionRefresh(TTransactionPage &page)

@@ -41,6 +41,9 @@ PG_FUNCTION_INFO_V1(ora_backend_state);
 
 #include <cstring>
 
+void tavo_jobs_shmem_request();
+void tavo_jobs_shmem_startup();
+
 namespace {
 
 constexpr int kMaxCursors = 50;     // Oracle's default OPEN_CURSORS
@@ -100,6 +103,7 @@ void shmemRequest()
     if (prevShmemRequest)
         prevShmemRequest();
     RequestAddinShmemSpace(stateSize());
+    tavo_jobs_shmem_request();
 }
 
 void shmemStartup()
@@ -117,6 +121,7 @@ void shmemStartup()
             slotAt(state, i)->ncursors = 0;
         }
     }
+    tavo_jobs_shmem_startup();
     LWLockRelease(AddinShmemInitLock);
 }
 

@@ -25,11 +25,14 @@ void _PG_init(void);
 }
 
 void tavo_backend_state_init();
+void tavo_jobs_init();
 
-// Preloaded (shared_preload_libraries), the module also keeps the per-backend state.
+// Preloaded (shared_preload_libraries), the module also keeps the per-backend state and
+// runs the job queue.
 extern "C" void _PG_init(void)
 {
     tavo_backend_state_init();
+    tavo_jobs_init();
 }
 
 namespace {

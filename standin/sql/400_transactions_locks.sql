@@ -166,7 +166,11 @@ COMMENT ON VIEW sys."v$lock" IS 'TX and TM locks of transactions (pg_locks, pg_b
 -- keeps: pg_stat_activity's last query is often the client's own bookkeeping after it.
 ALTER VIEW sys."v$session" RENAME TO ora_session_base;
 CREATE VIEW sys."v$session" AS
-SELECT b.saddr, b.sid, b."serial#", b.audsid, b.paddr, b."user#", b.username, b.command, b.ownerid, b.taddr,
+SELECT b.saddr, b.sid, b."serial#", b.audsid, b.paddr, b."user#",
+       -- A job's session is its user's, though a background process.
+       (CASE WHEN b.username IS NULL AND b.program ~ ' \(J[0-9]{3}\)$' THEN b.schemaname
+             ELSE b.username END)::varchar(30)                             AS username,
+       b.command, b.ownerid, b.taddr,
        b.lockwait, b.status, b.server, b."schema#", b.schemaname, b.osuser, b.process, b.machine, b.terminal,
        b.program, b.type,
        (CASE WHEN b.status <> 'ACTIVE' AND st.last_hash IS NOT NULL THEN sys.ora_addr(9, st.last_hash)

@@ -151,13 +151,15 @@ private:
 TEST_F(SistemTest, FramePagesActivationAndFocusLeave)
 {
     QTabWidget *pc = fm->pcGlavni;
-    ASSERT_EQ(pc->count(), 5);
+    ASSERT_EQ(pc->count(), 7);
     EXPECT_EQ(pc->tabText(0), "Seje");
     EXPECT_EQ(pc->tabText(1), "Transakcije - seje");
     EXPECT_EQ(pc->tabText(2), "Transakcije - objekti");
     EXPECT_EQ(pc->tabText(3), "Zaklenjeno");
-    EXPECT_EQ(pc->widget(4), fm->tabEmpty);
-    EXPECT_FALSE(pc->isTabVisible(4));
+    EXPECT_EQ(pc->tabText(4), "Opravila");
+    EXPECT_EQ(pc->widget(5), fm->tabEmpty);
+    EXPECT_FALSE(pc->isTabVisible(5));
+    EXPECT_EQ(pc->tabText(6), "Opravila-Scheduler");
     // Created on the hidden page, before any refresh.
     EXPECT_EQ(pc->currentWidget(), fm->tabEmpty);
     EXPECT_FALSE(list().Active());
@@ -171,8 +173,8 @@ TEST_F(SistemTest, FramePagesActivationAndFocusLeave)
     fm->insertPage(late, "Opravila-Scheduler");
     fm->insertPage(early, "Kazalci");
     EXPECT_EQ(pc->indexOf(early), 4);
-    EXPECT_EQ(pc->indexOf(fm->tabEmpty), 5);
-    EXPECT_EQ(pc->indexOf(late), 6);
+    EXPECT_EQ(pc->indexOf(fm->tabEmpty), 6);
+    EXPECT_EQ(pc->indexOf(late), 8);
 
     ctx.debugFlag = true;
     fm->FormActivate();
