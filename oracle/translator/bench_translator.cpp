@@ -43,6 +43,51 @@ void BM_Translate2k(benchmark::State &state)
 }
 BENCHMARK(BM_Translate2k)->Unit(benchmark::kMicrosecond);
 
+// A long generated query: a select list of DECODEs and NVLs over an outer join, limited
+// by ROWNUM, of about state.range(0) characters. Its time should grow with the length.
+QString longStatement(qsizetype size)
+{
+    QString s = QStringLiteral("select a.id, b.name");
+    int k = 0;
+    const QString tail = QStringLiteral("\n  from darv.t_main a, darv.t_detail b\n where b.id (+) = a.id and b.kind (+) = :kind\n"
+                                        "   and a.made > sysdate - :days and rownum <= 100\n order by a.id");
+    while (s.size() + tail.size() < size) {
+        s += QStringLiteral(",\n       decode(a.c%1, 'A', 'first', 'B', b.v%1, null, '-', nvl(b.w%1, 'none')) d%1").arg(k);
+        s += QStringLiteral(", nvl(a.n%1, 0) + nvl(b.m%1, :p%2) n%1").arg(k).arg(k % 50);
+        ++k;
+    }
+    return s + tail;
+}
+
+void BM_TranslateLong(benchmark::State &state)
+{
+    const QString text = longStatement(state.range(0));
+    TranslationContext ctx;
+    ctx.currentSchema = QStringLiteral("darv");
+    ctx.isPackage = [](const QString &, const QString &) { return false; };
+    for (auto _ : state) {
+        Translation t = translate(text, ctx);
+        benchmark::DoNotOptimize(t.sql.data());
+    }
+    state.counters["chars"] = double(text.size());
+    state.SetComplexityN(text.size());
+}
+BENCHMARK(BM_TranslateLong)->Arg(2000)->Arg(130000)->Arg(530000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Unbalanced nested NVL( calls among quotes, as a fuzzer found them: 2.5 KB.
+void BM_TranslateNestedNvl(benchmark::State &state)
+{
+    QString text = QStringLiteral("select ");
+    while (text.size() < 2500)
+        text += QStringLiteral("nvl('x', nvl(");
+    for (auto _ : state) {
+        Translation t = translate(text, {});
+        benchmark::DoNotOptimize(t.sql.data());
+    }
+    state.counters["chars"] = double(text.size());
+}
+BENCHMARK(BM_TranslateNestedNvl)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

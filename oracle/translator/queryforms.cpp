@@ -293,7 +293,7 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
                 continue;
         }
         QString outerAlias;
-        QSet<QString> others;
+        std::vector<int> others;   // tokens naming other tables; looked at when the term is a join
         bool marked = false;
         for (int k = t.a; k < t.b; ++k) {
             if (rw.isOp(k, "(") && rw.is(k + 1, "select")) {
@@ -311,7 +311,7 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
                 marked = true;
             } else if (rw.isName(k) && rw.isOp(k + 1, ".") && rw.isName(k + 2) && !rw.isOp(k - 1, ".")
                        && !isOuterMark(rw, k + 3)) {
-                others.insert(rw.nameOf(k));
+                others.push_back(k);
             }
         }
         if (!marked) {
@@ -323,9 +323,9 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
             return;
         o->outer = true;
         o->on << renderWithoutMarks(rw, t);
-        others.remove(outerAlias);
-        for (const QString &d : others) {
-            if (itemOf(d))
+        for (const int k : others) {
+            const QString d = rw.nameOf(k);
+            if (d != outerAlias && itemOf(d))
                 o->deps.insert(d);
         }
     }

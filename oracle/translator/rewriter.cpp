@@ -121,6 +121,22 @@ QString Rewriter::nameOf(int si) const
 
 int Rewriter::closeParen(int si) const
 {
+    if (isOp(si, "(")) {
+        // Every pair matched once, in one pass over the statement.
+        if (closeOf_.empty()) {
+            closeOf_.assign(size_t(count()), count());
+            std::vector<int> open;
+            for (int i = 0; i < count(); ++i) {
+                if (isOp(i, "(")) {
+                    open.push_back(i);
+                } else if (isOp(i, ")") && !open.empty()) {
+                    closeOf_[size_t(open.back())] = i;
+                    open.pop_back();
+                }
+            }
+        }
+        return closeOf_[size_t(si)];
+    }
     int depth = 0;
     for (int i = si; i < count(); ++i) {
         if (isOp(i, "("))
@@ -136,7 +152,7 @@ void Rewriter::replace(int fromSi, int toSi, const QString &text)
     toSi = std::min(toSi, count() - 1);
     if (fromSi < 0 || fromSi > toSi)
         return;
-    edits_.push_back(Edit{tok(fromSi).start, tok(toSi).end(), text});
+    addEdit(Edit{tok(fromSi).start, tok(toSi).end(), text});
 }
 
 void Rewriter::clearEdits(int fromSi, int toSi)
@@ -146,7 +162,9 @@ void Rewriter::clearEdits(int fromSi, int toSi)
         return;
     const int a = tok(fromSi).start;
     const int b = tok(toSi).end();
-    std::erase_if(edits_, [&](const Edit &e) { return e.start >= a && e.end <= b; });
+    const auto first = std::lower_bound(edits_.begin(), edits_.end(), a, [](const Edit &e, int v) { return e.start < v; });
+    const auto last = std::upper_bound(first, edits_.end(), b, [](int v, const Edit &e) { return v < e.start; });
+    edits_.erase(std::remove_if(first, last, [&](const Edit &e) { return e.end <= b; }), last);
 }
 
 QString Rewriter::rendered(int fromSi, int toSi)
@@ -165,7 +183,7 @@ void Rewriter::insertAfter(int si, const QString &text)
     if (si < 0 || si >= count())
         return;
     const int at = tok(si).end();
-    edits_.push_back(Edit{at, at, text});
+    addEdit(Edit{at, at, text});
 }
 
 void Rewriter::insertBefore(int si, const QString &text)
@@ -173,17 +191,17 @@ void Rewriter::insertBefore(int si, const QString &text)
     if (si < 0 || si >= count())
         return;
     const int at = tok(si).start;
-    edits_.push_back(Edit{at, at, text});
+    addEdit(Edit{at, at, text});
 }
 
 int Rewriter::bindIndex(const QString &upperName)
 {
-    qsizetype i = binds.indexOf(upperName);
-    if (i < 0) {
-        binds.append(upperName);
-        i = binds.size() - 1;
-    }
-    return int(i) + 1;
+    const auto known = bindNumbers_.constFind(upperName);
+    if (known != bindNumbers_.constEnd())
+        return *known;
+    binds.append(upperName);
+    bindNumbers_.insert(upperName, int(binds.size()));
+    return int(binds.size());
 }
 
 bool Rewriter::isPackageAt(int ownerSi, int nameSi)
@@ -208,19 +226,31 @@ void Rewriter::rewriteComments(int fromChar, int toChar)
         if (t.start < fromChar || t.end() > toChar)
             continue;
         if (t.kind == Tok::Hint) {
-            edits_.push_back(Edit{t.start, t.end(), QStringLiteral(" ")});
+            addEdit(Edit{t.start, t.end(), QStringLiteral(" ")});
         } else if (t.kind == Tok::Comment && src_[t.start + 1] == u'*') {
             // PostgreSQL nests block comments, Oracle does not: "/* a /* b */" ends here.
             const QStringView body = QStringView(src_).mid(t.start + 2, t.len - 4);
             if (body.contains(u"/*"))
-                edits_.push_back(Edit{t.start, t.end(), QStringLiteral(" ")});
+                addEdit(Edit{t.start, t.end(), QStringLiteral(" ")});
         }
     }
 }
 
+void Rewriter::addEdit(Edit edit)
+{
+    // Kept in order of their start, and of their making where starts are equal; nearly
+    // every edit goes at the end.
+    if (edits_.empty() || edits_.back().start <= edit.start) {
+        edits_.push_back(std::move(edit));
+        return;
+    }
+    const auto at = std::upper_bound(edits_.begin(), edits_.end(), edit.start, [](int v, const Edit &e) { return v < e.start; });
+    edits_.insert(at, std::move(edit));
+}
+
 void Rewriter::sortEdits()
 {
-    std::stable_sort(edits_.begin(), edits_.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
+    // The edits are in order as they are made (addEdit).
 }
 
 void Rewriter::render(int from, int to, QString &out, QList<Translation::Segment> *segs) const
@@ -408,6 +438,8 @@ QString Rewriter::bindRef(int si)
     if (ctx_.bindsByPosition && !plsql_) {
         binds.append(upper);
         n = int(binds.size());
+        if (!bindNumbers_.contains(upper))
+            bindNumbers_.insert(upper, n);   // a later bindIndex finds the first
     } else {
         n = bindIndex(upper);
     }

@@ -129,7 +129,7 @@ public:
     void render(int from, int to, QString &out, QList<Translation::Segment> *segs) const;
     void sortEdits();
 
-    QStringList binds;
+    QStringList binds;   // grows through bindIndex and bindRef only
     int bindIndex(const QString &upperName);
 
 private:
@@ -146,7 +146,10 @@ private:
     const TranslationContext &ctx_;
     std::vector<Token> toks_;
     std::vector<int> sig_;
-    std::vector<Edit> edits_;
+    void addEdit(Edit edit);
+    std::vector<Edit> edits_;            // ordered by start (addEdit)
+    mutable std::vector<int> closeOf_;   // closeParen of each "(", made on first use
+    QHash<QString, int> bindNumbers_;    // $n of each name in binds, its first place
     bool bad_ = false;
     int badOffset_ = -1;
     struct PackageAnswer {

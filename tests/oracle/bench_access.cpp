@@ -3,6 +3,7 @@
 // shows how an instance is started).
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
+#include "oracle/standinstatements.h"
 #include "oracle/translator/translator.h"
 #include "standin_database.h"
 
@@ -133,13 +134,33 @@ void layerSmallBlock(benchmark::State &state)
     }
 }
 
-void translate2k(benchmark::State &state)
+QString statement2k()
 {
     QString sql = "SELECT /*+ RULE */ a.owner, a.table_name, a.num_rows, nvl(b.comments, '') comm, sysdate, user\n"
                   "  FROM all_tables a, all_tab_comments b\n WHERE a.owner = :owner AND b.owner (+) = a.owner\n";
     int i = 0;
     while (sql.size() < 2048)
         sql += QStringLiteral("   AND (a.table_name = :t%1 OR a.table_name LIKE 'X%1%' || :t%1 OR a.num_rows > %1)\n").arg(i++);
+    return sql;
+}
+
+// The same text again, through a session's statement cache: a look-up.
+void translate2kCached(benchmark::State &state)
+{
+    const QString sql = statement2k();
+    QList<BindValue> binds;
+    for (int i = 0; i < 12; ++i)
+        binds.append({QStringLiteral("T%1").arg(i), otString, QStringLiteral("X")});
+    standin::StatementCache cache;
+    cache.insert(standin::StatementCache::key(sql, binds), tavo::ora::tr::translate(sql));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cache.find(standin::StatementCache::key(sql, binds)));
+    state.counters["chars"] = double(sql.size());
+}
+
+void translate2k(benchmark::State &state)
+{
+    const QString sql = statement2k();
     tavo::ora::tr::TranslationContext ctx;
     ctx.currentSchema = "darv";
     ctx.isPackage = [](const QString &, const QString &) { return false; };
@@ -156,6 +177,7 @@ BENCHMARK(layerRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layerRoundTripWithBind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layerSmallBlock)->Unit(benchmark::kMicrosecond);
 BENCHMARK(translate2k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(translate2kCached)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
