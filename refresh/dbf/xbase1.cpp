@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,21 +84,132 @@ bool isAscii(const char *p, qsizetype n)
     return true;
 }
 
+// Windows-1250 through tables: the code page's own decoder asked once per byte, and
+// the other way round for every character it gives. A character outside the code page
+// still goes through the encoder, which decides what stands for it.
+struct CodePageTables
+{
+    char16_t toUnicode[256];
+    std::vector<unsigned char> fromUnicode = std::vector<unsigned char>(65536, 0); // 0: not in the table
+
+    CodePageTables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const QString c = b < 0x80 ? QString(QChar(b)) : platform::fromAnsi(&byte, 1);
+            toUnicode[b] = c.size() == 1 ? c[0].unicode() : u'\xFFFD';
+            if (b > 0 && c.size() == 1 && c[0].unicode() != 0xFFFD && fromUnicode[c[0].unicode()] == 0)
+                fromUnicode[c[0].unicode()] = static_cast<unsigned char>(b);
+        }
+    }
+};
+
+const CodePageTables &codePage()
+{
+    static const CodePageTables tables;
+    return tables;
+}
+
 // Windows-1250 is ASCII below 0x80; the fast path keeps scans cheap.
 QByteArray ansi(const QString &s)
 {
     const QChar *c = s.constData();
-    for (qsizetype i = 0, n = s.size(); i < n; ++i)
-        if (c[i].unicode() >= 0x80)
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n && c[i].unicode() < 0x80)
+        ++i;
+    if (i == n)
+        return s.toLatin1();
+    const CodePageTables &cp = codePage();
+    QByteArray out(n, Qt::Uninitialized);
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t u = c[k].unicode();
+        const unsigned char b = u < 0x80 ? static_cast<unsigned char>(u) : cp.fromUnicode[u];
+        if (u != 0 && b == 0)
             return platform::toAnsi(s);
-    return s.toLatin1();
+        out[k] = static_cast<char>(b);
+    }
+    return out;
 }
 
 QString unansi(const char *p, qsizetype n)
 {
     if (isAscii(p, n))
         return QString::fromLatin1(p, n);
-    return platform::fromAnsi(p, n);
+    const CodePageTables &cp = codePage();
+    QString out(n, Qt::Uninitialized);
+    QChar *o = out.data();
+    for (qsizetype k = 0; k < n; ++k)
+        o[k] = QChar(cp.toUnicode[static_cast<unsigned char>(p[k])]);
+    return out;
+}
+
+// A number as plain digits ("-12.50"): read straight from the bytes. Anything else
+// (a sign other than "-", an exponent, text) is left to the locale's reading.
+bool plainDecimal(QByteArrayView v, double *out)
+{
+    // -?digits(.digits)?
+    qsizetype i = v.startsWith('-') ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+        ++i;
+    if (i == intStart)
+        return false;
+    if (i < v.size() && v[i] == '.') {
+        const qsizetype fracStart = ++i;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+            ++i;
+        if (i == fracStart)
+            return false;
+    }
+    if (i != v.size())
+        return false;
+    // Up to 15 digits, the integer of all digits and the power of ten are exact, and their
+    // quotient is rounded once: the nearest double, as a full decimal conversion gives it.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = v[0] == '-';
+    qint64 mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool fraction = false;
+    for (qsizetype k = negative ? 1 : 0; k < v.size(); ++k) {
+        if (v[k] == '.') {
+            fraction = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + (v[k] - '0');
+        decimals += fraction ? 1 : 0;
+        if (++digits > 15)
+            break;
+    }
+    if (digits <= 15) {
+        const double d = double(mantissa) / kPow10[decimals];
+        *out = negative ? -d : d;
+        return true;
+    }
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+bool plainInteger(QByteArrayView v, qint64 *out)
+{
+    qsizetype i = v.startsWith('-') ? 1 : 0;
+    if (i == v.size())
+        return false;
+    for (; i < v.size(); ++i)
+        if (v[i] < '0' || v[i] > '9')
+            return false;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+QByteArrayView trimmedBytes(QByteArrayView v)
+{
+    qsizetype a = 0, e = v.size();
+    while (a < e && static_cast<unsigned char>(v[a]) <= 0x20)
+        ++a;
+    while (e > a && static_cast<unsigned char>(v[e - 1]) <= 0x20)
+        --e;
+    return v.sliced(a, e - a);
 }
 
 QByteArray asciiUpper(QByteArray b)
@@ -106,20 +218,6 @@ QByteArray asciiUpper(QByteArray b)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return b;
-}
-
-QByteArray padLeftBytes(const QByteArray &b, int n)
-{
-    if (b.size() >= n)
-        return b.right(n);
-    return QByteArray(n - b.size(), ' ') + b;
-}
-
-QByteArray padRightBytes(const QByteArray &b, int n)
-{
-    if (b.size() >= n)
-        return b.left(n);
-    return b + QByteArray(n - b.size(), ' ');
 }
 
 QString trimBlanks(const QString &s)
@@ -448,6 +546,7 @@ void TXBase::setActive(bool value)
     try {
         if (FAutoUpdate)
             PostChanges();
+        FlushPost();
         if (FDBFUpdated) {
             DBFSetDateAMJ(Header.LastUpdated);
             if (!WriteHeader())
@@ -478,6 +577,7 @@ void TXBase::ShutFiles()
     MemoFile = -1;
     FActive = false;
     FModified = false;
+    FPostDeferred = false;
     FMemoWritten = false;
     InvalidateReadAhead();
 }
@@ -588,6 +688,8 @@ bool TXBase::FillHeaderInfo()
         for (char &c : f.Name)
             if (c >= 'a' && c <= 'z')
                 c = static_cast<char>(c - 'a' + 'A');
+        const void *nul = std::memchr(f.Name, 0, 11);
+        f.NameLen = static_cast<quint8>(nul ? static_cast<const char *>(nul) - f.Name : 0);
         f.Type = static_cast<char>(d[11]);
         f.Length = d[16];
         f.Decimals = d[17];
@@ -694,6 +796,16 @@ void TXBase::ReadARecord()
 
 void TXBase::WriteARecord()
 {
+    if (FCurrentRecord >= 1 && FCurrentRecord == Header.NumRecords) {
+        // The last record, nearly always the one just appended: it goes to the file with
+        // the next append (one write for both records) or before anything else looks at
+        // the file or the record buffer.
+        FModified = false;
+        FPostDeferred = true;
+        FDBFUpdated = true;
+        return;
+    }
+    FlushPost();
     if (FCurrentRecord >= 1 && FCurrentRecord <= Header.NumRecords) {
         FModified = false;
         if (!WriteAt(RecordOffset(FCurrentRecord), RecordBuffer.data(), Header.RecordLen))
@@ -704,6 +816,15 @@ void TXBase::WriteARecord()
         XBaseError(4, FCurrentRecord);
     }
     FModified = false;
+}
+
+void TXBase::FlushPost()
+{
+    if (!FPostDeferred)
+        return;
+    FPostDeferred = false;
+    if (!WriteAt(RecordOffset(FCurrentRecord), RecordBuffer.data(), Header.RecordLen))
+        XBaseError(54, FCurrentRecord);
 }
 
 void TXBase::PostChanges()
@@ -720,6 +841,7 @@ void TXBase::GotoRecord(quint32 Recnum)
     }
     if (FAutoUpdate && FModified)
         PostChanges();
+    FlushPost();
     if (DoChanging()) {
         FCurrentRecord = Recnum;
         ReadARecord();
@@ -737,6 +859,7 @@ void TXBase::RefreshRecord()
         XBaseError(50, 0);
         return;
     }
+    FlushPost();
     ReadARecord();
 }
 
@@ -751,13 +874,24 @@ void TXBase::AppendBlank()
         PostChanges();
     const quint32 old = Header.NumRecords;
     const quint32 recno = old + 1;
+    // The last record posted and the new blank one are neighbours in the file: one write.
+    const bool withPosted = FPostDeferred && FCurrentRecord == old;
+    FPostDeferred = false;
+    const qint64 len = Header.RecordLen;
+    if (withPosted) {
+        FAppendBuffer.resize(static_cast<size_t>(2 * len));
+        std::memcpy(FAppendBuffer.data(), RecordBuffer.data(), static_cast<size_t>(len));
+        std::memset(FAppendBuffer.data() + len, ' ', static_cast<size_t>(len));
+    }
     Header.NumRecords = recno;
     FCurrentRecord = recno;
     std::memset(RecordBuffer.data(), ' ', Header.RecordLen);
     FModified = true;
-    // The record first, then the header: a process killed in between leaves a
+    // The records first, then the header: a process killed in between leaves a
     // count that still matches the records.
-    const bool ok = recno != 0 && WriteAt(RecordOffset(recno), RecordBuffer.data(), Header.RecordLen) && WriteHeader();
+    const bool written = withPosted ? WriteAt(RecordOffset(old), FAppendBuffer.data(), 2 * len)
+                                    : WriteAt(RecordOffset(recno), RecordBuffer.data(), len);
+    const bool ok = recno != 0 && written && WriteHeader();
     FModified = false;
     if (!ok) {
         Header.NumRecords = old;
@@ -775,6 +909,7 @@ void TXBase::setDeleted(bool value)
 {
     if (!FActive || !DoDeleting())
         return;
+    FlushPost();
     RecordBuffer[0] = value ? '*' : ' ';
     FModified = true;
 }
@@ -804,19 +939,20 @@ int TXBase::GetFieldNumberFromName(const QString &Text)
     char shortName[11];
     QByteArray longName;
     const char *nameData = shortName;
-    qsizetype nameLen = Text.indexOf(QLatin1Char(' '), 1);
-    if (nameLen < 0)
-        nameLen = Text.size();
-    bool ascii = nameLen <= 11;
-    for (qsizetype i = 0; ascii && i < nameLen; ++i)
-        ascii = Text[i].unicode() < 0x80;
-    if (ascii) {
-        const bool upper = nameLen > 0 && Text[0].unicode() >= 97;
-        for (qsizetype i = 0; i < nameLen; ++i) {
-            const char c = static_cast<char>(Text[i].unicode());
-            shortName[i] = upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    const QChar *text = Text.constData();
+    const qsizetype size = Text.size();
+    const bool upper = size > 0 && text[0].unicode() >= 97;
+    qsizetype nameLen = 0;
+    bool ascii = true;
+    for (; nameLen < size && !(nameLen > 0 && text[nameLen].unicode() == u' '); ++nameLen) {
+        const char16_t c = text[nameLen].unicode();
+        if (c >= 0x80 || nameLen >= 11) {
+            ascii = false;
+            break;
         }
-    } else {
+        shortName[nameLen] = upper && c >= u'a' && c <= u'z' ? static_cast<char>(c - u'a' + 'A') : static_cast<char>(c);
+    }
+    if (!ascii) {
         longName = ansi(Text);
         if (!longName.isEmpty() && static_cast<unsigned char>(longName[0]) >= 97)
             longName = asciiUpper(longName);
@@ -828,9 +964,7 @@ int TXBase::GetFieldNumberFromName(const QString &Text)
     }
     for (int i = 1; i <= NumFields; ++i) {
         const TField &f = FieldStruct[static_cast<size_t>(i - 1)];
-        const void *nul = std::memchr(f.Name, 0, 11);
-        const qsizetype len = nul ? static_cast<const char *>(nul) - f.Name : 0;
-        if (len == nameLen && std::memcmp(f.Name, nameData, static_cast<size_t>(len)) == 0)
+        if (f.NameLen == nameLen && (nameLen == 0 || (f.Name[0] == nameData[0] && std::memcmp(f.Name, nameData, f.NameLen) == 0)))
             return i;
     }
     if (FDebugErr)
@@ -838,18 +972,24 @@ int TXBase::GetFieldNumberFromName(const QString &Text)
     return 0;
 }
 
-QString TXBase::GetFieldByNumber(int FieldNum)
+QByteArrayView TXBase::GetFieldRaw(int FieldNo)
 {
-    if (FieldNum < 1 || FieldNum > NumFields) {
-        XBaseError(12, FieldNum);
+    if (FieldNo < 1 || FieldNo > NumFields) {
+        XBaseError(12, FieldNo);
         return {};
     }
-    const TField &f = FieldStruct[static_cast<size_t>(FieldNum - 1)];
+    const TField &f = FieldStruct[static_cast<size_t>(FieldNo - 1)];
     const char *p = RecordBuffer.data() + f.Position - 1;
     qsizetype n = f.Length;
     while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= 0x20)
         --n;
-    return unansi(p, n);
+    return QByteArrayView(p, n);
+}
+
+QString TXBase::GetFieldByNumber(int FieldNum)
+{
+    const QByteArrayView v = GetFieldRaw(FieldNum);
+    return unansi(v.data(), v.size());
 }
 
 QString TXBase::GetFieldByName(const QString &FieldName)
@@ -923,14 +1063,42 @@ void TXBase::PutFieldByNumber(int FieldNo, const QString &TEXT)
         XBaseError(14, FieldNo);
         return;
     }
+    const qsizetype n = TEXT.size();
+    const QChar *c = TEXT.constData();
+    qsizetype ascii = 0;
+    while (ascii < n && c[ascii].unicode() < 0x80)
+        ++ascii;
+    if (ascii == n) {
+        PutFieldBytes(FieldNo, c, n);
+        return;
+    }
+    const QByteArray b = ansi(TEXT);
+    PutFieldBytes(FieldNo, b.constData(), b.size());
+}
+
+template<typename Char>
+void TXBase::PutFieldBytes(int FieldNo, const Char *c, qsizetype n)
+{
+    FlushPost();
     const TField &f = FieldStruct[static_cast<size_t>(FieldNo - 1)];
     const bool rightAligned = f.Type == 'N' || f.Type == 'M';
-    const QByteArray v = rightAligned ? padLeftBytes(ansi(TEXT), f.Length) : padRightBytes(ansi(TEXT), f.Length);
-    std::memcpy(RecordBuffer.data() + f.Position - 1, v.constData(), f.Length);
+    char *field = RecordBuffer.data() + f.Position - 1;
+    // Straight into the record, padded or cut to the field (from the left when right-aligned).
+    const qsizetype len = f.Length;
+    const qsizetype take = std::min(n, len);
+    const qsizetype from = rightAligned ? n - take : 0;
+    char *to = rightAligned ? field + (len - take) : field;
+    std::memset(rightAligned ? field : field + take, ' ', static_cast<size_t>(len - take));
+    for (qsizetype i = 0; i < take; ++i) {
+        if constexpr (std::is_same_v<Char, QChar>)
+            to[i] = static_cast<char>(c[from + i].unicode());
+        else
+            to[i] = c[from + i];
+    }
     FModified = true;
     if (f.Type == 'N' && f.Decimals > 0) {
         const int point = int(f.Length) - int(f.Decimals) - 1; // 0-based
-        if (point < 0 || v[point] != '.')
+        if (point < 0 || field[point] != '.')
             XBaseError(21, FieldNo);
     }
 }
@@ -945,7 +1113,17 @@ void TXBase::PutFieldByName(const QString &FieldName, const QString &Data)
     PutFieldByNumber(n, Data);
 }
 
-void TXBase::PutFieldByName(const QString &FieldName, int Data) { PutFieldByName(FieldName, QString::number(Data)); }
+void TXBase::PutFieldByName(const QString &FieldName, int Data)
+{
+    const int n = GetFieldNumberFromName(FieldName);
+    if (n == 0) {
+        XBaseError(17, 0);
+        return;
+    }
+    char digits[16];
+    const auto r = std::to_chars(digits, digits + sizeof digits, Data);
+    PutFieldBytes(n, digits, r.ptr - digits);
+}
 
 void TXBase::UpdFieldInt(const QString &FieldName, int Data) { PutFieldByName(FieldName, QString::number(Data).left(16)); }
 
@@ -968,7 +1146,21 @@ void TXBase::UpdFieldNum5D(const QString &FieldName, double Data)
 
 double TXBase::GetFieldNum(const QString &FieldName)
 {
-    const QString s = trimBlanks(GetFieldByName(FieldName));
+    const int n = GetFieldNumberFromName(FieldName);
+    if (n == 0) {
+        XBaseError(13, 0);
+        return 0;
+    }
+    return GetFieldNumByNumber(n);
+}
+
+double TXBase::GetFieldNumByNumber(int FieldNo)
+{
+    const QByteArrayView raw = trimmedBytes(GetFieldRaw(FieldNo));
+    double plain = 0;
+    if (plainDecimal(raw, &plain))
+        return plain;
+    const QString s = trimBlanks(unansi(raw.data(), raw.size()));
     if (s.isEmpty())
         return 0;
     bool ok = false;
@@ -980,8 +1172,21 @@ double TXBase::GetFieldNum(const QString &FieldName)
 
 int TXBase::GetFieldInt(const QString &FieldName)
 {
-    const QString s = trimBlanks(GetFieldByName(FieldName));
+    const int n = GetFieldNumberFromName(FieldName);
+    if (n == 0) {
+        XBaseError(13, 0);
+        return 0;
+    }
+    return GetFieldIntByNumber(n);
+}
+
+int TXBase::GetFieldIntByNumber(int FieldNo)
+{
+    const QByteArrayView raw = trimmedBytes(GetFieldRaw(FieldNo));
     qint64 v = 0;
+    if (plainInteger(raw, &v))
+        return v < INT32_MIN || v > INT32_MAX ? 0 : static_cast<int>(v);
+    const QString s = trimBlanks(unansi(raw.data(), raw.size()));
     if (s.isEmpty() || !parseInt(s, &v) || v < INT32_MIN || v > INT32_MAX)
         return 0;
     return static_cast<int>(v);
@@ -1126,6 +1331,7 @@ bool TXBase::DBFZap(int CPTREC)
         XBaseError(50, 0);
         return false;
     }
+    FPostDeferred = false;   // its record goes with the rest
     Header.NumRecords = 0;
     DBFSetDateAMJ(Header.LastUpdated);
     if (!WriteHeader())
@@ -1150,6 +1356,7 @@ int TXBase::DBFPack(int /*BIDON*/)
     }
     if (FAutoUpdate && FModified)
         PostChanges();
+    FlushPost();
     std::vector<char> rec(Header.RecordLen);
     quint32 read = 0, kept = 0;
     bool dropped = false, failed = false;
@@ -1218,6 +1425,7 @@ bool TXBase::DBFCopyFile(const QString &DBFName, int CPTREC, bool CopyDELETED)
         XBaseError(50, 0);
         return false;
     }
+    FlushPost();
     const QString target = FindFileIgnoringCase(DBFName);
     QString why;
     // The lock also refuses the engine's own open file as the target.

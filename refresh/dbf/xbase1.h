@@ -13,6 +13,7 @@
 // other than 1 + the field lengths or above 4800) is refused on opening with an
 // error from 51 up naming it; it is left untouched and the object stays closed.
 // An open file is locked (flock) against other engines, in this process or another.
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -113,6 +114,9 @@ public:
     QString GetFieldStr(const QString &FieldName) { return GetFieldByName(FieldName); }
     QString GetFieldByName(const QString &FieldName);
     QString GetFieldByNumber(int FieldNum);
+    // The field's bytes as the record holds them (Windows-1250), trailing blanks cut: no
+    // conversion and no copy, valid until the record buffer changes.
+    QByteArrayView GetFieldRaw(int FieldNo);
     QString GetFieldName(int FieldNo);
     TFieldType GetFieldType(int FieldNo);
     QChar GetFieldTypeChar(int FieldNo);
@@ -131,6 +135,9 @@ public:
     QString GetFieldDat(const QString &FieldName);
     int GetFieldInt(const QString &FieldName);
     double GetFieldNum(const QString &FieldName);
+    // The same by field number, read straight from the record's bytes.
+    int GetFieldIntByNumber(int FieldNo);
+    double GetFieldNumByNumber(int FieldNo);
 
     void Insert() { AppendBlank(); }
     void AppendBlank();
@@ -184,6 +191,7 @@ private:
     struct TField
     {
         char Name[11] = {};
+        quint8 NameLen = 0;   // bytes before the first NUL (none: 0)
         char Type = 0;
         quint32 Position = 0; // 1-based in the record, the delete flag is 1
         quint8 Length = 0;
@@ -200,6 +208,11 @@ private:
     bool FillHeaderInfo();
     void ReadARecord();
     void WriteARecord();
+    // Writes the last record when its post was left for the next append.
+    void FlushPost();
+    // Stores bytes already in the code page (or ASCII characters) into a valid field.
+    template<typename Char>
+    void PutFieldBytes(int FieldNo, const Char *c, qsizetype n);
     bool WriteHeader();
     bool DoChanging();
     bool DoDeleting();
@@ -231,6 +244,8 @@ private:
     TDBTHeader DBTHeader;
     bool FMemoWritten = false;
     bool FDBFUpdated = false;
+    bool FPostDeferred = false;   // the current (last) record is posted but not yet written
+    std::vector<char> FAppendBuffer;
     QString FSearchField;
     TXBaseDateFormat FDateFormat;
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -255,6 +257,87 @@ TEST_F(XBaseTest, ReadingTrimsTrailingBlanksOnlyAndKeepsWindows1250)
     EXPECT_EQ(recordBytes().mid(11, 6), QByteArray("\xE8\x9A\x9E\xC8\x8A\x8E"));
     db.Close();
     EXPECT_TRUE(readBytes(path("t.DBF")).contains(QByteArray("\xE8\x9A\x9E\xC8\x8A\x8E    ")));
+}
+
+// Numbers and bytes read straight from the record say what the text reading says.
+TEST_F(XBaseTest, RawAndNumericReadsAgreeWithTheTextReads)
+{
+    makeTable("raw", {"T=C24", "N=N14,3"});
+    const QStringList texts{"12",     "-12.50",  "  7.125", "007",    "-0",      "+5",     "1e3",
+                            "1,000",  "12.",     ".5",      "abc",    "",        "- 1",    "123456789012345678",
+                            "9999999999999999.99", QString::fromUtf8("čšž 5")};
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        db.AppendBlank();
+        db.PutFieldByName("T", t);
+        db.Post();
+        const double viaText = [&] {
+            QLocale c = QLocale::c();
+            c.setNumberOptions(QLocale::RejectGroupSeparator);
+            bool ok = false;
+            const double v = c.toDouble(db.GetFieldByName("T").trimmed(), &ok);
+            return ok ? v : 0.0;
+        }();
+        EXPECT_EQ(db.GetFieldNumByNumber(1), viaText);
+        EXPECT_EQ(db.GetFieldNum("T"), viaText);
+        EXPECT_EQ(db.GetFieldIntByNumber(1), db.GetFieldInt("T"));
+        QByteArray stored = recordBytes().mid(1, 24);
+        while (stored.endsWith(' '))
+            stored.chop(1);
+        const QByteArrayView raw = db.GetFieldRaw(1);
+        EXPECT_EQ(QByteArray(raw.data(), raw.size()), stored);
+    }
+    // Every byte of the code page reads as the code page's decoder has it, and back.
+    db.Close();
+    makeTable("cp", {"T=C128"});
+    for (int half = 0; half < 2; ++half) {
+        QByteArray bytes;
+        for (int b = 128 + 64 * half; b < 192 + 64 * half; ++b)
+            bytes += char(b);
+        QStringDecoder dec("windows-1250");
+        const QString text = dec.decode(bytes);
+        db.AppendBlank();
+        db.PutFieldByName("T", text);
+        db.Post();
+        EXPECT_EQ(db.GetFieldByName("T"), text);
+    }
+}
+
+// The record posted last reaches the file before anything reads the file, and with the
+// next append; a change after it is not taken along.
+TEST_F(XBaseTest, APostedLastRecordReachesTheFileBeforeItIsRead)
+{
+    makeTable("post", {"A=C4"}, {{"one"}});
+    db.AppendBlank();
+    db.PutFieldByName("A", "two");
+    db.Post();
+    ASSERT_TRUE(db.DBFCopyFile(path("copy.DBF"), 0, true));
+    db.PutFieldByName("A", "2");
+    db.RefreshRecord();
+    EXPECT_EQ(db.GetFieldByName("A"), QStringLiteral("two"));
+
+    db.AppendBlank();
+    db.PutFieldByName("A", "thr");
+    db.Post();
+    db.setAutoUpDate(false);
+    db.PutFieldByName("A", "xxx");   // not posted
+    db.AppendBlank();
+    db.setAutoUpDate(true);
+    db.Close();
+    db.Open();
+    QStringList rows;
+    for (; !db.Eof(); db.GotoNext())
+        rows << db.GetFieldByName("A");
+    EXPECT_EQ(rows, (QStringList{"one", "two", "thr", ""}));
+    db.Close();
+
+    TXBase copy;
+    configure(copy);
+    copy.setFilename(path("copy"));
+    copy.Open();
+    ASSERT_EQ(copy.RecordCount(), 2u);
+    copy.GotoRecord(2);
+    EXPECT_EQ(copy.GetFieldByName("A"), QStringLiteral("two"));
 }
 
 TEST_F(XBaseTest, FieldLookupRules)

@@ -107,6 +107,37 @@ void BM_DbfScanFields(benchmark::State &state)
     state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same scan as a reader of numbers and raw text does it: field numbers looked up
+// once, numbers read as numbers, text as the bytes the record holds.
+void BM_DbfScanFieldsRaw(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TXBase db;
+        db.setFilename(dbfPath());
+        const auto t0 = std::chrono::steady_clock::now();
+        db.Open();
+        int numbers[10];
+        bool numeric[10];
+        for (int i = 0; i < 10; ++i) {
+            numbers[i] = db.GetFieldNumberFromName(kNames[i]);
+            numeric[i] = db.GetFieldType(numbers[i]) == tavo::dbf::TFieldType::xbfNumber;
+        }
+        double sum = 0;
+        qsizetype bytes = 0;
+        for (db.GotoBOF(); !db.Eof(); db.GotoNext())
+            for (int i = 0; i < 10; ++i)
+                if (numeric[i])
+                    sum += db.GetFieldNumByNumber(numbers[i]);
+                else
+                    bytes += db.GetFieldRaw(numbers[i]).size();
+        db.Close();
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(bytes);
+        record("scan+raw fields", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_PlainWrite(benchmark::State &state)
 {
     const qint64 size = dbfSize();
@@ -146,6 +177,7 @@ void BM_PlainRead(benchmark::State &state)
 BENCHMARK(BM_DbfAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DbfScanMoves)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DbfScanFields)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DbfScanFieldsRaw)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -177,6 +209,9 @@ int main(int argc, char **argv)
         if (g_seconds.count("scan+fields"))
             std::printf("scan reading all 10 fields %.0f records/s  ratio to plain read:  %.2f\n",
                         g_records / g_seconds["scan+fields"], g_seconds["scan+fields"] / g_seconds["plain read"]);
+        if (g_seconds.count("scan+raw fields"))
+            std::printf("scan reading all 10 fields raw or as numbers %.0f records/s  ratio to plain read:  %.2f\n",
+                        g_records / g_seconds["scan+raw fields"], g_seconds["scan+raw fields"] / g_seconds["plain read"]);
     }
     QFile::remove(dbfPath());
     QFile::remove(plainPath());
