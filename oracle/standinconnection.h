@@ -258,7 +258,10 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<bool> oraTxn_{false};
     bool killed_ = false;          // the server told us it terminates the session
+    // ALTER SESSION inside a PostgreSQL transaction: a rollback would undo its SET, so
+    // the date format and these statements are made again after one.
     bool dateFormatChanged_ = false;
+    QStringList sessionSettings_;
     bool pendingTxnOpen_ = false;  // the server's state once the pipelines still out are done
     QString lastSqlState_;         // of the last server error mapped by errorOf or blockError
     QString lastServerMessage_;    // its message as the server gave it

@@ -378,9 +378,12 @@ std::vector<Step> StandinConnection::dateFormatSteps() const
 {
     const QString order = dateFormat_->fieldOrder();
     // The Oracle mask too, for NLS_SESSION_PARAMETERS and V$PARAMETER.
-    return {{"SET DateStyle = 'ISO, " + order.toLatin1() + "'"},
-            {"SET orafce.nls_date_format = " + quoteLiteral(dateFormat_->postgresMask()).toUtf8()},
-            {"SET tavo_nls.nls_date_format = " + quoteLiteral(dateFormat_->mask()).toUtf8()}};
+    std::vector<Step> steps{{"SET DateStyle = 'ISO, " + order.toLatin1() + "'"},
+                            {"SET orafce.nls_date_format = " + quoteLiteral(dateFormat_->postgresMask()).toUtf8()},
+                            {"SET tavo_nls.nls_date_format = " + quoteLiteral(dateFormat_->mask()).toUtf8()}};
+    for (const QString &setting : sessionSettings_)
+        steps.push_back({"SELECT sys.ora_alter_session(" + quoteLiteral(setting).toUtf8() + ")"});
+    return steps;
 }
 
 void StandinConnection::drainCursors()
@@ -855,6 +858,10 @@ void StandinConnection::alterSession(const QString &text)
             run({{kRollbackTo}, {kRelease}});
         throw errorOf(r[failed].get());
     }
+    if (guarded) {
+        sessionSettings_ << text;
+        dateFormatChanged_ = true;
+    }
     PGresult *value = r[guarded ? 1 : 0].get();
     if (!PQgetisnull(value, 0, 0)) {
         context_.currentSchema = QString::fromUtf8(PQgetvalue(value, 0, 0));
@@ -1142,6 +1149,7 @@ void StandinConnection::commit()
     std::vector<Result> r = run({{"COMMIT"}});
     oraTxn_ = false;
     dateFormatChanged_ = false;
+    sessionSettings_.clear();
     transactionEnded(firstError(r) < 0);
     if (firstError(r) >= 0)
         throw errorOf(r[0].get());
@@ -1162,6 +1170,7 @@ void StandinConnection::rollback()
     std::vector<Result> r = run(steps);
     oraTxn_ = false;
     dateFormatChanged_ = false;
+    sessionSettings_.clear();
     transactionEnded(false);
     if (firstError(r) >= 0)
         throw errorOf(r[firstError(r)].get());

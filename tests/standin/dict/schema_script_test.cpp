@@ -147,6 +147,14 @@ TEST_F(SchemaScript, SessionSettingsTakeEffectOrAreKeptAndBadOnesAreRefused)
     auto other = logon();
     EXPECT_EQ(value(*other, "select value from nls_session_parameters where parameter = 'NLS_LANGUAGE'"), "AMERICAN");
 
+    // A rollback does not undo ALTER SESSION.
+    exec(*s, "create table sess_r (x number)");
+    exec(*s, "insert into sess_r values (1)");
+    exec(*s, "alter session set nls_language = 'ITALIAN'");
+    s->Rollback();
+    EXPECT_EQ(value(*s, "select value from nls_session_parameters where parameter = 'NLS_LANGUAGE'"), "ITALIAN");
+    EXPECT_EQ(value(*s, "select to_char(1.5, '9D9') from dual"), " 1,5");
+
     // Through EXECUTE IMMEDIATE as well.
     exec(*s, "begin execute immediate 'alter session set nls_language = GERMAN'; end;");
     EXPECT_EQ(value(*s, "select value from nls_session_parameters where parameter = 'NLS_LANGUAGE'"), "GERMAN");
