@@ -40,7 +40,8 @@ COMMENT ON TABLE sys.ora_disabled_constraint IS
 -- name and keeps it when the key goes; PostgreSQL renames it after the key.
 CREATE TABLE sys.ora_key_index (
     conoid     oid PRIMARY KEY,   -- the key's pg_constraint
-    index_name name NOT NULL      -- the index's own name
+    index_name name NOT NULL,     -- the index's own name
+    nonunique  boolean NOT NULL DEFAULT false   -- it was not unique (PostgreSQL's key made it so)
 );
 COMMENT ON TABLE sys.ora_key_index IS 'Keys over an index of their own name that existed before them';
 GRANT SELECT ON sys.ora_key_index TO PUBLIC;
@@ -217,12 +218,18 @@ LANGUAGE sql STABLE
 RETURN coalesce((SELECT k.index_name FROM pg_constraint c JOIN sys.ora_key_index k ON k.conoid = c.oid
                   WHERE c.conindid = p_index AND c.contype IN ('p', 'u')), p_relname);
 
+-- An index that a key took over while it was not unique.
+CREATE FUNCTION sys.ora_index_was_nonunique(p_index oid) RETURNS boolean
+LANGUAGE sql STABLE
+RETURN EXISTS (SELECT FROM pg_constraint c JOIN sys.ora_key_index k ON k.conoid = c.oid
+                WHERE c.conindid = p_index AND c.contype IN ('p', 'u') AND k.nonunique);
+
 -- Indexes of tables of the Oracle schemas.
 CREATE VIEW sys.dba_indexes AS
 SELECT s.owner, upper(sys.ora_index_name(ic.oid, ic.relname))::varchar(30) AS index_name,
        (CASE WHEN x.indexprs IS NOT NULL THEN 'FUNCTION-BASED NORMAL' ELSE 'NORMAL' END)::varchar(27) AS index_type,
        s.owner AS table_owner, upper(tc.relname)::varchar(30) AS table_name, 'TABLE'::varchar(11) AS table_type,
-       (CASE WHEN x.indisunique THEN 'UNIQUE' ELSE 'NONUNIQUE' END)::varchar(9) AS uniqueness,
+       (CASE WHEN x.indisunique AND NOT sys.ora_index_was_nonunique(ic.oid) THEN 'UNIQUE' ELSE 'NONUNIQUE' END)::varchar(9) AS uniqueness,
        'DISABLED'::varchar(8) AS compression, NULL::bigint AS prefix_length,
        (CASE WHEN ic.reltablespace = 0
              THEN coalesce(sys.ora_role_setting(tc.relowner, 'tavo.default_tablespace'), 'USERS')
@@ -950,26 +957,42 @@ BEGIN
     END LOOP;
 
     -- The index to take over: the one named, else one that fits.
-    SELECT c.relname, x.indisunique INTO v_found
+    SELECT c.relname, x.indisunique, x.indexrelid INTO v_found
       FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid
      WHERE x.indrelid = v_rel
        AND (c.relname = v_index
-            OR (v_index IS NULL AND x.indisunique AND x.indexprs IS NULL AND x.indpred IS NULL
+            OR (v_index IS NULL AND x.indexprs IS NULL AND x.indpred IS NULL
                 AND x.indnkeyatts = cardinality(v_attnums)
                 AND (SELECT array_agg(a ORDER BY a) FROM unnest(x.indkey::int2[]) a)
                     = (SELECT array_agg(a ORDER BY a) FROM unnest(v_attnums) a)
                 AND NOT EXISTS (SELECT FROM unnest(x.indoption::int2[]) o WHERE o <> 0)))
        AND NOT EXISTS (SELECT FROM pg_constraint k WHERE k.conindid = x.indexrelid AND k.contype IN ('p', 'u', 'x'))
-     ORDER BY c.relname
+     ORDER BY x.indisunique DESC, c.relname
      LIMIT 1;
-    IF v_found.relname IS NOT NULL AND v_found.indisunique THEN
+    -- A key over a non-unique index of exactly its columns: PostgreSQL's key needs a
+    -- unique one, so the index is made again unique under its name (the rows are
+    -- checked as the key would check them); the dictionary still calls it NONUNIQUE and
+    -- it is made again as it was when the key goes.
+    IF v_found.relname IS NOT NULL AND NOT v_found.indisunique
+       AND (SELECT x.indnkeyatts = cardinality(v_attnums) AND x.indexprs IS NULL AND x.indpred IS NULL
+                   AND (SELECT array_agg(a ORDER BY a) FROM unnest(x.indkey::int2[]) a)
+                       = (SELECT array_agg(a ORDER BY a) FROM unnest(v_attnums) a)
+                   AND NOT EXISTS (SELECT FROM unnest(x.indoption::int2[]) o WHERE o <> 0)
+              FROM pg_index x WHERE x.indexrelid = v_found.indexrelid) THEN
+        v_create := regexp_replace(pg_get_indexdef(v_found.indexrelid), '^CREATE INDEX ', 'CREATE UNIQUE INDEX ');
+        EXECUTE format('DROP INDEX %s', v_found.indexrelid::regclass);
+        EXECUTE v_create;
         EXECUTE format('ALTER TABLE %s ADD %s%s USING INDEX %I%s', sys.ora_qualified(v_rel),
                        CASE WHEN v_con IS NOT NULL THEN format('CONSTRAINT %I ', v_con) ELSE '' END,
                        v_kind, v_found.relname, v_opts);
-        PERFORM sys.ora_note_key_index(v_rel, coalesce(v_con, v_found.relname), v_found.relname);
+        PERFORM sys.ora_note_key_index(v_rel, coalesce(v_con, v_found.relname), v_found.relname, true);
+    ELSIF v_found.relname IS NOT NULL AND v_found.indisunique THEN
+        EXECUTE format('ALTER TABLE %s ADD %s%s USING INDEX %I%s', sys.ora_qualified(v_rel),
+                       CASE WHEN v_con IS NOT NULL THEN format('CONSTRAINT %I ', v_con) ELSE '' END,
+                       v_kind, v_found.relname, v_opts);
+        PERFORM sys.ora_note_key_index(v_rel, coalesce(v_con, v_found.relname), v_found.relname, false);
     ELSE
-        -- (A named index that is not unique: PostgreSQL's key cannot use it, so the key
-        -- makes its own.)
+        -- (A named index that is not of the key's columns: the key makes its own.)
         EXECUTE format('ALTER TABLE %s ADD %s%s (%s)%s', sys.ora_qualified(v_rel),
                        CASE WHEN v_con IS NOT NULL THEN format('CONSTRAINT %I ', v_con) ELSE '' END,
                        v_kind, (SELECT string_agg(quote_ident(c), ', ') FROM unnest(v_cols) c), v_opts);
@@ -979,17 +1002,19 @@ $$;
 GRANT EXECUTE ON FUNCTION sys.ora_alter_table_add(text, text) TO PUBLIC;
 
 -- Records that the key p_conname of p_rel took over the index p_index_name.
-CREATE FUNCTION sys.ora_note_key_index(p_rel oid, p_conname name, p_index_name name) RETURNS void
+CREATE FUNCTION sys.ora_note_key_index(p_rel oid, p_conname name, p_index_name name, p_nonunique boolean)
+RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM sys.ora_may_alter_table(p_rel);
-    INSERT INTO sys.ora_key_index (conoid, index_name)
-    SELECT oid, p_index_name FROM pg_constraint WHERE conrelid = p_rel AND conname = p_conname AND contype IN ('p', 'u')
-    ON CONFLICT (conoid) DO UPDATE SET index_name = EXCLUDED.index_name;
+    INSERT INTO sys.ora_key_index (conoid, index_name, nonunique)
+    SELECT oid, p_index_name, p_nonunique FROM pg_constraint
+     WHERE conrelid = p_rel AND conname = p_conname AND contype IN ('p', 'u')
+    ON CONFLICT (conoid) DO UPDATE SET index_name = EXCLUDED.index_name, nonunique = EXCLUDED.nonunique;
 END
 $$;
-REVOKE ALL ON FUNCTION sys.ora_note_key_index(oid, name, name) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION sys.ora_note_key_index(oid, name, name) TO PUBLIC;
+REVOKE ALL ON FUNCTION sys.ora_note_key_index(oid, name, name, boolean) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION sys.ora_note_key_index(oid, name, name, boolean) TO PUBLIC;
 
 -- ALTER TABLE t DROP CONSTRAINT name | PRIMARY KEY | UNIQUE (cols) [CASCADE]
 -- [KEEP INDEX | DROP INDEX]: a key's index goes with it unless it existed before the
@@ -1066,6 +1091,9 @@ BEGIN
     IF v_con.contype IN ('p', 'u') AND v_keep THEN
         v_index := coalesce((SELECT index_name FROM sys.ora_key_index WHERE conoid = v_con.oid), v_con.conname);
         v_def := pg_get_indexdef(v_con.conindid);
+        IF EXISTS (SELECT FROM sys.ora_key_index WHERE conoid = v_con.oid AND nonunique) THEN
+            v_def := regexp_replace(v_def, '^CREATE UNIQUE INDEX ', 'CREATE INDEX ');
+        END IF;
     END IF;
     EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I%s', sys.ora_qualified(p_rel), v_con.conname,
                    CASE WHEN v_cascade THEN ' CASCADE' ELSE '' END);

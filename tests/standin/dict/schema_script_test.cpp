@@ -78,6 +78,21 @@ TEST_F(SchemaScript, KeysTakeOverTheirIndexesAndIndexOrganizedTablesAreOrdinaryT
     exec(*s, "DROP INDEX sc_b_id_ix");
     EXPECT_EQ(value(*s, "select count(*) from user_indexes where table_name = 'SC_B'"), "1");
 
+    // A key over a non-unique index of its columns takes it over too, and leaves it as it was.
+    exec(*s, "CREATE TABLE sc_h (id NUMBER(10))");
+    exec(*s, "CREATE INDEX sc_h_ix ON sc_h (id)");
+    exec(*s, "ALTER TABLE sc_h ADD CONSTRAINT sc_h_pk PRIMARY KEY (id)");
+    EXPECT_EQ(value(*s, "select index_name from user_constraints where constraint_name = 'SC_H_PK'"), "SC_H_IX");
+    EXPECT_EQ(rows(*s, "select index_name || '|' || uniqueness from user_indexes where table_name = 'SC_H'"),
+              (Lines{"SC_H_IX|NONUNIQUE"}));
+    exec(*s, "INSERT INTO sc_h VALUES (1)");
+    EXPECT_EQ(oraError([&] { exec(*s, "INSERT INTO sc_h VALUES (1)"); }).substr(0, 9), "ORA-00001");
+    exec(*s, "ALTER TABLE sc_h DROP PRIMARY KEY");
+    EXPECT_EQ(rows(*s, "select index_name || '|' || uniqueness from user_indexes where table_name = 'SC_H'"),
+              (Lines{"SC_H_IX|NONUNIQUE"}));
+    exec(*s, "INSERT INTO sc_h VALUES (1)");
+    s->Commit();
+
     // Names still clash where Oracle's do.
     EXPECT_EQ(oraError([&] { exec(*s, "CREATE TABLE sc_a_pk (x NUMBER)"); }),
               "ORA-00955: name is already used by an existing object");
