@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -137,10 +139,19 @@ TfmEditPL::TfmEditPL(TMainContext &main, QWidget *parent) : QMainWindow(parent),
         mePLSQL->setFont(QFont(m_main.currEditPLFont));
     // 7.
     setWindowTitle(windowTitle() + QStringLiteral("  (") + m_main.connUser + u'@' + m_main.connServer + u')');
-    // 8. Schema substitution for multi-installation runs is not built in this
-    // program yet: the box stays hidden and unchecked.
-    cbTranslate->setChecked(false);
-    cbTranslate->setVisible(false);
+    // 3. The macro menu.
+    pmMacros = new QMenu(mePLSQL);
+    pmMacros->setObjectName(QStringLiteral("pmMacros"));
+    m_main.preberiMacroTipke(this, pmMacros, [this](QAction *item) {
+        const int tag = item->objectName().mid(5).toInt();
+        insertAtCaret(m_main.prepareInsertTemplate(true, TMainContext::brezNL(m_main.stMacro.value(tag - 1))));
+    });
+    mePLSQL->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mePLSQL, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmMacros->popup(mePLSQL->mapToGlobal(at)); });
+    // 8. Schema substitution of multi-installation runs.
+    cbTranslate->setVisible(m_main.currMoreInstall);
+    cbTranslate->setChecked(m_main.currMoreInstall);
     takeSnapshot();
 }
 
@@ -943,6 +954,11 @@ void TfmEditPL::spCompileClick()
     edStatus->setText(QStringLiteral("COMP"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
+    if (cbTranslate->isChecked()) {
+        mePLSQL->hide();
+        setEditorText(m_main.zamenjave(editorText(), QStringLiteral("SKRIPTA")));
+        mePLSQL->show();
+    }
     const QStringList lines = editorLines();
     bool raised = false;
     for (const TBlock &b : cutBlocks(lines)) {
@@ -982,6 +998,10 @@ void TfmEditPL::spCompileClick()
         trenutnaNapaka = 1;
         showError(0);
         edStatus->setText(QStringLiteral("NOK"));
+        if (cbTranslate->isChecked()) {
+            const QString folder = m_main.currWorkDir.isEmpty() ? QDir::currentPath() : m_main.currWorkDir;
+            writeTo(QDir(folder).filePath(kTranslatedFile));
+        }
     } else if (raised) {
         // A block that failed to run did not compile either: the opener
         // must not take the text for compiled.
@@ -1227,6 +1247,18 @@ bool TfmEditPL::eventFilter(QObject *watched, QEvent *event)
     // Events of the controls that exist while the form is being built.
     if (!meCompare)
         return QMainWindow::eventFilter(watched, event);
+    const bool pane = watched == mePLSQL || watched == mePLSQL->viewport();
+    if (pane && event->type() == QEvent::KeyPress) {
+        const auto type = [this](const QString &t) { insertAtCaret(t); };
+        const auto expand = [this](const QString &t) { insertAtCaret(m_main.prepareInsertTemplate(false, t)); };
+        if (macroKeyPress(m_main, m_macroKeys, static_cast<QKeyEvent *>(event), macroClock().toMSecsSinceEpoch(), type,
+                          expand))
+            return true;
+    }
+    if (pane && event->type() == QEvent::KeyRelease) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        macroKeyRelease(m_macroKeys, k, [this](const QString &t) { insertAtCaret(t); });
+    }
     if (watched == mePLSQL && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto *k = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;

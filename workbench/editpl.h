@@ -4,6 +4,7 @@
 // the closing twin of a block keyword, a second file to copy from, and the
 // compile of the whole text against the main session with its errors placed
 // on their editor lines.
+#include "workbench/macrokeys.h"
 #include "workbench/maincontext.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -18,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -103,6 +106,12 @@ public:
     QList<TNapaka> ListaNapak;
     int stNapak = 0, trenutnaNapaka = 1;
     bool AutoCompile = false;
+    // The macro menu of the editor pane, and the clock of the held macro keys.
+    QMenu *pmMacros = nullptr;
+    std::function<QDateTime()> macroClock = [] { return QDateTime::currentDateTime(); };
+    // Where the translated text of a failed compile with cbTranslate goes:
+    // this file in the working folder.
+    static inline const QString kTranslatedFile = QStringLiteral("editpl_zamenjave.sql");
     QString nizNoActive, nizLine, nizFile, neObstaja, nizVTrans, nizSaveChanges;
 
     // --- files
@@ -202,6 +211,7 @@ private:
     std::unique_ptr<ora::TOracleDataSet> quTemplate;
     ora::TOracleDataModel *templateModel = nullptr;
     bool m_closing = false;
+    TMacroKeyState m_macroKeys;
     // The unit the block being compiled makes: errors of other units
     // compiled in the same second are not its errors.
     QString m_blockObject;

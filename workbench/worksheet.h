@@ -6,6 +6,7 @@
 // The statement runs in a worker thread (worksheetthreads.h) while the window
 // stays responsive; the Execute button is the Break button meanwhile.
 #include "workbench/maincontext.h"
+#include "workbench/macrokeys.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -340,11 +341,8 @@ private:
     bool m_enableOutput = false;         // DBMS_OUTPUT on before the running call
     bool m_transactionButtons = false;   // Commit and Rollback offered
     std::array<qlonglong, 5> m_statsBefore{};
-    // Held macro key: the pending key, when it was pressed (ms since the
-    // epoch; -1: nothing pending), and whether its macro was typed.
-    QChar lastKey;
-    qint64 currNow = -1;
-    bool lastMacro = false;
+    // The held macro key.
+    TMacroKeyState m_macroKeys;
 };
 
 } // namespace tavo::workbench

@@ -36,10 +36,6 @@ void showMessage(const QString &text, common::TMsgDlgType type = common::mtCusto
     common::IMessageDlg(text, type, common::buttonSet(common::mbOK), 0);
 }
 
-// 3e-6 of a day: a macro key held this long expands.
-constexpr qint64 kMacroHoldMs = 259;
-constexpr qint64 kDayMs = 24LL * 3600 * 1000;
-
 const char *const kStatTitles[5] = {" Block gets :", "Consistent gets:", "Physical reads:", "Consistent changes:",
                                     "Block changes:"};
 
@@ -510,47 +506,15 @@ void TfmWorkSheet::pmWorkMacrosClick(QAction *item)
 
 bool TfmWorkSheet::macroKeyPress(QKeyEvent *k)
 {
-    const qint64 now = macroClock().toMSecsSinceEpoch();
-    const QString typed = k->text();
-    const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    const bool macroKey = mods == Qt::NoModifier && typed.size() == 1 && !m_main.mcKeys.isEmpty() &&
-                          m_main.mcKeys.contains(typed.at(0));
-    if (!macroKey) {
-        lastMacro = false;
-        if (currNow != -1) {
-            meWork->replaceSelectedText(QString(lastKey));
-            currNow = now + kDayMs;
-            lastMacro = true;
-        }
-        return false;
-    }
-    const QChar c = typed.at(0);
-    if (currNow == -1) {
-        currNow = now;
-        lastKey = c;
-    } else if (lastKey != c) {
-        meWork->replaceSelectedText(QString(lastKey));
-        currNow = now - kDayMs;
-        lastKey = c;
-    } else if (now - currNow > kMacroHoldMs) {
-        insertAtCaret(false, m_main.mcMacro.value(m_main.mcKeys.indexOf(c)));
-        currNow = now + kDayMs;
-        lastMacro = true;
-    }
-    return true;
+    return workbench::macroKeyPress(
+        m_main, m_macroKeys, k, macroClock().toMSecsSinceEpoch(),
+        [this](const QString &t) { meWork->replaceSelectedText(t); },
+        [this](const QString &t) { insertAtCaret(false, t); });
 }
 
 void TfmWorkSheet::macroKeyRelease(QKeyEvent *k)
 {
-    // The releases between the keyboard's repeats are not the key let go.
-    if (k->isAutoRepeat())
-        return;
-    const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (currNow != -1 && !lastMacro && mods != Qt::ControlModifier && mods != Qt::AltModifier)
-        meWork->replaceSelectedText(QString(lastKey));
-    currNow = -1;
-    lastKey = QChar();
-    lastMacro = false;
+    workbench::macroKeyRelease(m_macroKeys, k, [this](const QString &t) { meWork->replaceSelectedText(t); });
 }
 
 } // namespace tavo::workbench

@@ -17,11 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -291,6 +294,41 @@ TEST_F(EditPLFileTest, MissingFileAndSaving)
     EXPECT_NE(e.currCont, e.editorLines());
 }
 
+TEST_F(EditPLFileTest, MacroKeysAndTheMacroMenu)
+{
+    ctx.currMacros = "#q\r\nselect * from :?\r\n/Named\r\nline1\r\nline2\r\n";
+    TfmEditPL &e = editor();
+    ASSERT_EQ(e.pmMacros->actions().size(), 1);
+    EXPECT_EQ(e.pmMacros->actions().first()->text(), "Named");
+    QApplication::clipboard()->setText("emp");
+    QDateTime now = QDateTime::fromString("2026-01-01T10:00:00.000", Qt::ISODateWithMs);
+    e.macroClock = [&now] { return now; };
+    const auto key = [&](QEvent::Type type, const QString &text, bool repeat) {
+        QKeyEvent k(type, text == "q" ? Qt::Key_Q : Qt::Key_X, Qt::NoModifier, text, repeat);
+        QApplication::sendEvent(e.mePLSQL, &k);
+    };
+    // A tap types the key.
+    key(QEvent::KeyPress, "q", false);
+    key(QEvent::KeyRelease, "q", false);
+    EXPECT_EQ(e.editorText(), "q");
+    // Held past 0.2592 s the repeat inserts the macro once.
+    e.setEditorText(QString());
+    key(QEvent::KeyPress, "q", false);
+    now = now.addMSecs(200);
+    key(QEvent::KeyPress, "q", true);
+    EXPECT_EQ(e.editorText(), "");
+    now = now.addMSecs(100);
+    key(QEvent::KeyPress, "q", true);
+    now = now.addMSecs(100);
+    key(QEvent::KeyPress, "q", true);
+    key(QEvent::KeyRelease, "q", false);
+    EXPECT_EQ(e.editorText(), "select * from emp");
+    // The menu item: its text on lines of its own.
+    e.setEditorText(QString());
+    e.pmMacros->actions().first()->trigger();
+    EXPECT_EQ(e.editorText(), "\r\nline1\r\nline2\r\n");
+}
+
 // --- against the stand-in
 
 class EditPLTest : public WorkbenchDbTest
@@ -426,6 +464,25 @@ TEST_F(EditPLTest, TriggerErrorsAreShiftedByTheirHeader)
     ASSERT_GE(e.stNapak, 1);
     EXPECT_EQ(e.ListaNapak[0].object, "PCK_ED");
     EXPECT_EQ(e.ListaNapak[0].line, 4 + 5);   // four lines before the body, its fifth line
+}
+
+TEST_F(EditPLTest, TranslatedForAnotherInstallation)
+{
+    logOn("DARV");
+    fm->ctx.currMoreInstall = true;
+    fm->ctx.currUserAsDarv = "PLOMEK";
+    fm->ctx.currUserAsPlomek = "PLOMEK";
+    fm->ctx.currWorkDir = m_root.path();
+    TfmEditPL &e = openEditor();
+    EXPECT_TRUE(e.cbTranslate->isChecked());
+    compile(e, "create or replace procedure DARV.ed_tr is\r\nbegin\r\n  ed_nosuch(1);\r\nend;");
+    EXPECT_EQ(e.edStatus->text(), "NOK") << messages.join('|').toStdString();
+    EXPECT_TRUE(e.editorText().startsWith("create or replace procedure PLOMEK.ed_tr is"));
+    ASSERT_GE(e.stNapak, 1) << messages.join('|').toStdString();
+    EXPECT_EQ(e.ListaNapak[0].object, "ED_TR");
+    QFile translated(m_root.path() + "/" + TfmEditPL::kTranslatedFile);
+    ASSERT_TRUE(translated.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(translated.readAll().startsWith("create or replace procedure PLOMEK.ed_tr is\r\n"));
 }
 
 TEST_F(EditPLTest, OpenTransactionBlocksAndFailedBlocksEndNOK)
