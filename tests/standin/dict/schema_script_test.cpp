@@ -35,8 +35,11 @@ TEST_F(SchemaScript, KeysTakeOverTheirIndexesAndIndexOrganizedTablesAreOrdinaryT
         "CREATE TABLE sc_e (id NUMBER(10))",
         "CREATE UNIQUE INDEX sc_e_ix ON sc_e (id)",
         "ALTER TABLE sc_e ADD PRIMARY KEY (id)",
-        "CREATE VIEW sc_v AS SELECT a.name, c.note FROM sc_a a, sc_c c WHERE c.a_id = a.id",
+        "CREATE VIEW sc_v AS SELECT a.name, b.code, c.note FROM sc_a a, sc_b b, sc_c c "
+        "WHERE c.a_id = a.id AND b.id(+) = a.id",
         "COMMENT ON TABLE sc_a IS 'first'",
+        "COMMENT ON TABLE sc_b IS 'second'",
+        "COMMENT ON COLUMN sc_b.code IS 'code'",
         "COMMENT ON TABLE sc_c IS 'index-organized'",
         "COMMENT ON COLUMN sc_v.note IS 'from sc_c'",
         "INSERT INTO sc_a (id, name) VALUES (1, 'one')",
@@ -45,7 +48,10 @@ TEST_F(SchemaScript, KeysTakeOverTheirIndexesAndIndexOrganizedTablesAreOrdinaryT
     for (const char *sql : script)
         EXPECT_EQ(oraError([&] { exec(*s, sql); }), "") << sql;
     s->Commit();
-    EXPECT_EQ(value(*s, "select name || '/' || note from sc_v"), "one/ten");
+    EXPECT_EQ(value(*s, "select name || '/' || nvl(code, '-') || '/' || note from sc_v"), "one/-/ten");
+    EXPECT_EQ(rows(*s, "select table_name || '|' || comments from user_tab_comments "
+                       "where table_name in ('SC_A', 'SC_B', 'SC_C') order by 1"),
+              (Lines{"SC_A|first", "SC_B|second", "SC_C|index-organized"}));
 
     EXPECT_EQ(rows(*s, "select constraint_name || '|' || constraint_type || '|' || index_name from user_constraints "
                        "where table_name like 'SC\\_%' escape '\\' and constraint_type in ('P', 'U') "
