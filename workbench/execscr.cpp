@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "workbench/cmdline.h"
+#include "workbench/errors.h"
 #include "workbench/formhooks.h"
 #include "workbench/scriptstore.h"
 
@@ -587,6 +588,7 @@ void TfmScript::buildForm()
     connect(tbSearch, &QToolButton::clicked, this, &TfmScript::tbSearchClick);
     connect(tbStat, &QToolButton::clicked, this, &TfmScript::tbStatClick);
     connect(tbLargeRB, &QToolButton::clicked, this, &TfmScript::tbLargeRBClick);
+    connect(tbErrors, &QToolButton::clicked, this, [this] { TfmErrors::open(m_main); });
     connect(tbDeleteMore, &QToolButton::clicked, this, &TfmScript::tbDeleteMoreClick);
     connect(tbExit, &QToolButton::clicked, this, &QWidget::close);
     connect(edSkripta, &QLineEdit::editingFinished, this, [this] { m_main.currentScript = edSkripta->text(); });

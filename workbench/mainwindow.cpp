@@ -1,4 +1,6 @@
 #include "workbench/mainwindow.h"
+#include "workbench/checkver.h"
+#include "workbench/errors.h"
 #include "workbench/execscr.h"
 #include "workbench/partsql.h"
 #include "workbench/worksheet.h"
@@ -171,6 +173,16 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setWindowKind(QStringLiteral("tbExecScript"), QStringLiteral("fmScript"), [this](QObject *) { TfmScript::open(ctx); });
     setRunCommand(QStringLiteral("SCRIPT"), [this](const QStringList &args) {
         TfmScript::runAutomatic(ctx, args.value(0), args.value(1));
+    });
+    // The invalid objects and compile errors; ERRORS drives the list.
+    setCommand(QStringLiteral("mmStatus"), [this] { TfmErrors::open(ctx); });
+    setWindowKind(QStringLiteral("tbErrors"), QStringLiteral("fmErrors"), [this](QObject *) { TfmErrors::open(ctx); });
+    setRunErrorList([this]() -> IRunErrorList * { return TfmErrors::open(ctx); });
+    // The version check; VERSION runs it unattended.
+    setCommand(QStringLiteral("mmVersionCheck"), [this] { TfmCheckVersion::open(ctx); });
+    setCommand(QStringLiteral("tbOpenProject"), [this] { TfmCheckVersion::open(ctx); });
+    setRunCommand(QStringLiteral("VERSION"), [this](const QStringList &args) {
+        TfmCheckVersion::runAutomatic(ctx, args.value(0), args.value(1), args.value(2));
     });
     setRunCommand(QStringLiteral("IZVEDISQL"), [this](const QStringList &args) {
         TfmSQLPart::runUnattended(ctx, args.value(0), args.value(1));
