@@ -154,13 +154,14 @@ protected:
             out << q.FieldAsString(0) + '|' + q.FieldAsString(1) + '|' + q.FieldAsString(2) + '|' + q.FieldAsString(3);
         return out;
     }
+    // Rows of one storing: one date, as the statistics group by it.
     void storeRows(const QString &script, const QStringList &texts, const QString &owner = "DARV")
     {
         for (int i = 0; i < texts.size(); ++i) {
             QString t = texts[i];
             t.replace('\'', "''");
             superExec(QString("insert into tavo_util.tavo_exs (script_name, script_counter, script_stat, script_cont, "
-                              "script_owner, script_date) values ('%1', %2, 'N', '%3', '%4', now())")
+                              "script_owner, script_date) values ('%1', %2, 'N', '%3', '%4', '2026-01-02 10:00:00')")
                           .arg(script)
                           .arg(i + 1)
                           .arg(t, owner));
@@ -501,7 +502,7 @@ TEST_F(ScriptRunnerTest, SearchAndStatistics)
     superExec("update tavo_util.tavo_exs set script_stat = 'X' where script_name = 'ST_A' and script_counter < 3");
     superExec("update tavo_util.tavo_exs set script_stat = 'X' where script_name = 'ST_B'");
     superExec("insert into tavo_util.tavo_exs (script_name, script_counter, script_stat, script_cont, script_owner, "
-              "script_date) values ('ST_C', 1, 'Q', 'select 6 from dual', 'DARV', now())");
+              "script_date) values ('ST_C', 1, 'Q', 'select 6 from dual', 'DARV', '2026-01-02 10:00:00')");
     TfmScript *f = openForm(fm);
     ASSERT_NE(f, nullptr);
 
