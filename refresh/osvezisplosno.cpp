@@ -337,6 +337,7 @@ void osveziSplosno(TfmRFS &fm)
         fm.GetFileStringList();
 
     const bool samoPregled = fm.cbSamoPregled->isChecked();
+    QHash<const ora::TOracleDataSet *, QHash<QString, QString>> sifre;
     bool nadaljuj = true;
     int count = 0;
     const auto vprasaj = [&](const QString &keyText, const QString &message) {
@@ -387,11 +388,19 @@ void osveziSplosno(TfmRFS &fm)
                 lookupFailed = true;
                 return QString();
             }
-            c.quOra->Close();
-            c.quOra->SetVariable(QStringLiteral("KODA"), c.taDBF->GetFieldByName(imeDBFPolja(c.mKolona)));
-            c.quOra->Open();
-            const QString id = c.quOra->Eof() ? QString() : c.quOra->FieldByName(QStringLiteral("SIFRA")).AsString();
-            c.quOra->Close();
+            // A code's id does not change during the run: each is asked once.
+            const QString koda = c.taDBF->GetFieldByName(imeDBFPolja(c.mKolona));
+            QHash<QString, QString> &cache = sifre[c.quOra];
+            auto hit = cache.constFind(koda);
+            if (hit == cache.constEnd()) {
+                c.quOra->Close();
+                c.quOra->SetVariable(QStringLiteral("KODA"), koda);
+                c.quOra->Open();
+                hit = cache.insert(koda, c.quOra->Eof() ? QString()
+                                                        : c.quOra->FieldByName(QStringLiteral("SIFRA")).AsString());
+                c.quOra->Close();
+            }
+            const QString id = *hit;
             if (id.isEmpty())
                 lookupFailed = true;
             return id;

@@ -159,17 +159,45 @@ TEST_F(Avtomatika, EachInstallationRunsTheScriptAsItsOwnUsers)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write((db.alias() + "=TRUE\r\n").toLatin1());
     f.close();
-    writeScript("MU_skripta.txt", {"CONNECT DARV X " + db.alias(), "SQL \"insert into t values (user)\""});
+    // A general table of each installation's DARV user, imported from one file.
+    const QString folder = home() + "/mu/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(super("GRANT SELECT ON sys.dba_tab_columns TO " + u1 + ", " + u2), "");
+    {
+        QFile str(folder + "T.str");
+        ASSERT_TRUE(str.open(QIODevice::WriteOnly));
+        str.write("TABELA=DARV.T\r\nSTRUKTURA\r\nA,U,VARCHAR2,20,,,,\r\n");
+        str.close();
+        dbf::TXBase t;
+        ASSERT_TRUE(t.DBFCreate(folder + "T.DBF", {"POPRAVI=C1", "A=C20"}));
+        if (t.Active())
+            t.Close();
+        t.setFilename(folder + "T.DBF");
+        t.Open();
+        t.AppendBlank();
+        t.PutFieldByName("POPRAVI", "*");
+        t.PutFieldByName("A", "uvoz");
+        t.Post();
+        t.Close();
+    }
+    writeScript("MU_skripta.txt", {"CONNECT DARV X " + db.alias(), "SQL \"insert into t values (user)\"", "REFRESH T"});
     answerLogin(StandinDatabase::password("DARV"));
-    auto fm = run({"@MU_skripta.txt"});
+    auto fm = run({"@MU_skripta.txt", "NULL", "NULL", "ALL", folder});
     EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
     EXPECT_TRUE(fm->currMoreInstall);
     ASSERT_EQ(fm->p_iMUStevecVseh, 2);
     EXPECT_EQ(fm->bUserDarv[0][0], u1);
     EXPECT_EQ(fm->bUserDarv[0][1], "PRVO1234");
     EXPECT_EQ(fm->bUserDarv[1][1], "DRUGO567");
-    EXPECT_EQ(rows(u1), u1);
-    EXPECT_EQ(rows(u2), u2);
+    EXPECT_EQ(rows(u1), u1 + ",uvoz");
+    EXPECT_EQ(rows(u2), u2 + ",uvoz");
+    // one run log per installation, named after its DARV user
+    for (const QString &u : {u1, u2}) {
+        QFile log(folder + "RFS_" + u + ".LOG");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << u.toStdString();
+        EXPECT_TRUE(log.readAll().endsWith("  REFRESH: " + u.toLatin1() + "  " + u.toLatin1() + ".T  INS:1  UPD:  ERR:\r\n"));
+    }
+    EXPECT_FALSE(QFile::exists(folder + "TAVO_SYS.LOG"));
     EXPECT_FALSE(fm->isVisible());
     // the log-on of the start is put back
     EXPECT_EQ(fm->currUser, "DARV");
