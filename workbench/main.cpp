@@ -1,5 +1,6 @@
 #include "common/hostprogram.h"
 #include "platform/paths.h"
+#include "utilities/commands.h"
 #include "workbench/mainwindow.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("tavo_sql"));
     QApplication::setApplicationDisplayName(QStringLiteral("tavo_sql"));
     tavo::workbench::TfmMain fmMain(tavo::platform::programFile(), QApplication::arguments().mid(1));
+    tavo::utilities::wireCommands(fmMain);
     QObject::connect(&fmMain, &tavo::workbench::TfmMain::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     fmMain.show();

@@ -133,7 +133,7 @@ TEST_F(StandinFixtures, ToolTablesExistWithTheirColumns)
     };
     for (const Case &k : {
              Case{"TAVO_INSTALATIONS", "USERINDEX,INSTANCE,USER_DARV,PASS_DARV,USER_PLOMEK,PASS_PLOMEK,LASTSCRIPTSTATUS,"
-                                       "LASTSCRIPTDATE,USERNAME,FULLNAME"},
+                                       "LASTSCRIPTDATE,USERNAME,FULLNAME,LASTSCRIPTERRORS"},
              Case{"TAVO_INST_USERS", "USERNAME,USERINDEX"},
              Case{"VELKORASYS", "SYSSPREM,SYSVRED,SYSOPIS"},
              Case{"TAVO_HIST", "HIST_ZPST,HIST_UKAZ,HIST_USER"},

@@ -1,0 +1,411 @@
+// The multi-installation form against the stand-in: installations made for
+// real, the form opened through the main window's command, its pages driven
+// through their own controls.
+#include "oracle/dataset/oraclenavigator.h"
+#include "tests/workbench/run_fixture.h"
+#include "utilities/commands.h"
+#include "utilities/moreinstall.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace tavo::test {
+namespace {
+
+using utilities::TfmMoreUsers;
+using N = ora::TOracleNavigator;
+
+class MoreInstallTest : public RunTest
+{
+protected:
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        // The instance hosts several installations: the command is shown.
+        m_cwd = QDir::currentPath();
+        QDir::setCurrent(progDir());
+        writeFile(progDir() + "/vecInstalacij", (db.alias() + "=TRUE\r\n").toUtf8());
+        // The register holds the test's installations only.
+        superExec("DELETE FROM tavo_util.tavo_inst_users; DELETE FROM tavo_util.tavo_instalations");
+        TfmMoreUsers::setPasswordPrompt([this](QString &password) {
+            ++prompts;
+            password = initialPassword;
+            return !initialPassword.isEmpty();
+        });
+    }
+    void TearDown() override
+    {
+        TfmMoreUsers::setPasswordPrompt({});
+        // The forms work on the main window's session: they go first.
+        qDeleteAll(forms());
+        fm.reset();
+        dropMine();
+        RunTest::TearDown();
+        QDir::setCurrent(m_cwd);
+    }
+
+    // The main window logged on as DARV with the utility commands, and the
+    // form its command opens.
+    TfmMoreUsers &openForm()
+    {
+        TfmMain &w = logOn("DARV");
+        utilities::wireCommands(w);
+        QAction *item = w.action("mmInstalationsformoreusers");
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        if (forms().size() != 1)
+            throw std::runtime_error("the command opened no form");
+        messages.clear();
+        return *forms().last();
+    }
+    static QList<TfmMoreUsers *> forms()
+    {
+        QList<TfmMoreUsers *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TfmMoreUsers *>(w))
+                found << f;
+        return found;
+    }
+    static void type(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, text);
+    }
+    // Chooses row (from 0) of a grid as a click would.
+    static void choose(QTableView *grid, int row)
+    {
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+        emit grid->clicked(grid->currentIndex());
+    }
+    bool logsOn(const QString &user, const QString &password)
+    {
+        try {
+            ora::TOracleSession s;
+            s.LogOn(user, password, db.alias());
+            return true;
+        } catch (const ora::EOracleError &) {
+            return false;
+        }
+    }
+    QString asSystem(const QString &sql)
+    {
+        ora::TOracleSession s;
+        s.LogOn("SYSTEM", pw("SYSTEM"), db.alias());
+        ora::TOracleQuery q;
+        q.SetSession(&s);
+        q.SetSQL(sql);
+        q.Execute();
+        QStringList rows;
+        for (; !q.Eof(); q.Next())
+            rows << q.FieldAsString(0);
+        return rows.join(',');
+    }
+    QString roles(const QString &user)
+    {
+        return asSystem("select granted_role from dba_role_privs where grantee = '" + user + "' order by 1");
+    }
+    // A name of this test process, noted for the clean-up.
+    QString unique(const QString &prefix)
+    {
+        const QString name = QString("%1%2").arg(prefix).arg(getpid());
+        mine << name;
+        return name;
+    }
+    // Drops the users and roles the test's forms may have made.
+    void dropMine()
+    {
+        for (const QString &name : mine)
+            superExec("DO $$ BEGIN IF EXISTS (SELECT FROM pg_roles WHERE rolname = '" + name.toLower() +
+                      "') THEN DROP OWNED BY " + name.toLower() + " CASCADE; DROP ROLE " + name.toLower() +
+                      "; END IF; END $$");
+    }
+    QStringList mine;
+
+    QString m_cwd;
+    QString initialPassword = "ZAC1";
+    int prompts = 0;
+};
+
+TEST_F(MoreInstallTest, NewInstallationMakesItsUsersRoleAndRights)
+{
+    TfmMoreUsers &f = openForm();
+    EXPECT_EQ(f.pcMU->count(), 7);
+    EXPECT_EQ(f.pcMU->currentWidget(), f.tabSkripte);
+    EXPECT_TRUE(f.quInst.IsEmpty());
+    EXPECT_TRUE(fm->ctx.currUserAsDarv.isEmpty());
+    f.pcMU->setCurrentWidget(f.tabUsers);
+    f.DBNavigator1->BtnClick(N::nbInsert);
+    EXPECT_EQ(f.DBEdit1->text(), "1");
+    EXPECT_EQ(f.dbeDarv->text(), "DZAS1");
+    EXPECT_EQ(f.DBEdit2->text(), "DZAS1");
+    EXPECT_EQ(f.dbePlomek->text(), "PZAS1");
+    EXPECT_EQ(f.DBEInstanca->text(), "");
+    EXPECT_EQ(f.trenStateUser, "INSERT");
+
+    const QString darv = unique("DMI"), plomek = "P" + darv.mid(1), role = "G" + darv.mid(1);
+    mine << plomek << role;
+    type(f.DBEInstanca, db.alias());
+    type(f.DBEdit2, darv);
+    type(f.dbeDarv, darv);
+    type(f.DBEGesloDarv, "Geslo1");
+    type(f.dbePlomek, plomek);
+    type(f.DBEGesloPlomek, "Geslo2");
+    f.DBNavigator1->BtnClick(N::nbPost);
+    EXPECT_EQ(f.trenStateUser, "NONE");
+    for (const QString &m : messages)
+        EXPECT_FALSE(m.startsWith("NAPAKA: ")) << m.toStdString();
+
+    EXPECT_TRUE(logsOn(darv, "Geslo1"));
+    EXPECT_TRUE(logsOn(plomek, "Geslo2"));
+    for (const QString &u : {darv, plomek}) {
+        const QString r = roles(u);
+        for (const QString &want : {QString("CONNECT"), QString("DBA"), QString("DGRUPA"), role})
+            EXPECT_TRUE(r.split(',').contains(want)) << u.toStdString() << ": " << r.toStdString();
+        EXPECT_FALSE(r.split(',').contains("ZDR")) << r.toStdString();
+        EXPECT_EQ(asSystem("select count(*) from dba_sys_privs where grantee = '" + u +
+                           "' and privilege in ('EXECUTE ANY PROCEDURE','SELECT ANY DICTIONARY','SELECT ANY TABLE',"
+                           "'UNLIMITED TABLESPACE','UPDATE ANY TABLE','DELETE ANY TABLE','INSERT ANY TABLE',"
+                           "'CREATE SEQUENCE','DROP ANY SEQUENCE')"),
+                  "9");
+    }
+    const QString stored = asSystem("select pass_darv from tavo_util.tavo_instalations where userindex = 1");
+    EXPECT_NE(stored, "Geslo1");
+    EXPECT_EQ(common::TKript::ADDecryptString(stored, kTextKey), "Geslo1");
+    EXPECT_TRUE(f.DBEGesloDarv->echoMode() == QLineEdit::Password);
+    EXPECT_EQ(f.dbUsers->model()->columnCount(), f.quInstal.FieldCount() - 3);   // ROWID and both passwords
+
+    // Objects made later get their grants from "Nastavi pravice", and a
+    // registered business user gets the role and DGRUPA.
+    execAs(darv, "Geslo1", {"create table MI_T (A number)",
+                            "create or replace procedure MI_P as begin null; end;"});
+    const QString business = unique("BMI");
+    f.pcMU->setCurrentWidget(f.TabUpor);
+    f.btRfsUporClick();
+    choose(f.dbgInst, 0);
+    f.DBNavigator2->BtnClick(N::nbInsert);
+    f.quInstUpor.FieldByName("USERNAME").SetAsString(business.toLower());
+    f.DBNavigator2->BtnClick(N::nbPost);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(asSystem("select username from tavo_util.tavo_inst_users"), business);
+    messages.clear();
+    f.BtPravice->click();
+    EXPECT_EQ(messages.last(), "PRAVICE nastavljene");
+    EXPECT_TRUE(roles(business).split(',').contains(role));
+    EXPECT_TRUE(roles(business).split(',').contains("DGRUPA"));
+    execAs(business, "ZAC1", {"insert into " + darv + ".MI_T values (1)", "begin " + darv + ".MI_P; end;"});
+}
+
+TEST_F(MoreInstallTest, ListFiltersAndTheChosenOwner)
+{
+    const Installation one = makeInstallation(1, db.alias());
+    const Installation two = makeInstallation(2, db.alias(), {}, true);
+    superExec("UPDATE tavo_util.tavo_instalations SET username = user_darv");
+    execAs("SYSTEM", pw("SYSTEM"), {"GRANT CREATE PROCEDURE TO " + two.darv});
+    execAs(two.darv, userPw(two.darv), {"create or replace procedure MI_BAD as begin insert into NO_SUCH values (1); end;"});
+    TfmMoreUsers &f = openForm();
+    EXPECT_EQ(f.quInst.RecordCount(), 2);
+    EXPECT_EQ(f.quInst.FieldByName("USER_DARV").AsString(), one.darv);
+    EXPECT_EQ(fm->ctx.currUserAsDarv, one.darv);
+    EXPECT_EQ(fm->ctx.currPassAsDarv, userPw(one.darv));
+
+    f.cbSamoInvalidni->setChecked(true);
+    f.btInvalidRefresh->click();
+    ASSERT_EQ(f.quInst.RecordCount(), 1);
+    EXPECT_EQ(f.quInst.FieldByName("USERNAME").AsString(), two.darv);
+    EXPECT_EQ(f.quInvalid.FieldByName("OBJECT_NAME").AsString(), "MI_BAD");
+
+    // PLOMEK down: the owner is the PLOMEK user, all four fields follow the
+    // row, and a password stored in clear is used as it is.
+    f.spInvalidPlomek->click();
+    EXPECT_FALSE(f.spInvalidDarv->isChecked());
+    EXPECT_EQ(f.trenutniLastnik, two.plomek);
+    EXPECT_EQ(fm->ctx.currUserAsDarv, two.darv);
+    EXPECT_EQ(fm->ctx.currPassAsDarv, userPw(two.darv));
+    EXPECT_EQ(fm->ctx.currUserAsPlomek, two.plomek);
+    EXPECT_EQ(fm->ctx.currPassAsPlomek, userPw(two.plomek));
+    EXPECT_TRUE(f.prijavaNaInstanco("PLOMEK"));
+    EXPECT_EQ(value(f.osOracleTMP, "select user from dual"), two.plomek);
+}
+
+TEST_F(MoreInstallTest, PasswordEditsRunOnlyTheirAlterUser)
+{
+    const Installation one = makeInstallation(1, db.alias());
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.tabUsers);
+    type(f.DBEdit3, "Prva");
+    EXPECT_EQ(f.trenStateUser, "EDIT");
+    f.DBNavigator1->BtnClick(N::nbPost);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_TRUE(logsOn(one.darv, userPw(one.darv)));
+    EXPECT_TRUE(logsOn(one.plomek, userPw(one.plomek)));
+
+    type(f.DBEGesloPlomek, "Novo9");
+    f.DBNavigator1->BtnClick(N::nbPost);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_FALSE(logsOn(one.plomek, userPw(one.plomek)));
+    EXPECT_TRUE(logsOn(one.plomek, "Novo9"));
+    EXPECT_TRUE(logsOn(one.darv, userPw(one.darv)));
+    EXPECT_EQ(common::TKript::ADDecryptString(
+                  asSystem("select pass_plomek from tavo_util.tavo_instalations where userindex = 1"), kTextKey),
+              "Novo9");
+}
+
+TEST_F(MoreInstallTest, BadNamesAndPasswordsRunNothing)
+{
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.tabUsers);
+    for (const QString &bad : {QString("X; DROP USER DARV"), QString("A B")}) {
+        f.DBNavigator1->BtnClick(N::nbInsert);
+        type(f.dbeDarv, bad);
+        type(f.DBEGesloDarv, "x");
+        messages.clear();
+        f.DBNavigator1->BtnClick(N::nbPost);
+        EXPECT_EQ(f.quInstal.State(), ora::dsInsert);
+        EXPECT_TRUE(messages.join('|').contains("Neveljavno ime uporabnika: " + bad)) << messages.join('|').toStdString();
+        f.DBNavigator1->BtnClick(N::nbCancel);
+    }
+    f.DBNavigator1->BtnClick(N::nbInsert);
+    type(f.DBEGesloDarv, "a\"b");
+    messages.clear();
+    f.DBNavigator1->BtnClick(N::nbPost);
+    EXPECT_EQ(f.quInstal.State(), ora::dsInsert);
+    EXPECT_EQ(asSystem("select count(*) from tavo_util.tavo_instalations"), "0");
+    EXPECT_EQ(asSystem("select count(*) from dba_users where username = 'DARV'"), "1");
+}
+
+TEST_F(MoreInstallTest, FailingStatementsAndLogOnsShowNoPassword)
+{
+    // The DARV user exists already: CREATE USER fails, the grants still run.
+    const Installation taken = makeInstallation(7, db.alias());
+    superExec("DELETE FROM tavo_util.tavo_instalations");
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.tabUsers);
+    f.DBNavigator1->BtnClick(N::nbInsert);
+    type(f.DBEInstanca, db.alias());
+    type(f.dbeDarv, taken.darv);
+    type(f.DBEGesloDarv, "Skrito77");
+    type(f.dbePlomek, "");
+    f.DBNavigator1->BtnClick(N::nbPost);
+    const QString all = messages.join('|');
+    EXPECT_TRUE(all.contains("NAPAKA: CREATE USER " + taken.darv + " IDENTIFIED BY *****")) << all.toStdString();
+    EXPECT_FALSE(all.contains("Skrito77")) << all.toStdString();
+    EXPECT_TRUE(roles(taken.darv).split(',').contains("DBA")) << roles(taken.darv).toStdString();
+    // Its password is not Skrito77: the rights setup cannot log on.
+    EXPECT_TRUE(all.contains("Neuspešna prijava na instanco:" + db.alias() + "  uporabnik:" + taken.darv))
+        << all.toStdString();
+    EXPECT_FALSE(roles(taken.darv).split(',').contains("G" + taken.darv.mid(1)));
+}
+
+TEST_F(MoreInstallTest, BusinessUsersRegisteredOnceAndDroppedWithTheirUser)
+{
+    const Installation one = makeInstallation(1, db.alias());
+    const Installation two = makeInstallation(2, db.alias());
+    superExec("UPDATE tavo_util.tavo_instalations SET username = user_darv");
+    const QString other = unique("BMO");
+    superExec("INSERT INTO tavo_util.tavo_inst_users (userindex, username) VALUES (1, '" + other + "')");
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.TabUpor);
+    choose(f.dbgInst, 1);
+    ASSERT_EQ(f.quInst.FieldByName("USERINDEX").AsInteger(), 2);
+
+    // Registered under installation 1: refused, showing this installation's index.
+    f.DBNavigator2->BtnClick(N::nbInsert);
+    f.quInstUpor.FieldByName("USERNAME").SetAsString(other.toLower());
+    f.DBNavigator2->BtnClick(N::nbPost);
+    EXPECT_TRUE(messages.contains("Izbrani uporabnik že obstaja ! Index: 2  " + other.toLower()))
+        << messages.join('|').toStdString();
+    EXPECT_EQ(f.quInstUpor.State(), ora::dsInsert);
+    for (const QString &bad : {QString("X; DROP USER DARV"), QString("A B")}) {
+        messages.clear();
+        f.quInstUpor.FieldByName("USERNAME").SetAsString(bad);
+        f.DBNavigator2->BtnClick(N::nbPost);
+        EXPECT_EQ(f.quInstUpor.State(), ora::dsInsert);
+        EXPECT_EQ(messages.value(0), "Neveljavno ime uporabnika: " + bad);
+    }
+    // An Oracle user already there is registered without creating it.
+    f.quInstUpor.FieldByName("USERNAME").SetAsString(two.plomek);
+    f.DBNavigator2->BtnClick(N::nbPost);
+    EXPECT_EQ(f.quInstUpor.State(), ora::dsBrowse);
+    EXPECT_EQ(prompts, 0);
+    EXPECT_EQ(asSystem("select username from tavo_util.tavo_inst_users where userindex = 2"), two.plomek);
+
+    // It owns MU_T: the drop is refused and the registration stays.
+    messages.clear();
+    f.DBNavigator2->ConfirmHandler = [](const QString &) { return true; };
+    f.DBNavigator2->BtnClick(N::nbDelete);
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_EQ(asSystem("select count(*) from tavo_util.tavo_inst_users where userindex = 2"), "1");
+    EXPECT_TRUE(logsOn(two.plomek, userPw(two.plomek)));
+}
+
+TEST_F(MoreInstallTest, TakeOverRenamesTheSecurityTableUsers)
+{
+    mine << "D3MIUSER7" << "D3MIUSER8";
+    dropMine();
+    const Installation three = makeInstallation(3, db.alias());
+    superExec("UPDATE tavo_util.tavo_instalations SET username = user_darv");
+    execAs("SYSTEM", pw("SYSTEM"), {"GRANT SELECT, INSERT ON tavo_util.tavo_inst_users TO " + three.darv,
+                                    "GRANT SELECT ON tavo_util.tavo_instalations TO " + three.darv});
+    execAs(three.darv, userPw(three.darv),
+           {"create table MURQ_USERS (USERNAME varchar2(30))",
+            "insert into MURQ_USERS values ('DARV')", "insert into MURQ_USERS values ('miuser7')"});
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.TabUpor);
+    f.btPrepisi->click();
+    EXPECT_EQ(asSystem("select username from tavo_util.tavo_inst_users order by 1"), "D3MIUSER7");
+    EXPECT_EQ(value(fm->ctx.osOracle, "select count(*) from " + three.darv + ".MURQ_USERS where username = 'D3MIUSER7'"),
+              "1");
+    EXPECT_TRUE(roles("D3MIUSER7").split(',').contains("CONNECT"));
+    EXPECT_TRUE(logsOn("D3MIUSER7", "ZAC1"));
+    EXPECT_EQ(asSystem("select count(*) from dba_users where username = 'D3DARV'"), "0");
+    EXPECT_EQ(f.quInstUpor.RecordCount(), 1);
+
+    execAs(three.darv, userPw(three.darv), {"insert into MURQ_USERS values ('MIUSER8')"});
+    f.btPrepisi->click();
+    EXPECT_EQ(asSystem("select username from tavo_util.tavo_inst_users order by 1"), "D3MIUSER7,D3MIUSER8");
+    EXPECT_EQ(prompts, 1);
+    EXPECT_FALSE(f.osOracleTMP.Connected());
+}
+
+TEST_F(MoreInstallTest, DeletingAnInstallationTakesItsUsersAndScripts)
+{
+    const Installation one = makeInstallation(1, db.alias());
+    const Installation two = makeInstallation(2, db.alias());
+    superExec("UPDATE tavo_util.tavo_instalations SET username = 'INST' || userindex");
+    const QString business = unique("BMD");
+    execAs("SYSTEM", pw("SYSTEM"), {"CREATE USER " + business + " IDENTIFIED BY x"});
+    superExec("INSERT INTO tavo_util.tavo_inst_users (userindex, username) VALUES (1, '" + business +
+              "'), (1, 'MINOSUCH'), (2, 'MIKEEP')");
+    superExec("INSERT INTO tavo_util.tavo_exs (script_name, script_counter, script_owner) VALUES "
+              "('S', 1, 'INST1'), ('S', 1, 'INST2'), ('S', 1, 'DZAS1')");
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.tabUsers);
+    common::setMessageResponder([this](common::TMessageForm &m) {
+        messages << m.message()->text();
+        if (QPushButton *yes = m.button(common::mbYes))
+            yes->click();
+        else
+            m.button(common::mbOK)->click();
+    });
+    f.brBrisanje->click();
+    EXPECT_EQ(messages.value(0), "BRISANJE UPORABNIKA - PAZITE !!!");
+    EXPECT_EQ(messages.mid(1), QStringList{"NAPAKA: DROP USER MINOSUCH"});
+    EXPECT_EQ(asSystem("select count(*) from dba_users where username = '" + business + "'"), "0");
+    EXPECT_EQ(asSystem("select script_owner from tavo_util.tavo_exs order by 1"), "DZAS1,INST2");
+    EXPECT_EQ(asSystem("select username from tavo_util.tavo_inst_users"), "MIKEEP");
+    EXPECT_EQ(asSystem("select userindex from tavo_util.tavo_instalations"), "2");
+    EXPECT_EQ(f.quInstal.RecordCount(), 1);
+    EXPECT_TRUE(logsOn(one.darv, userPw(one.darv)));
+    EXPECT_TRUE(logsOn(one.plomek, userPw(one.plomek)));
+}
+
+} // namespace
+} // namespace tavo::test

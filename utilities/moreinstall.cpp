@@ -1,0 +1,996 @@
+#include "utilities/moreinstall.h"
+
+#include "common/exceptions.h"
+#include "common/imessagedlg.h"
+#include "common/kript.h"
+#include "common/settings.h"
+#include "oracle/dataset/oracledatamodel.h"
+#include "oracle/dataset/oraclenavigator.h"
+#include "oracle/oracleerror.h"
+#include "oracle/oraclequery.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavo::utilities {
+
+namespace {
+
+void message(const QString &text, common::TMsgDlgType type = common::mtCustom)
+{
+    common::IMessageDlg(text, type, common::buttonSet(common::mbOK), 0);
+}
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+// A statement as it may be shown: the password after IDENTIFIED BY masked.
+QString maskedStatement(const QString &statement)
+{
+    static const QRegularExpression identified(QStringLiteral("(IDENTIFIED\\s+BY\\s+)(\"[^\"]*\"?|\\S+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QString text = statement;
+    text.replace(identified, QStringLiteral("\\1*****"));
+    return text;
+}
+
+QString createUserStatement(const QString &user, const QString &password)
+{
+    return QStringLiteral("CREATE USER ") + user + QStringLiteral(" IDENTIFIED BY ") + quoted(password) +
+           QStringLiteral(" default tablespace darv_pr  temporary tablespace temp");
+}
+
+const QString kSystemPrivileges = QStringLiteral(
+    "EXECUTE ANY PROCEDURE,SELECT ANY DICTIONARY,SELECT ANY TABLE,UNLIMITED TABLESPACE,UPDATE ANY TABLE,"
+    "DELETE ANY TABLE,INSERT ANY TABLE,CREATE SEQUENCE,DROP ANY SEQUENCE");
+
+// The rights block: the installation's role, its grants on the schema's
+// objects and to the business users. Every statement runs through izvedi,
+// whose failure the block ignores; the names it builds are upper-cased and
+// quoted.
+const QString kPravice = QStringLiteral(
+    "declare\n"
+    "  vUpor varchar2(30) := upper(:vUporabnik);\n"
+    "  vNacin varchar2(10) := upper(:narediGrupe);\n"
+    "  vGrupa varchar2(31);\n"
+    "  vDarv varchar2(31);\n"
+    "  vPlomek varchar2(31);\n"
+    "  ok boolean;\n"
+    "  function izvedi(stavek varchar2) return boolean is\n"
+    "  begin\n"
+    "    execute immediate stavek;\n"
+    "    return true;\n"
+    "  exception\n"
+    "    when others then\n"
+    "      return false;\n"
+    "  end;\n"
+    "  function ime(niz varchar2) return varchar2 is\n"
+    "  begin\n"
+    "    return '\"' || replace(upper(niz), '\"', '') || '\"';\n"
+    "  end;\n"
+    "begin\n"
+    "  vGrupa := 'G' || substr(vUpor, 2);\n"
+    "  vDarv := 'D' || substr(vUpor, 2);\n"
+    "  vPlomek := 'P' || substr(vUpor, 2);\n"
+    "  if instr(vNacin, 'G') > 0 then\n"
+    "    ok := izvedi('CREATE ROLE ' || ime(vGrupa));\n"
+    "    ok := izvedi('GRANT ' || ime(vGrupa) || ' TO ' || ime(vDarv));\n"
+    "    ok := izvedi('GRANT ' || ime(vGrupa) || ' TO ' || ime(vPlomek));\n"
+    "    ok := izvedi('GRANT DGRUPA TO ' || ime(vDarv));\n"
+    "    ok := izvedi('GRANT DGRUPA TO ' || ime(vPlomek));\n"
+    "    ok := izvedi('REVOKE ZDR FROM ' || ime(vDarv));\n"
+    "    ok := izvedi('REVOKE ZDR FROM ' || ime(vPlomek));\n"
+    "  end if;\n"
+    "  if instr(vNacin, 'X') > 0 then\n"
+    "    for o in (select object_name, object_type from all_objects\n"
+    "              where owner = vUpor\n"
+    "                and instr('TABLE,PROCEDURE,FUNCTION,PACKAGE,PACKAGE BODY,VIEW', object_type) > 0\n"
+    "                and object_name <> 'PCKSEMAPHORSERVER') loop\n"
+    "      if o.object_type in ('TABLE', 'VIEW') then\n"
+    "        ok := izvedi('GRANT ALL ON ' || ime(vUpor) || '.' || ime(o.object_name) || ' TO ' || ime(vGrupa));\n"
+    "      else\n"
+    "        ok := izvedi('GRANT EXECUTE ON ' || ime(vUpor) || '.' || ime(o.object_name) || ' TO ' || ime(vGrupa));\n"
+    "      end if;\n"
+    "    end loop;\n"
+    "  end if;\n"
+    "  if instr(vNacin, 'U') > 0 then\n"
+    "    for u in (select iu.username from tavo_util.tavo_inst_users iu, tavo_util.tavo_instalations i\n"
+    "              where iu.userindex = i.userindex and i.username = vUpor) loop\n"
+    "      ok := izvedi('GRANT ' || ime(vGrupa) || ' TO ' || ime(u.username));\n"
+    "      ok := izvedi('GRANT DGRUPA TO ' || ime(u.username));\n"
+    "    end loop;\n"
+    "  end if;\n"
+    "end;");
+
+const QString kInvalid = QStringLiteral(
+    "select object_name, object_type, status,\n"
+    "       decode(object_name, 'GETSEQUENCE', '@', decode(object_type, 'PACKAGE', 'A', 'PACKAGE BODY', 'B', 'C')) poz\n"
+    "from all_objects\n"
+    "where owner = :lastnik and status = 'INVALID'\n"
+    "  and object_type in ('FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', 'TRIGGER', 'VIEW')\n"
+    "order by poz, object_type, object_name");
+
+struct Query
+{
+    ora::TOracleQuery q;
+    Query(ora::TOracleSession &s, const QString &sql)
+    {
+        q.SetSession(&s);
+        q.SetSQL(sql);
+    }
+    Query &bind(const QString &name, const QVariant &value)
+    {
+        q.DeclareVariable(name, value.typeId() == QMetaType::Int ? ora::otInteger : ora::otString);
+        q.SetVariable(name, value);
+        return *this;
+    }
+};
+
+TfmMoreUsers::PasswordPrompt &passwordPrompt()
+{
+    static TfmMoreUsers::PasswordPrompt prompt;
+    return prompt;
+}
+
+const QString kZacetnoGeslo = QStringLiteral("CURR_ZACETNO_GESLO");
+
+QTableView *grid(QWidget *parent, const QString &name, ora::TOracleDataSet &ds, bool editable)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(name);
+    auto *model = new ora::TOracleDataModel(&ds, view);
+    view->setModel(model);
+    model->followView(view);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (!editable)
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+void hidePasswords(ora::TOracleDataSet &ds)
+{
+    for (const QString &name : {QStringLiteral("PASS_DARV"), QStringLiteral("PASS_PLOMEK")})
+        if (ora::TField *f = ds.FindField(name))
+            f->SetVisible(false);
+}
+
+} // namespace
+
+TfmMoreUsers::PasswordPrompt TfmMoreUsers::setPasswordPrompt(PasswordPrompt prompt)
+{
+    return std::exchange(passwordPrompt(), std::move(prompt));
+}
+
+TfmMoreUsers::TfmMoreUsers(workbench::TMainContext &main, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_main(main)
+{
+    setObjectName(QStringLiteral("fmMoreUsers"));
+    setWindowTitle(QStringLiteral("Več uporabnikov-hosting"));
+    for (ora::TOracleDataSet *ds : {&quInstal, &quInst, &quInstUpor, &quInvalid})
+        ds->SetSession(&m_main.osOracle);
+    quInstal.SetSQL(QStringLiteral("select rowid,xxx.* from tavo_util.tavo_instalations xxx\norder by userIndex"));
+    quInstUpor.SetSQL(QStringLiteral("select rowid,xxx.* from tavo_util.tavo_inst_users xxx\n"
+                                     "where xxx.userIndex=:userIndex"));
+    quInstUpor.DeclareVariable(QStringLiteral("userIndex"), ora::otInteger);
+    quInvalid.SetSQL(kInvalid);
+    quInvalid.DeclareVariable(QStringLiteral("lastnik"), ora::otString);
+    quInvalid.SetReadOnly(true);
+    quInst.SetReadOnly(true);
+
+    quInstal.AfterInsert = [this](ora::TOracleDataSet &) { trenStateUser = QStringLiteral("INSERT"); };
+    quInstal.AfterEdit = [this](ora::TOracleDataSet &ds) {
+        trenStateUser = QStringLiteral("EDIT");
+        trenStaroGesloDarv = workbench::TMainContext::registerPassword(ds.FieldByName("PASS_DARV").AsString());
+        trenStaroGesloPlomek = workbench::TMainContext::registerPassword(ds.FieldByName("PASS_PLOMEK").AsString());
+    };
+    quInstal.AfterDelete = [this](ora::TOracleDataSet &) { trenStateUser = QStringLiteral("NONE"); };
+    quInstal.BeforePost = [this](ora::TOracleDataSet &) { quInstalBeforePost(); };
+    quInstal.AfterPost = [this](ora::TOracleDataSet &) { quInstalAfterPost(); };
+    quInstUpor.BeforePost = [this](ora::TOracleDataSet &) { quInstUporBeforePost(); };
+    quInstUpor.BeforeDelete = [this](ora::TOracleDataSet &) { quInstUporBeforeDelete(); };
+
+    buildFrame();
+
+    // Start: the settings rows, the first page, the list and its first row.
+    trenStateUser = QStringLiteral("NONE");
+    laUpor->clear();
+    try {
+        quInstal.Open();
+        hidePasswords(quInstal);
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+    pcMU->setCurrentWidget(tabSkripte);
+    trenutniLastnik = m_main.currUserAsDarv;
+    osveziSeznamInstalacij();
+    izberiLastnika();
+    trenStaroGesloDarv.clear();
+    trenStaroGesloPlomek.clear();
+    connect(pcMU, &QTabWidget::currentChanged, this, &TfmMoreUsers::pcMUChange);
+    // Moving in the installation list chooses the installation.
+    connect(&quInst, &ora::TOracleDataSet::currentChanged, this, [this] {
+        if (quInst.Active() && !quInst.IsEmpty())
+            izberiLastnika();
+    });
+}
+
+TfmMoreUsers::~TfmMoreUsers()
+{
+    if (osOracleTMP.Connected())
+        osOracleTMP.LogOff();
+}
+
+TfmMoreUsers *TfmMoreUsers::open(workbench::TMainContext &main)
+{
+    // A window of its own, like the workbench's other tool forms: it works
+    // on the main session and lives until the program ends.
+    auto *form = new TfmMoreUsers(main);
+    form->show();
+    return form;
+}
+
+void TfmMoreUsers::closeEvent(QCloseEvent *e)
+{
+    // Hidden, not freed: the form lives until the program ends.
+    if (osOracleTMP.Connected())
+        osOracleTMP.LogOff();
+    e->accept();
+}
+
+QWidget *TfmMoreUsers::page(const QString &name)
+{
+    auto *w = new QWidget(pcMU);
+    w->setObjectName(name);
+    return w;
+}
+
+void TfmMoreUsers::buildFrame()
+{
+    auto *l = new QVBoxLayout(this);
+    pcMU = new QTabWidget(this);
+    pcMU->setObjectName(QStringLiteral("pcMU"));
+    l->addWidget(pcMU);
+    tabSkripte = page(QStringLiteral("tabSkripte"));
+    TabErrors = page(QStringLiteral("TabErrors"));
+    tabUsers = buildSettingsPage();
+    tabLogFile = page(QStringLiteral("tabLogFile"));
+    tabInvalid = buildInvalidPage();
+    TabUpor = buildUsersPage();
+    TabBrisiSkripte = page(QStringLiteral("TabBrisiSkripte"));
+    const QList<QPair<QWidget *, QString>> pages = {
+        {tabSkripte, QStringLiteral("Izvedene skripte")},
+        {TabErrors, QStringLiteral("Napake")},
+        {tabUsers, QStringLiteral("Nastavitev instalacij")},
+        {tabLogFile, QStringLiteral("Popravi napake iz LOG datoteke")},
+        {tabInvalid, QStringLiteral("Invalidni objekti")},
+        {TabUpor, QStringLiteral("Uporabniki")},
+        {TabBrisiSkripte, QStringLiteral("Brisi skripte")},
+    };
+    for (const auto &[w, caption] : pages) {
+        pcMU->addTab(w, caption);
+        auto *pageLayout = qobject_cast<QVBoxLayout *>(w->layout());
+        if (!pageLayout)
+            pageLayout = new QVBoxLayout(w);
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        auto *b = new QPushButton(QStringLiteral("&Konec"), w);
+        b->setObjectName(w->objectName() + QStringLiteral("Konec"));
+        connect(b, &QPushButton::clicked, this, &QWidget::close);
+        row->addWidget(b);
+        pageLayout->addLayout(row);
+        konec << b;
+    }
+}
+
+QWidget *TfmMoreUsers::buildSettingsPage()
+{
+    QWidget *w = page(QStringLiteral("tabUsers"));
+    auto *l = new QVBoxLayout(w);
+    dbUsers = grid(w, QStringLiteral("dbUsers"), quInstal, true);
+    l->addWidget(dbUsers);
+    auto *form = new QFormLayout;
+    const auto edit = [&](QLineEdit *&e, const QString &name, const QString &field, const QString &label) {
+        e = new QLineEdit(w);
+        e->setObjectName(name);
+        e->setProperty("field", field);
+        form->addRow(label, e);
+        m_boundEdits << e;
+    };
+    edit(DBEdit1, QStringLiteral("DBEdit1"), QStringLiteral("USERINDEX"), QStringLiteral("Uporabnikov index: "));
+    edit(DBEInstanca, QStringLiteral("DBEInstanca"), QStringLiteral("INSTANCE"), QStringLiteral("Instanca"));
+    edit(DBEdit2, QStringLiteral("DBEdit2"), QStringLiteral("USERNAME"), QStringLiteral("Uporabnik:"));
+    edit(DBEdit3, QStringLiteral("DBEdit3"), QStringLiteral("FULLNAME"), QStringLiteral("Ime:"));
+    edit(dbeDarv, QStringLiteral("dbeDarv"), QStringLiteral("USER_DARV"), QStringLiteral("Nadomestni DARV uporabnik: "));
+    edit(DBEGesloDarv, QStringLiteral("DBEGesloDarv"), QStringLiteral("PASS_DARV"), QStringLiteral("Geslo:"));
+    edit(dbePlomek, QStringLiteral("dbePlomek"), QStringLiteral("USER_PLOMEK"),
+         QStringLiteral("Nadomestni PLOMEK uporabnik: "));
+    edit(DBEGesloPlomek, QStringLiteral("DBEGesloPlomek"), QStringLiteral("PASS_PLOMEK"), QStringLiteral("Geslo:"));
+    DBEGesloDarv->setEchoMode(QLineEdit::Password);
+    DBEGesloPlomek->setEchoMode(QLineEdit::Password);
+    l->addLayout(form);
+    auto *row = new QHBoxLayout;
+    DBNavigator1 = new ora::TOracleNavigator(w);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->SetDataSet(&quInstal);
+    using N = ora::TOracleNavigator;
+    DBNavigator1->SetVisibleButtons({N::nbPrior, N::nbNext, N::nbInsert, N::nbPost, N::nbCancel, N::nbRefresh});
+    DBNavigator1->OnClick = [this](N::TNavigateBtn b) { DBNavigator1Click(b); };
+    row->addWidget(DBNavigator1);
+    brBrisanje = new QPushButton(QStringLiteral("&Brisanje Instance"), w);
+    brBrisanje->setObjectName(QStringLiteral("brBrisanje"));
+    connect(brBrisanje, &QPushButton::clicked, this, &TfmMoreUsers::brBrisanjeClick);
+    row->addWidget(brBrisanje);
+    l->addLayout(row);
+    bindEdits();
+    return w;
+}
+
+QWidget *TfmMoreUsers::buildUsersPage()
+{
+    QWidget *w = page(QStringLiteral("TabUpor"));
+    auto *l = new QVBoxLayout(w);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Instalacija: "), w));
+    edInst = new QLineEdit(QStringLiteral("%"), w);
+    edInst->setObjectName(QStringLiteral("edInst"));
+    top->addWidget(edInst);
+    btRfsUpor = new QPushButton(QStringLiteral("&Osveži"), w);
+    btRfsUpor->setObjectName(QStringLiteral("btRfsUpor"));
+    connect(btRfsUpor, &QPushButton::clicked, this, &TfmMoreUsers::btRfsUporClick);
+    top->addWidget(btRfsUpor);
+    laUpor = new QLabel(w);
+    laUpor->setObjectName(QStringLiteral("laUpor"));
+    top->addWidget(laUpor);
+    top->addStretch();
+    l->addLayout(top);
+    auto *grids = new QHBoxLayout;
+    dbgInst = grid(w, QStringLiteral("dbgInst"), quInst, false);
+    dbgUpor = grid(w, QStringLiteral("dbgUpor"), quInstUpor, true);
+    grids->addWidget(dbgInst, 2);
+    grids->addWidget(dbgUpor, 1);
+    l->addLayout(grids);
+    auto *row = new QHBoxLayout;
+    DBNavigator2 = new ora::TOracleNavigator(w);
+    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
+    DBNavigator2->SetDataSet(&quInstUpor);
+    using N = ora::TOracleNavigator;
+    DBNavigator2->SetVisibleButtons({N::nbInsert, N::nbDelete, N::nbPost});
+    DBNavigator2->OnClick = [this](N::TNavigateBtn b) {
+        // A new or posted user row belongs to the current installation.
+        if ((b == N::nbInsert || b == N::nbPost) && quInst.Active() && !quInst.IsEmpty() &&
+            (quInstUpor.State() == ora::dsInsert || quInstUpor.State() == ora::dsEdit))
+            quInstUpor.FieldByName(QStringLiteral("USERINDEX")).SetValue(quInst.FieldByName("USERINDEX").Value());
+    };
+    row->addWidget(DBNavigator2);
+    btPrepisi = new QPushButton(QStringLiteral("&Prepiši iz MURQ_USERS"), w);
+    btPrepisi->setObjectName(QStringLiteral("btPrepisi"));
+    connect(btPrepisi, &QPushButton::clicked, this, &TfmMoreUsers::btPrepisiClick);
+    row->addWidget(btPrepisi);
+    BtPravice = new QPushButton(QStringLiteral("Nastavi pravice"), w);
+    BtPravice->setObjectName(QStringLiteral("BtPravice"));
+    BtPravice->setToolTip(QStringLiteral("naredi grupe s pravicami in uporabnikom dodeli pravice do grup"));
+    connect(BtPravice, &QPushButton::clicked, this, &TfmMoreUsers::BtPraviceClick);
+    row->addWidget(BtPravice);
+    row->addStretch();
+    l->addLayout(row);
+    return w;
+}
+
+QWidget *TfmMoreUsers::buildInvalidPage()
+{
+    QWidget *w = page(QStringLiteral("tabInvalid"));
+    auto *l = new QVBoxLayout(w);
+    auto *top = new QHBoxLayout;
+    laLastnik = new QLabel(w);
+    laLastnik->setObjectName(QStringLiteral("laLastnik"));
+    top->addWidget(laLastnik);
+    spInvalidDarv = new QToolButton(w);
+    spInvalidDarv->setObjectName(QStringLiteral("spInvalidDarv"));
+    spInvalidDarv->setText(QStringLiteral("DARV"));
+    spInvalidDarv->setCheckable(true);
+    spInvalidDarv->setChecked(true);
+    spInvalidPlomek = new QToolButton(w);
+    spInvalidPlomek->setObjectName(QStringLiteral("spInvalidPlomek"));
+    spInvalidPlomek->setText(QStringLiteral("PLOMEK"));
+    spInvalidPlomek->setCheckable(true);
+    // One group in which both may be up: pressing one lets the other up.
+    connect(spInvalidDarv, &QToolButton::clicked, this, [this](bool down) {
+        if (down)
+            spInvalidPlomek->setChecked(false);
+        izberiLastnika();
+    });
+    connect(spInvalidPlomek, &QToolButton::clicked, this, [this](bool down) {
+        if (down)
+            spInvalidDarv->setChecked(false);
+        izberiLastnika();
+    });
+    top->addWidget(spInvalidDarv);
+    top->addWidget(spInvalidPlomek);
+    cbSamoInvalidni = new QCheckBox(QStringLiteral("samoInvalidni"), w);
+    cbSamoInvalidni->setObjectName(QStringLiteral("cbSamoInvalidni"));
+    cbSamoInvalidni->setToolTip(QStringLiteral("prikaži vse uporabnike z invalidnimi objekti"));
+    top->addWidget(cbSamoInvalidni);
+    btInvalidRefresh = new QPushButton(QStringLiteral("&Osveži"), w);
+    btInvalidRefresh->setObjectName(QStringLiteral("btInvalidRefresh"));
+    connect(btInvalidRefresh, &QPushButton::clicked, this, &TfmMoreUsers::osveziSeznamInstalacij);
+    top->addWidget(btInvalidRefresh);
+    top->addStretch();
+    l->addLayout(top);
+    auto *grids = new QHBoxLayout;
+    dbgPrevedi = grid(w, QStringLiteral("dbgPrevedi"), quInst, false);
+    DBGUserNapake = grid(w, QStringLiteral("DBGUserNapake"), quInvalid, false);
+    grids->addWidget(dbgPrevedi);
+    grids->addWidget(DBGUserNapake);
+    l->addLayout(grids);
+    return w;
+}
+
+// The settings page's edits show the current row of quInstal; typing starts
+// editing and writes the field (a password edit writes the stored form).
+void TfmMoreUsers::bindEdits()
+{
+    for (QLineEdit *e : m_boundEdits) {
+        connect(e, &QLineEdit::textEdited, this, [this, e](const QString &text) {
+            if (!quInstal.Active())
+                return;
+            m_showing = true;
+            try {
+                if (quInstal.State() == ora::dsBrowse)
+                    quInstal.Edit();
+                ora::TField &f = quInstal.FieldByName(e->property("field").toString());
+                const bool password = e == DBEGesloDarv || e == DBEGesloPlomek;
+                if (text.isEmpty())
+                    f.Clear();
+                else
+                    f.SetAsString(password ? shraniGeslo(text) : text);
+            } catch (const std::exception &ex) {
+                message(QString::fromUtf8(ex.what()), common::mtError);
+            }
+            m_showing = false;
+        });
+    }
+    for (auto signal : {&ora::TOracleDataSet::dataSetReset})
+        connect(&quInstal, signal, this, &TfmMoreUsers::showRow);
+    connect(&quInstal, &ora::TOracleDataSet::currentChanged, this, &TfmMoreUsers::showRow);
+    connect(&quInstal, &ora::TOracleDataSet::rowChanged, this, &TfmMoreUsers::showRow);
+    connect(&quInstal, &ora::TOracleDataSet::stateChanged, this, &TfmMoreUsers::showRow);
+}
+
+void TfmMoreUsers::showRow()
+{
+    if (m_showing)
+        return;
+    const bool row = quInstal.Active() && (!quInstal.IsEmpty() || quInstal.State() == ora::dsInsert);
+    for (QLineEdit *e : m_boundEdits) {
+        QString text;
+        if (row) {
+            if (ora::TField *f = quInstal.FindField(e->property("field").toString())) {
+                text = f->AsString();
+                if (e == DBEGesloDarv || e == DBEGesloPlomek)
+                    text = workbench::TMainContext::registerPassword(text);
+            }
+        }
+        if (e->text() != text)
+            e->setText(text);
+    }
+}
+
+QString TfmMoreUsers::shraniGeslo(const QString &clear)
+{
+    if (clear.isEmpty())
+        return clear;
+    return common::TKript::ADEncryptString(clear, workbench::TMainContext::storedLoginKey());
+}
+
+bool TfmMoreUsers::veljavnoIme(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,29}$"));
+    return re.match(name).hasMatch();
+}
+
+// --- shared operations
+
+void TfmMoreUsers::osveziSeznamInstalacij()
+{
+    try {
+        quInst.Close();
+        quInst.DeleteVariables();
+        if (!cbSamoInvalidni->isChecked()) {
+            quInst.SetSQL(QStringLiteral("select * from tavo_util.tavo_instalations\n"
+                                         "where username like :inst\n"
+                                         "order by userIndex"));
+            quInst.DeclareVariable(QStringLiteral("inst"), ora::otString);
+            quInst.SetVariable(QStringLiteral("inst"), edInst->text());
+        } else {
+            quInst.SetSQL(QStringLiteral(
+                "select * from tavo_util.tavo_instalations\n"
+                "where username in (select owner from all_objects where status = 'INVALID'\n"
+                "  and object_type in ('FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', 'TRIGGER', 'VIEW'))\n"
+                "order by userIndex"));
+        }
+        quInst.Open();
+        hidePasswords(quInst);
+        laLastnik->setText(QStringLiteral("Lastnik:  ") + trenutniLastnik);
+        quInvalid.Close();
+        quInvalid.SetVariable(QStringLiteral("lastnik"),
+                              quInst.IsEmpty() ? QString() : quInst.FieldByName(QStringLiteral("USERNAME")).AsString());
+        quInvalid.Open();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+}
+
+TfmMoreUsers::Installation TfmMoreUsers::currentInst() const
+{
+    Installation i;
+    auto &ds = const_cast<ora::TOracleDataSet &>(quInst);
+    if (!ds.Active() || ds.IsEmpty())
+        return i;
+    i.index = int(ds.FieldByName(QStringLiteral("USERINDEX")).AsInteger());
+    i.instance = ds.FieldByName(QStringLiteral("INSTANCE")).AsString();
+    i.name = ds.FieldByName(QStringLiteral("USERNAME")).AsString();
+    i.darv = ds.FieldByName(QStringLiteral("USER_DARV")).AsString();
+    i.passDarv = workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_DARV")).AsString());
+    i.plomek = ds.FieldByName(QStringLiteral("USER_PLOMEK")).AsString();
+    i.passPlomek =
+        workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_PLOMEK")).AsString());
+    return i;
+}
+
+TfmMoreUsers::Installation TfmMoreUsers::currentInstal() const
+{
+    Installation i;
+    auto &ds = const_cast<ora::TOracleDataSet &>(quInstal);
+    if (!ds.Active() || (ds.IsEmpty() && ds.State() != ora::dsInsert))
+        return i;
+    i.index = int(ds.FieldByName(QStringLiteral("USERINDEX")).AsInteger());
+    i.instance = ds.FieldByName(QStringLiteral("INSTANCE")).AsString();
+    i.name = ds.FieldByName(QStringLiteral("USERNAME")).AsString();
+    i.darv = ds.FieldByName(QStringLiteral("USER_DARV")).AsString();
+    i.passDarv = workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_DARV")).AsString());
+    i.plomek = ds.FieldByName(QStringLiteral("USER_PLOMEK")).AsString();
+    i.passPlomek =
+        workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_PLOMEK")).AsString());
+    return i;
+}
+
+void TfmMoreUsers::setCurrentInstallation(const Installation &inst)
+{
+    m_main.currUserAsDarv = inst.darv;
+    m_main.currPassAsDarv = inst.passDarv;
+    m_main.currUserAsPlomek = inst.plomek;
+    m_main.currPassAsPlomek = inst.passPlomek;
+}
+
+void TfmMoreUsers::izberiLastnika()
+{
+    const Installation inst = currentInst();
+    setCurrentInstallation(inst);
+    trenutniLastnik = spInvalidDarv->isChecked() ? inst.darv : inst.plomek;
+    laLastnik->setText(QStringLiteral("Lastnik:  ") + trenutniLastnik);
+    try {
+        quInvalid.Close();
+        quInvalid.SetVariable(QStringLiteral("lastnik"), trenutniLastnik);
+        quInvalid.Open();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+}
+
+bool TfmMoreUsers::prijavaNaInstanco(const QString &kind)
+{
+    return prijava(kind, currentInst().instance);
+}
+
+bool TfmMoreUsers::prijava(const QString &kind, const QString &instance)
+{
+    const bool darv = kind == u"DARV";
+    const QString user = darv ? m_main.currUserAsDarv : m_main.currUserAsPlomek;
+    const QString password = darv ? m_main.currPassAsDarv : m_main.currPassAsPlomek;
+    const QString failure = QStringLiteral("Neuspešna prijava na instanco:") + instance + QStringLiteral("  uporabnik:") + user;
+    if (osOracleTMP.Connected())
+        osOracleTMP.LogOff();
+    try {
+        osOracleTMP.LogOn(user, password, instance);
+    } catch (const ora::EOracleError &) {
+        message(failure, common::mtError);
+        return false;
+    }
+    if (darv) {
+        try {
+            inicializirajLogParam();
+        } catch (const ora::EOracleError &) {
+            message(failure, common::mtError);
+        }
+    }
+    return true;
+}
+
+void TfmMoreUsers::inicializirajLogParam()
+{
+    if (!osOracleTMP.Connected())
+        return;
+    // The user code enters as a value, never as part of the block's text.
+    Query(osOracleTMP, QStringLiteral("begin\n  pckLogParam.InitParam(:userIpl);\nend;"))
+        .bind(QStringLiteral("userIpl"), m_main.CurrentUserIpl)
+        .q.Execute();
+}
+
+bool TfmMoreUsers::izvediDDL(const QString &statement, bool showErrors)
+{
+    try {
+        Query(m_main.osOracle, statement).q.Execute();
+        return true;
+    } catch (const ora::EOracleError &) {
+        if (!showErrors)
+            return true;
+        message(QStringLiteral("NAPAKA: ") + maskedStatement(statement), common::mtError);
+        return false;
+    }
+}
+
+// --- "Nastavitev instalacij"
+
+void TfmMoreUsers::DBNavigator1Click(int button)
+{
+    if (button != ora::TOracleNavigator::nbInsert || quInstal.State() != ora::dsInsert)
+        return;
+    try {
+        Query last(m_main.osOracle, QStringLiteral("select max(userIndex) userIndex , max(instance) instance "
+                                                   "from tavo_util.tavo_instalations"));
+        last.q.Execute();
+        const qlonglong n = (last.q.Eof() || last.q.FieldIsNull(0) ? 0 : last.q.FieldAsInteger(0)) + 1;
+        const QString instance = last.q.Eof() ? QString() : last.q.FieldAsString(1);
+        last.q.Close();
+        quInstal.FieldByName(QStringLiteral("USERINDEX")).SetAsInteger(n);
+        if (instance.isEmpty())
+            quInstal.FieldByName(QStringLiteral("INSTANCE")).Clear();
+        else
+            quInstal.FieldByName(QStringLiteral("INSTANCE")).SetAsString(instance);
+        quInstal.FieldByName(QStringLiteral("USERNAME")).SetAsString(QStringLiteral("DZAS") + QString::number(n));
+        quInstal.FieldByName(QStringLiteral("USER_DARV")).SetAsString(QStringLiteral("DZAS") + QString::number(n));
+        quInstal.FieldByName(QStringLiteral("USER_PLOMEK")).SetAsString(QStringLiteral("PZAS") + QString::number(n));
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+    showRow();
+    osveziSeznamInstalacij();
+}
+
+void TfmMoreUsers::quInstalBeforePost()
+{
+    const Installation inst = currentInstal();
+    for (const QString &user : {inst.darv, inst.plomek}) {
+        if (!user.isEmpty() && !veljavnoIme(user)) {
+            message(QStringLiteral("Neveljavno ime uporabnika: ") + user, common::mtError);
+            ora::Abort();
+        }
+    }
+    for (const QString &password : {inst.passDarv, inst.passPlomek}) {
+        if (password.contains(u'"')) {
+            message(QStringLiteral("Geslo ne sme vsebovati znaka \""), common::mtError);
+            ora::Abort();
+        }
+    }
+}
+
+void TfmMoreUsers::quInstalAfterPost()
+{
+    const Installation inst = currentInstal();
+    if (trenStateUser == u"INSERT") {
+        const QList<QPair<QString, QString>> sides = {{inst.darv, inst.passDarv}, {inst.plomek, inst.passPlomek}};
+        for (const auto &[user, password] : sides) {
+            if (user.isEmpty() || password.isEmpty())
+                continue;
+            izvediDDL(createUserStatement(user, password), true);
+            izvediDDL(QStringLiteral("GRANT CONNECT,ZDR,DBA TO ") + user, true);
+            izvediDDL(QStringLiteral("GRANT ") + kSystemPrivileges + QStringLiteral(" TO ") + user, true);
+        }
+        nastaviPravice(QStringLiteral("GRUPE"), inst);
+        trenStateUser = QStringLiteral("NONE");
+    } else if (trenStateUser == u"EDIT") {
+        if (!inst.darv.isEmpty() && inst.passDarv != trenStaroGesloDarv)
+            izvediDDL(QStringLiteral("ALTER USER ") + inst.darv + QStringLiteral(" IDENTIFIED BY ") + quoted(inst.passDarv),
+                      true);
+        if (!inst.plomek.isEmpty() && inst.passPlomek != trenStaroGesloPlomek)
+            izvediDDL(QStringLiteral("ALTER USER ") + inst.plomek + QStringLiteral(" IDENTIFIED BY ") +
+                          quoted(inst.passPlomek),
+                      true);
+        // The next edit compares with what is set now.
+        trenStaroGesloDarv = inst.passDarv;
+        trenStaroGesloPlomek = inst.passPlomek;
+    }
+}
+
+void TfmMoreUsers::nastaviPravice(const QString &mode, const Installation &inst)
+{
+    if (mode == u"GRUPE") {
+        setCurrentInstallation(inst);
+        if (prijava(QStringLiteral("DARV"), inst.instance))
+            runPravice(inst.darv, QStringLiteral("GX"));
+        if (prijava(QStringLiteral("PLOMEK"), inst.instance))
+            runPravice(inst.plomek, QStringLiteral("X"));
+    } else {
+        m_main.currUserAsDarv = inst.darv;
+        m_main.currPassAsDarv = inst.passDarv;
+        if (prijava(QStringLiteral("DARV"), inst.instance))
+            runPravice(inst.darv, QStringLiteral("U"));
+    }
+    if (osOracleTMP.Connected())
+        osOracleTMP.LogOff();
+}
+
+void TfmMoreUsers::runPravice(const QString &user, const QString &mode)
+{
+    if (!veljavnoIme(user)) {
+        message(QStringLiteral("Neveljavno ime uporabnika: ") + user, common::mtError);
+        return;
+    }
+    try {
+        Query(osOracleTMP, kPravice)
+            .bind(QStringLiteral("vUporabnik"), user.toUpper())
+            .bind(QStringLiteral("narediGrupe"), mode)
+            .q.Execute();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+}
+
+void TfmMoreUsers::BtPraviceClick()
+{
+    const Installation inst = currentInst();
+    nastaviPravice(QStringLiteral("GRUPE"), inst);
+    nastaviPravice(QStringLiteral("USERJI"), inst);
+    message(QStringLiteral("PRAVICE nastavljene"));
+}
+
+void TfmMoreUsers::brBrisanjeClick()
+{
+    if (!quInstal.Active() || quInstal.IsEmpty())
+        return;
+    if (common::IMessageDlg(QStringLiteral("BRISANJE UPORABNIKA - PAZITE !!!"), common::mtWarning, common::mbYesNo, 0) !=
+        common::mrYes)
+        return;
+    const Installation inst = currentInstal();
+    try {
+        Query users(m_main.osOracle, QStringLiteral("select * from tavo_util.tavo_inst_users where userIndex=:userIndex"));
+        users.bind(QStringLiteral("userIndex"), inst.index).q.Execute();
+        QStringList names;
+        for (; !users.q.Eof(); users.q.Next())
+            names << users.q.FieldAsString(QStringLiteral("USERNAME"));
+        users.q.Close();
+        for (const QString &name : names) {
+            if (!veljavnoIme(name)) {
+                message(QStringLiteral("Neveljavno ime uporabnika: ") + name, common::mtError);
+                continue;
+            }
+            izvediDDL(QStringLiteral("DROP USER ") + name, true);
+        }
+        // The installation's runs are recorded under its own name.
+        Query(m_main.osOracle, QStringLiteral("delete from tavo_util.tavo_exs\nwhere script_owner=:upor"))
+            .bind(QStringLiteral("upor"), inst.name)
+            .q.Execute();
+        Query(m_main.osOracle, QStringLiteral("delete from tavo_util.tavo_inst_users where userIndex= :userIndex"))
+            .bind(QStringLiteral("userIndex"), inst.index)
+            .q.Execute();
+        osveziUporabnikeInstalacije();
+        Query(m_main.osOracle, QStringLiteral("delete from tavo_util.tavo_instalations where userIndex= :userIndex"))
+            .bind(QStringLiteral("userIndex"), inst.index)
+            .q.Execute();
+        m_main.osOracle.Commit();
+        quInstal.Close();
+        quInstal.Open();
+        hidePasswords(quInstal);
+        trenStateUser = QStringLiteral("NONE");
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+    osveziUporabnikeInstalacije();
+    osveziSeznamInstalacij();
+}
+
+// --- "Uporabniki"
+
+void TfmMoreUsers::pcMUChange(int index)
+{
+    if (pcMU->widget(index) == TabUpor)
+        osveziUporabnikeInstalacije();
+}
+
+void TfmMoreUsers::btRfsUporClick()
+{
+    osveziSeznamInstalacij();
+    izberiLastnika();
+    osveziUporabnikeInstalacije();
+}
+
+void TfmMoreUsers::osveziUporabnikeInstalacije()
+{
+    try {
+        quInstUpor.Close();
+        quInstUpor.SetVariable(QStringLiteral("userIndex"), currentInst().index);
+        quInstUpor.Open();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+}
+
+QString TfmMoreUsers::zacetnoGeslo()
+{
+    platform::IniFile ini = common::monitorIni(common::Program::Workbench);
+    QString key;
+    try {
+        key = workbench::TMainContext::storedLoginKey();
+    } catch (const common::Exception &e) {
+        message(e.message(), common::mtError);
+        return {};
+    }
+    const QString stored = ini.readString(common::ini::kPlSql, kZacetnoGeslo, QString());
+    if (!stored.isEmpty())
+        return workbench::TMainContext::registerPassword(stored);
+    QString password;
+    bool ok = false;
+    if (passwordPrompt()) {
+        ok = passwordPrompt()(password);
+    } else {
+        password = QInputDialog::getText(this, windowTitle(), QStringLiteral("Začetno geslo novih uporabnikov:"),
+                                         QLineEdit::Password, QString(), &ok);
+    }
+    if (!ok || password.isEmpty())
+        return {};
+    if (password.contains(u'"')) {
+        message(QStringLiteral("Geslo ne sme vsebovati znaka \""), common::mtError);
+        return {};
+    }
+    ini.writeString(common::ini::kPlSql, kZacetnoGeslo, common::TKript::ADEncryptString(password, key));
+    return password;
+}
+
+bool TfmMoreUsers::ustvariUporabnika(const QString &name, const QString &password)
+{
+    try {
+        Query(m_main.osOracle, createUserStatement(name, password)).q.Execute();
+    } catch (const ora::EOracleError &) {
+        return false;
+    }
+    try {
+        Query(m_main.osOracle, QStringLiteral("grant connect to ") + name).q.Execute();
+    } catch (const ora::EOracleError &) {
+    }
+    return true;
+}
+
+void TfmMoreUsers::quInstUporBeforePost()
+{
+    const Installation inst = currentInst();
+    ora::TField &userIndex = quInstUpor.FieldByName(QStringLiteral("USERINDEX"));
+    ora::TField &userName = quInstUpor.FieldByName(QStringLiteral("USERNAME"));
+    userIndex.SetAsInteger(inst.index);
+    const QString typed = userName.AsString();
+    const QString name = typed.toUpper();
+    if (!veljavnoIme(name)) {
+        message(QStringLiteral("Neveljavno ime uporabnika: ") + typed, common::mtError);
+        ora::Abort();
+    }
+    userName.SetAsString(name);
+    try {
+        Query dup(m_main.osOracle, QStringLiteral("select * from tavo_util.tavo_inst_users \nwhere userName=:upor"));
+        dup.bind(QStringLiteral("upor"), name).q.Execute();
+        if (!dup.q.Eof()) {
+            message(QStringLiteral("Izbrani uporabnik že obstaja ! Index: ") + QString::number(inst.index) +
+                    QStringLiteral("  ") + typed);
+            userName.Clear();
+            ora::Abort();
+        }
+        Query exists(m_main.osOracle, QStringLiteral("select * from all_users where userName=:upor"));
+        exists.bind(QStringLiteral("upor"), name).q.Execute();
+        if (!exists.q.Eof())
+            return;
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+        ora::Abort();
+    }
+    const QString password = zacetnoGeslo();
+    if (!password.isEmpty())
+        ustvariUporabnika(name, password);
+}
+
+void TfmMoreUsers::quInstUporBeforeDelete()
+{
+    const QString name = quInstUpor.FieldByName(QStringLiteral("USERNAME")).AsString();
+    if (!veljavnoIme(name)) {
+        message(QStringLiteral("Neveljavno ime uporabnika: ") + name, common::mtError);
+        ora::Abort();
+    }
+    try {
+        Query(m_main.osOracle, QStringLiteral("drop user ") + name).q.Execute();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+        ora::Abort();
+    }
+}
+
+void TfmMoreUsers::btPrepisiClick()
+{
+    const Installation inst = currentInst();
+    setCurrentInstallation(inst);
+    if (!prijava(QStringLiteral("DARV"), inst.instance))
+        return;
+    QStringList stara;
+    try {
+        Query list(osOracleTMP, QStringLiteral("select upper(username) username from murq_users\n"
+                                               "where upper(username) <> 'DARV'\n"
+                                               "minus\n"
+                                               "select username from tavo_util.tavo_inst_users\n"
+                                               "where userIndex = (select userIndex from tavo_util.tavo_instalations\n"
+                                               "                   where userName = :inst)"));
+        list.bind(QStringLiteral("inst"), inst.name).q.Execute();
+        for (; !list.q.Eof(); list.q.Next())
+            stara << list.q.FieldAsString(0);
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+        osOracleTMP.LogOff();
+        return;
+    }
+    QString password;
+    bool asked = false;
+    for (const QString &old : stara) {
+        const QString novo = (QStringLiteral("D") + QString::number(inst.index) + old).toUpper();
+        if (!veljavnoIme(novo)) {
+            message(QStringLiteral("Neveljavno ime uporabnika: ") + novo, common::mtError);
+            continue;
+        }
+        try {
+            Query(osOracleTMP, QStringLiteral("insert into tavo_util.tavo_inst_users (userIndex, userName) "
+                                              "values (:userIndex, :upor)"))
+                .bind(QStringLiteral("userIndex"), inst.index)
+                .bind(QStringLiteral("upor"), novo)
+                .q.Execute();
+            Query(osOracleTMP, QStringLiteral("update murq_users\nset userName=:uporNew\nwhere upper(username)=:uporOld"))
+                .bind(QStringLiteral("uporNew"), novo)
+                .bind(QStringLiteral("uporOld"), old)
+                .q.Execute();
+        } catch (const ora::EOracleError &e) {
+            message(e.Message(), common::mtError);
+            continue;
+        }
+        if (!asked) {
+            password = zacetnoGeslo();
+            asked = true;
+        }
+        const bool made = !password.isEmpty() && ustvariUporabnika(novo, password);
+        try {
+            if (made)
+                m_main.osOracle.Commit();
+            else
+                m_main.osOracle.Rollback();
+        } catch (const ora::EOracleError &e) {
+            message(e.Message(), common::mtError);
+        }
+    }
+    try {
+        osOracleTMP.Commit();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+    osOracleTMP.LogOff();
+    osveziUporabnikeInstalacije();
+}
+
+} // namespace tavo::utilities

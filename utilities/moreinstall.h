@@ -1,0 +1,150 @@
+#pragma once
+// TfmMoreUsers: the installations hosted in one instance. The register of
+// installations (TAVO_UTIL.TAVO_INSTALATIONS) and their business users
+// (TAVO_UTIL.TAVO_INST_USERS), the Oracle users and roles that go with them,
+// and a session of its own that logs on as an installation's users only
+// while an operation runs.
+#include "oracle/dataset/oracledataset.h"
+#include "oracle/oraclesession.h"
+#include "workbench/maincontext.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QTabWidget;
+class QToolButton;
+
+namespace tavo::ora {
+class TOracleDataModel;
+class TOracleNavigator;
+} // namespace tavo::ora
+
+namespace tavo::utilities {
+
+class TfmMoreUsers : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfmMoreUsers(workbench::TMainContext &main, QWidget *parent = nullptr);
+    ~TfmMoreUsers() override;
+
+    // A new form, shown without blocking (the menu item's work).
+    static TfmMoreUsers *open(workbench::TMainContext &main);
+
+    // --- shared state
+    QString trenutniLastnik;
+    QString trenStateUser = QStringLiteral("NONE");
+    QString trenStaroGesloDarv, trenStaroGesloPlomek;
+
+    // The form's own session (an installation's users).
+    ora::TOracleSession osOracleTMP;
+
+    // --- datasets on the main session
+    ora::TOracleDataSet quInstal, quInst, quInstUpor, quInvalid;
+
+    // --- frame
+    QTabWidget *pcMU = nullptr;
+    QWidget *tabSkripte = nullptr, *TabErrors = nullptr, *tabUsers = nullptr, *tabLogFile = nullptr,
+            *tabInvalid = nullptr, *TabUpor = nullptr, *TabBrisiSkripte = nullptr;
+    // "Konec" of each page, in page order.
+    QList<QPushButton *> konec;
+
+    // --- "Nastavitev instalacij"
+    QTableView *dbUsers = nullptr;
+    QLineEdit *DBEdit1 = nullptr, *DBEInstanca = nullptr, *DBEdit2 = nullptr, *DBEdit3 = nullptr, *dbeDarv = nullptr,
+              *DBEGesloDarv = nullptr, *dbePlomek = nullptr, *DBEGesloPlomek = nullptr;
+    ora::TOracleNavigator *DBNavigator1 = nullptr;
+    QPushButton *brBrisanje = nullptr;
+
+    // --- "Uporabniki"
+    QLineEdit *edInst = nullptr;
+    QPushButton *btRfsUpor = nullptr, *btPrepisi = nullptr, *BtPravice = nullptr;
+    QTableView *dbgInst = nullptr, *dbgUpor = nullptr;
+    ora::TOracleNavigator *DBNavigator2 = nullptr;
+    QLabel *laUpor = nullptr;
+
+    // --- "Invalidni objekti" (the installation list and its owners)
+    QTableView *dbgPrevedi = nullptr, *DBGUserNapake = nullptr;
+    QLabel *laLastnik = nullptr;
+    QToolButton *spInvalidDarv = nullptr, *spInvalidPlomek = nullptr;
+    QCheckBox *cbSamoInvalidni = nullptr;
+    QPushButton *btInvalidRefresh = nullptr;
+
+    // --- shared operations
+    void osveziSeznamInstalacij();
+    void izberiLastnika();
+    // kind "DARV" or "PLOMEK": the own session as that user of the current
+    // installation, on the instance of the current row of the list.
+    bool prijavaNaInstanco(const QString &kind);
+    void inicializirajLogParam();
+    // One statement on the main session; a failure shows "NAPAKA: " and the
+    // statement (its password masked) and gives false when showErrors is
+    // set, and true without a message when it is not.
+    bool izvediDDL(const QString &statement, bool showErrors);
+
+    // --- installation rows and rights
+    // What the database work of a row needs (passwords in clear).
+    struct Installation
+    {
+        int index = 0;
+        QString instance, name, darv, passDarv, plomek, passPlomek;
+    };
+    // The rights setup, mode "GRUPE" or "USERJI", for an installation.
+    void nastaviPravice(const QString &mode, const Installation &inst);
+    void BtPraviceClick();
+    void brBrisanjeClick();
+    void btRfsUporClick();
+    void osveziUporabnikeInstalacije();
+    void btPrepisiClick();
+
+    // Whether name can enter a statement as an Oracle name (a letter, then
+    // letters, digits, _, $ or #, at most 30 characters).
+    static bool veljavnoIme(const QString &name);
+    // The initial password of the users the form creates (in clear); asked
+    // once and stored when there is none; empty when the person cancelled.
+    QString zacetnoGeslo();
+    // Stands in for the masked question of the initial password (tests).
+    using PasswordPrompt = std::function<bool(QString &password)>;
+    static PasswordPrompt setPasswordPrompt(PasswordPrompt prompt);
+
+    // The text the installation rows store for a password, and back.
+    static QString shraniGeslo(const QString &clear);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildFrame();
+    QWidget *buildSettingsPage();
+    QWidget *buildUsersPage();
+    QWidget *buildInvalidPage();
+    QWidget *page(const QString &name);
+    void pcMUChange(int index);
+    void bindEdits();
+    void showRow();
+    void DBNavigator1Click(int button);
+    void quInstalBeforePost();
+    void quInstalAfterPost();
+    void quInstUporBeforePost();
+    void quInstUporBeforeDelete();
+    Installation currentInstal() const;
+    Installation currentInst() const;
+    void setCurrentInstallation(const Installation &inst);
+    bool prijava(const QString &kind, const QString &instance);
+    // Runs the rights block in the own session.
+    void runPravice(const QString &user, const QString &mode);
+    // CREATE USER with the initial password and GRANT CONNECT on the main
+    // session; true when the user was made.
+    bool ustvariUporabnika(const QString &name, const QString &password);
+
+    workbench::TMainContext &m_main;
+    QList<QLineEdit *> m_boundEdits;
+    bool m_showing = false;
+};
+
+} // namespace tavo::utilities
