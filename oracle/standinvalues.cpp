@@ -1,6 +1,7 @@
 #include "oracle/standinvalues.h"
 
 #include <QLocale>
+#include <charconv>
 #include <QTimeZone>
 #include <cstring>
 
@@ -111,6 +112,38 @@ bool nullValue(const PGresult *r, int row, int column, const FieldInfo &f)
     return PQgetlength(r, row, column) == 0 && (f.type == otString || f.type == otLong || f.type == otCLOB);
 }
 
+// "-123.45" as the server writes a NUMERIC, up to 15 digits: the integer of its digits
+// over a power of ten, both exact, rounded once (as a full decimal conversion rounds).
+// Anything else is left to the general conversion.
+bool plainDecimal(const char *s, int len, double *out)
+{
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = len > 0 && s[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    qint64 mantissa = 0;
+    int digits = 0, decimals = 0, intDigits = 0;
+    bool point = false;
+    for (; i < len; ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + (c - '0');
+            decimals += point ? 1 : 0;
+            intDigits += point ? 0 : 1;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (intDigits == 0 || (point && decimals == 0))
+        return false;
+    const double d = double(mantissa) / kPow10[decimals];
+    *out = negative ? -d : d;
+    return true;
+}
+
 QVariant typedValue(const PGresult *r, int row, int column, const FieldInfo &f)
 {
     if (nullValue(r, row, column, f))
@@ -118,14 +151,24 @@ QVariant typedValue(const PGresult *r, int row, int column, const FieldInfo &f)
     const char *s = PQgetvalue(r, row, column);
     switch (f.type) {
     case otInteger: {
+        const int len = PQgetlength(r, row, column);
+        qlonglong v = 0;
+        const auto parsed = std::from_chars(s, s + len, v);
+        if (parsed.ec == std::errc() && parsed.ptr == s + len)
+            return v;
         bool ok = false;
-        const qlonglong v = QByteArray::fromRawData(s, int(qstrlen(s))).toLongLong(&ok);
+        v = QByteArray::fromRawData(s, len).toLongLong(&ok);
         if (ok)
             return v;
         return QByteArray(s).toDouble();
     }
-    case otFloat:
-        return QByteArray::fromRawData(s, int(qstrlen(s))).toDouble();
+    case otFloat: {
+        const int len = PQgetlength(r, row, column);
+        double d = 0;
+        if (plainDecimal(s, len, &d))
+            return d;
+        return QByteArray::fromRawData(s, len).toDouble();
+    }
     case otDate: {
         const QDateTime dt = parseIsoTimestamp(s, PQgetlength(r, row, column));
         return dt.isValid() ? QVariant(dt) : QVariant(QString::fromUtf8(s));

@@ -149,3 +149,24 @@ TEST_F(Repeated, AnObjectCreatedInFrontIsSeenByTheNextRun)
 }
 
 } // namespace
+
+namespace {
+
+// A NUMBER read as a double is the nearest double to the server's decimal text, short
+// texts and long alike.
+TEST_F(Repeated, NumbersComeBackAsTheNearestDouble)
+{
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select to_number(:t) from dual");
+    q.DeclareVariable("t", otString);
+    for (const char *text : {"0.1", "-1250.50", "0.3", "123456789012345", "999999999999999.9", "1234567890123456789",
+                             "0.142857142857142857", "-0.000001", "7"}) {
+        q.SetVariable("t", QString::fromLatin1(text));
+        q.Execute();
+        EXPECT_EQ(q.Field(0).toDouble(), QByteArray(text).toDouble()) << text;
+        EXPECT_EQ(q.FieldAsFloat(0), QByteArray(text).toDouble()) << text;
+    }
+}
+
+} // namespace
