@@ -15,6 +15,7 @@
 #include "workbench/about.h"
 #include "workbench/allgrant.h"
 #include "workbench/editpl.h"
+#include "workbench/mastdeta.h"
 #include "workbench/plstru.h"
 #include "workbench/tabutil.h"
 #include "workbench/connect.h"
@@ -194,6 +195,9 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setCommand(QStringLiteral("tbPLBlocks"), [this] { TfmplSQLStru::open(ctx); });
     setCommand(QStringLiteral("mmTablesreccount"), [this] { (new TfmtableUtil(ctx))->show(); });
     setCommand(QStringLiteral("mmGrantRevokerights"), [this] { TfmGrantAll::open(ctx); });
+    setCommand(QStringLiteral("mmMasterDetail"), [this] { TfmMasterDetail::open(ctx); });
+    setWindowKind(QStringLiteral("tbMasterDetail"), QStringLiteral("fmMasterDetail"),
+                  [this](QObject *) { TfmMasterDetail::open(ctx); });
     setRunCommand(QStringLiteral("GRANT"), [this](const QStringList &args) {
         TfmGrantAll::runAutomatic(ctx, args.value(0), args.value(1));
     });

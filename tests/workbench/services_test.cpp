@@ -249,8 +249,10 @@ protected:
     {
         ServicesTest::SetUp();
         fm = std::make_unique<TfmMain>("");
-        // A form kind of our own on the Master/Detail button.
-        fm->setWindowKind("tbMasterDetail", "fmMasterDetail", [this](QObject *sender) {
+        // A form kind of our own on the table structures button (no form of
+        // this build uses it), enabled as a log-on enables it.
+        fm->SetMainControls(true);
+        fm->setWindowKind("tbStructures", "fmMasterDetail", [this](QObject *sender) {
             senders << sender;
             auto *w = new QWidget;
             w->setAttribute(Qt::WA_DeleteOnClose);
@@ -292,18 +294,18 @@ protected:
 
 TEST_F(WindowListTest, NoneOfTheKindOpensOneAtOnce)
 {
-    fm->action("tbMasterDetail")->trigger();
+    fm->action("tbStructures")->trigger();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(senders, QList<QObject *>{fm->action("tbMasterDetail")});
+    EXPECT_EQ(senders, QList<QObject *>{fm->action("tbStructures")});
     EXPECT_FALSE(fm->pmOkna->isVisible());
     EXPECT_EQ(fm->trenOkna, 0);
 }
 
 TEST_F(WindowListTest, FormsOfTheKindAreListedWithNewAndChosenOneGetsTheFocus)
 {
-    fm->action("tbMasterDetail")->trigger();
-    fm->action("tbMasterDetail")->trigger();
-    fm->action("tbMasterDetail")->trigger();
+    fm->action("tbStructures")->trigger();
+    fm->action("tbStructures")->trigger();
+    fm->action("tbStructures")->trigger();
     ASSERT_EQ(opened, 1);
     fm->lastPMFunction(nullptr);
     ASSERT_EQ(opened, 2);
@@ -312,14 +314,14 @@ TEST_F(WindowListTest, FormsOfTheKindAreListedWithNewAndChosenOneGetsTheFocus)
     stranger.setObjectName("fmEdit1");
     stranger.show();
 
-    fm->action("tbMasterDetail")->trigger();
+    fm->action("tbStructures")->trigger();
     EXPECT_EQ(opened, 2);
     ASSERT_TRUE(fm->pmOkna->isVisible());
     // The most recently active first.
     EXPECT_EQ(entries(), (QStringList{"Master-Detail 2", "Master-Detail 1", "New"}));
     EXPECT_EQ(fm->trenOkna, 2);
     EXPECT_EQ(fm->aTrenOkna.value(0), forms[1]);
-    const QPoint at = fm->pos() + QPoint(fm->tbMain->widgetForAction(fm->action("tbMasterDetail"))->x(), 50);
+    const QPoint at = fm->pos() + QPoint(fm->tbMain->widgetForAction(fm->action("tbStructures"))->x(), 50);
     EXPECT_LE((fm->pmOkna->pos() - at).manhattanLength(), 4);
 
     // The first one, minimised, comes back and gets the focus.
@@ -327,21 +329,21 @@ TEST_F(WindowListTest, FormsOfTheKindAreListedWithNewAndChosenOneGetsTheFocus)
     entry("Master-Detail 1")->trigger();
     EXPECT_FALSE(forms[0]->isMinimized());
     EXPECT_TRUE(QTest::qWaitForWindowActive(forms[0].data()));
-    fm->action("tbMasterDetail")->trigger();
+    fm->action("tbStructures")->trigger();
     EXPECT_EQ(entries(), (QStringList{"Master-Detail 1", "Master-Detail 2", "New"}));
 
     entry("Master-Detail 2")->trigger();
     EXPECT_TRUE(QTest::qWaitForWindowActive(forms[1].data()));
 
     // "New" opens another of the kind, with the entry as sender.
-    fm->action("tbMasterDetail")->trigger();
+    fm->action("tbStructures")->trigger();
     QAction *newEntry = entry("New");
     newEntry->trigger();
     EXPECT_EQ(opened, 3);
     EXPECT_EQ(senders.last(), newEntry);
 
     // A form closed after the list was made is skipped.
-    fm->action("tbMasterDetail")->trigger();
+    fm->action("tbStructures")->trigger();
     ASSERT_EQ(fm->trenOkna, 3);
     QAction *gone = entry("Master-Detail 3");
     forms[2]->close();
@@ -360,7 +362,7 @@ TEST_F(WindowListTest, ListOfAllWindowsLeavesOutTheMainWindow)
     EXPECT_FALSE(fm->pmOkna->isVisible());
     EXPECT_EQ(fm->trenOkna, 0);
 
-    fm->action("tbMasterDetail")->trigger();
+    fm->action("tbStructures")->trigger();
     QWidget other;
     other.setObjectName("fmEdit1");
     other.setWindowTitle("Editor");
@@ -375,10 +377,10 @@ TEST_F(WindowListTest, ListOfAllWindowsLeavesOutTheMainWindow)
 
 TEST_F(WindowListTest, AtMostAHundredWindowsAreListed)
 {
-    fm->action("tbMasterDetail")->trigger();
+    fm->action("tbStructures")->trigger();
     for (int i = 0; i < 100; ++i)
         fm->lastPMFunction(nullptr);
-    fm->action("tbMasterDetail")->trigger();
+    fm->action("tbStructures")->trigger();
     EXPECT_EQ(fm->trenOkna, TfmMain::kMaxListedWindows);
     EXPECT_EQ(fm->aTrenOkna.size(), 100);
     EXPECT_EQ(entries().size(), 101);
