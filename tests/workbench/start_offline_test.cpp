@@ -231,13 +231,15 @@ TEST_F(StartTest, CreateTakesTheCommandLineAndDisablesTheSessionCommands)
                              "mmStatus", "tbWorkSheet", "tbWSPart", "tbOpenProject", "tbEditPL", "tbExecScript",
                              "tbErrors", "tbStructures"})
         EXPECT_FALSE(plain.action(name)->isEnabled()) << name;
-    // The PL/SQL structures button is designed enabled before any log-on.
+    // The PL/SQL structures and Master/Detail buttons are designed enabled
+    // before any log-on.
     for (const char *name :
-         {"tbConnect", "tbMin", "tbExit", "mmConnDisc", "mmLockAudit", "mmAbout", "mmExit", "tbPLBlocks"})
+         {"tbConnect", "tbMin", "tbExit", "mmConnDisc", "mmLockAudit", "mmAbout", "mmExit", "tbPLBlocks",
+          "tbMasterDetail"})
         EXPECT_TRUE(plain.action(name)->isEnabled()) << name;
     // Commands whose forms this build has not are disabled whatever the
     // session, with a hint that says so.
-    for (const char *name : {"tbMasterDetail", "mmLock"}) {
+    for (const char *name : {"mmLock"}) {
         EXPECT_FALSE(plain.action(name)->isEnabled()) << name;
         EXPECT_TRUE(plain.action(name)->toolTip().endsWith("Not available in this version of the program")) << name;
     }
