@@ -9,6 +9,7 @@
 #include "monitor/dialogs.h"
 #include "monitor/freespace.h"
 #include "monitor/gesla.h"
+#include "monitor/grants.h"
 #include "monitor/memobj.h"
 #include "monitor/rbstran.h"
 #include "monitor/sistem.h"
@@ -99,6 +100,8 @@ void TfmMonitor::buildMenu()
     mnPerformance = item(mmGlavni->addAction(QStringLiteral("Performance")), "mnPerformance");
     mnUporabniki = item(mmGlavni->addAction(QStringLiteral("&Uporabniki")), "mnUporabniki");
     mnPravice = menu(mmGlavni->addMenu(QStringLiteral("&Pravice")), "mnPravice");
+    mnUporabikGrupa = item(mnPravice->addAction(QStringLiteral("&Uporabik,grupa")), "mnUporabikGrupa");
+    mnObjektnePravice = item(mnPravice->addAction(QStringLiteral("&Objektne pravice")), "mnObjektnePravice");
     mnUpravljalec = item(mmGlavni->addAction(QStringLiteral("&Upravljalec uskladiščenja")), "mnUpravljalec");
     mnMonitoring = item(mmGlavni->addAction(QStringLiteral("Monitoring")), "mnMonitoring");
     mnMonitoring->setVisible(false);
@@ -126,6 +129,18 @@ void TfmMonitor::buildMenu()
     connect(mnSistem, &QAction::triggered, this, &TfmMonitor::mnSistemClick);
     connect(mnUpravljalec, &QAction::triggered, this, &TfmMonitor::mnUpravljalecClick);
     connect(mnUporabniki, &QAction::triggered, this, [this] { showChild(new TfmAdmin(ctx)); });
+    connect(mnUporabikGrupa, &QAction::triggered, this, [this] {
+        auto *fmAddGrante = new TfmAddGrante(ctx);
+        showChild(fmAddGrante);
+        if (QWidget *frame = fmAddGrante->parentWidget())
+            frame->showMaximized();
+    });
+    connect(mnObjektnePravice, &QAction::triggered, this, [this] {
+        auto *fmObjectGrantee = new TfmObjectGrantee(ctx);
+        showChild(fmObjectGrantee);
+        if (QWidget *frame = fmObjectGrantee->parentWidget())
+            frame->showMaximized();
+    });
     connect(mnUvozIzvoz, &QAction::triggered, this, [this] {
         auto *fmAdmin = new TfmAdmin(ctx);
         fmAdmin->paImpExp->setVisible(true);
@@ -167,6 +182,7 @@ void TfmMonitor::buildToolBar()
     connect(tbConnect, &QAction::triggered, mnPrijava, &QAction::trigger);
     connect(tbSystem, &QAction::triggered, mnSistem, &QAction::trigger);
     connect(tbUsers, &QAction::triggered, mnUporabniki, &QAction::trigger);
+    connect(tbRights, &QAction::triggered, mnUporabikGrupa, &QAction::trigger);
     connect(tbStorage, &QAction::triggered, mnUpravljalec, &QAction::trigger);
     connect(tbExit, &QAction::triggered, mnIzhod, &QAction::trigger);
 }

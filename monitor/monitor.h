@@ -57,6 +57,8 @@ public:
     QAction *mnPerformance;
     QAction *mnUporabniki;
     QMenu *mnPravice;
+    QAction *mnUporabikGrupa;
+    QAction *mnObjektnePravice;
     QAction *mnUpravljalec;
     QAction *mnMonitoring;
     QMenu *mnAnalize;
