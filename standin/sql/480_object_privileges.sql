@@ -270,3 +270,23 @@ BEGIN
 END
 $$;
 REVOKE ALL ON FUNCTION sys.ora_object_grant(text[]), sys.ora_object_grant_pg(text[]) FROM PUBLIC;
+
+-- An owner's definer-rights routine may grant on its objects (it calls the object grant with the
+-- owner's rights, not through sys.ora_ddl): PostgreSQL's part runs with that caller's rights, and
+-- PostgreSQL's own GRANT decides; the catalog takes rows only for objects the caller owns, as the
+-- caller's grants.
+GRANT EXECUTE ON FUNCTION sys.ora_object_grant_pg(text[]) TO PUBLIC;
+
+CREATE FUNCTION sys.ora_object_owned_by_current(p_classid oid, p_objid oid) RETURNS boolean
+LANGUAGE sql STABLE
+RETURN (SELECT oid FROM pg_roles WHERE rolname = current_user) =
+       CASE p_classid WHEN 'pg_class'::regclass::oid THEN (SELECT relowner FROM pg_class WHERE oid = p_objid)
+                      WHEN 'pg_proc'::regclass::oid THEN (SELECT proowner FROM pg_proc WHERE oid = p_objid)
+                      WHEN 'pg_namespace'::regclass::oid THEN (SELECT nspowner FROM pg_namespace WHERE oid = p_objid) END;
+
+ALTER TABLE sys.ora_object_privilege ENABLE ROW LEVEL SECURITY;
+CREATE POLICY ora_object_privilege_owner ON sys.ora_object_privilege
+    USING (sys.ora_object_owned_by_current(classid, objid))
+    WITH CHECK (sys.ora_object_owned_by_current(classid, objid)
+                AND grantor = (SELECT oid FROM pg_roles WHERE rolname = current_user));
+GRANT SELECT, INSERT, UPDATE, DELETE ON sys.ora_object_privilege TO PUBLIC;
