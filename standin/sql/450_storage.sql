@@ -691,3 +691,8 @@ REVOKE ALL ON FUNCTION sys.ora_create_tablespace(text, text[]), sys.ora_alter_ta
     sys.ora_make_predefined_files(), sys.ora_tablespace_clauses(text, text[], integer),
     sys.ora_apply_default_storage(text, jsonb)
     FROM PUBLIC;
+
+-- Dictionary state that only emulated DDL writes: no part of a user's transaction (the driver's
+-- write check passes over user catalog tables).
+ALTER TABLE sys.ora_tablespace SET (user_catalog_table = true);
+ALTER TABLE sys.ora_data_file SET (user_catalog_table = true);

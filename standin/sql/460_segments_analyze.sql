@@ -197,11 +197,10 @@ BEGIN
     IF v_rel.relkind = 'v' THEN
         PERFORM sys.ora_raise('01702', 'a view is not appropriate here');
     END IF;
+    -- The catalog is a user catalog table (no ON CONFLICT): one row per table, made once.
+    DELETE FROM sys.ora_table_stats WHERE relid = v_rel_oid;
     IF v_action = 'DELETE' THEN
-        INSERT INTO sys.ora_table_stats (relid, owner, table_name) VALUES (v_rel_oid, v_owner, upper(v_rel.relname))
-        ON CONFLICT (relid) DO UPDATE SET owner = EXCLUDED.owner, table_name = EXCLUDED.table_name, num_rows = NULL,
-            blocks = NULL, empty_blocks = NULL, avg_space = NULL, chain_cnt = NULL, avg_row_len = NULL,
-            sample_size = NULL, last_analyzed = NULL;
+        INSERT INTO sys.ora_table_stats (relid, owner, table_name) VALUES (v_rel_oid, v_owner, upper(v_rel.relname));
         RETURN;
     END IF;
     EXECUTE format('ANALYZE %s', v_rel_oid::regclass);
@@ -213,15 +212,11 @@ BEGIN
           INTO v_len, v_free, v_pages FROM pgst.pgstattuple_approx(v_rel_oid) a;
         SELECT greatest(reltuples, 0)::bigint INTO v_rows FROM pg_class WHERE oid = v_rel_oid;
     END IF;
-    INSERT INTO sys.ora_table_stats AS s (relid, owner, table_name, num_rows, blocks, empty_blocks, avg_space, chain_cnt,
-                                          avg_row_len, sample_size, last_analyzed)
+    INSERT INTO sys.ora_table_stats (relid, owner, table_name, num_rows, blocks, empty_blocks, avg_space, chain_cnt,
+                                     avg_row_len, sample_size, last_analyzed)
     VALUES (v_rel_oid, v_owner, upper(v_rel.relname), v_rows, v_pages, 0,
             CASE WHEN v_pages > 0 THEN div(v_free, v_pages) ELSE 0 END, 0,
-            CASE WHEN v_rows > 0 THEN div(v_len, v_rows) ELSE 0 END, v_rows, localtimestamp(0))
-    ON CONFLICT (relid) DO UPDATE SET owner = EXCLUDED.owner, table_name = EXCLUDED.table_name,
-        num_rows = EXCLUDED.num_rows, blocks = EXCLUDED.blocks, empty_blocks = 0, avg_space = EXCLUDED.avg_space,
-        chain_cnt = 0, avg_row_len = EXCLUDED.avg_row_len, sample_size = EXCLUDED.sample_size,
-        last_analyzed = EXCLUDED.last_analyzed;
+            CASE WHEN v_rows > 0 THEN div(v_len, v_rows) ELSE 0 END, v_rows, localtimestamp(0));
 END
 $$;
 REVOKE ALL ON FUNCTION sys.ora_analyze(text, text[]) FROM PUBLIC;
@@ -237,3 +232,7 @@ BEGIN
 END
 $$;
 CREATE EVENT TRIGGER ora_table_stats_drops ON sql_drop EXECUTE FUNCTION sys.ora_table_stats_forget();
+
+-- Dictionary state that only emulated DDL writes: no part of a user's transaction (the driver's
+-- write check passes over user catalog tables).
+ALTER TABLE sys.ora_table_stats SET (user_catalog_table = true);

@@ -249,6 +249,11 @@ BEGIN
         i := i + 1;
     END LOOP;
     IF v_grant THEN
+        -- A user catalog table takes no ON CONFLICT: what is held already keeps its row (and
+        -- gains the grant option when this grant gives it).
+        UPDATE sys.ora_object_privilege x SET grantable = true
+         WHERE v_option AND x.classid = v_classid AND x.objid = v_objid AND x.grantee = ANY (v_grantees)
+           AND x.privilege = ANY (v_recorded);
         INSERT INTO sys.ora_object_privilege (classid, objid, owner, object_name, grantee, grantor, privilege, grantable)
         -- A superuser's grant is the owner's, as PostgreSQL records it.
         SELECT v_classid, v_objid, upper(v_owner), upper(v_object), g,
@@ -256,7 +261,8 @@ BEGIN
                  WHERE rolname = CASE WHEN sys.ora_is_superuser(v_caller) THEN v_owner ELSE v_caller END),
                p, v_option
           FROM unnest(v_grantees) g, unnest(v_recorded) p
-        ON CONFLICT (classid, objid, grantee, privilege) DO UPDATE SET grantable = EXCLUDED.grantable OR ora_object_privilege.grantable;
+         WHERE NOT EXISTS (SELECT FROM sys.ora_object_privilege x
+                            WHERE x.classid = v_classid AND x.objid = v_objid AND x.grantee = g AND x.privilege = p);
     ELSE
         IF NOT v_all AND EXISTS (
                 SELECT FROM unnest(v_grantees) g, unnest(v_recorded) p
@@ -290,3 +296,7 @@ CREATE POLICY ora_object_privilege_owner ON sys.ora_object_privilege
     WITH CHECK (sys.ora_object_owned_by_current(classid, objid)
                 AND grantor = (SELECT oid FROM pg_roles WHERE rolname = current_user));
 GRANT SELECT, INSERT, UPDATE, DELETE ON sys.ora_object_privilege TO PUBLIC;
+
+-- Dictionary state that only emulated DDL writes: no part of a user's transaction (the driver's
+-- write check passes over user catalog tables).
+ALTER TABLE sys.ora_object_privilege SET (user_catalog_table = true);
