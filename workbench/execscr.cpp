@@ -1162,6 +1162,8 @@ void TfmScript::gridView(bool on)
     paStat->setVisible(!on);
     meTekocaSkripta->setVisible(!on);
     if (on) {
+        zadnjaSkripta = QStringLiteral("\x01");
+        showRowText();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
         btStop->setEnabled(false);
@@ -1177,12 +1179,24 @@ void TfmScript::setRowControls(bool on)
 
 void TfmScript::writeBack(const QString &status, const QString &error)
 {
-    quSkripte->Edit();
-    quSkripte->FieldByName(QStringLiteral("SCRIPT_STAT")).SetAsString(status);
-    quSkripte->FieldByName(QStringLiteral("SCRIPT_ERR")).SetAsString(error.left(kErrorColumn));
-    quSkripte->Post();
+    // The row was read by this run a moment ago: its update takes the lock
+    // (a person's edits lock the row when they begin).
+    const ora::TLockingMode mode = quSkripte->LockingMode();
+    quSkripte->SetLockingMode(ora::lmLockDelayed);
+    try {
+        quSkripte->Edit();
+        quSkripte->FieldByName(QStringLiteral("SCRIPT_STAT")).SetAsString(status);
+        quSkripte->FieldByName(QStringLiteral("SCRIPT_ERR")).SetAsString(error.left(kErrorColumn));
+        quSkripte->Post();
+    } catch (...) {
+        quSkripte->SetLockingMode(mode);
+        throw;
+    }
+    quSkripte->SetLockingMode(mode);
     m_main.osOracle.Commit();
-    showRowText();
+    // While a run shows its own panel the row's text is not on screen.
+    if (paStat->isHidden())
+        showRowText();
 }
 
 QString TfmScript::runStatement(const QString &text, bool *ok)
