@@ -4,6 +4,7 @@
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
+#include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"
 #include "tests/workbench/workbench_env.h"
 #include "workbench/allgrant.h"
@@ -191,6 +192,20 @@ TEST_F(GrantTest, AutomaticModeRunsOnceAndCloses)
     // it in the session's transaction, so it is committed here.
     fm->ctx.osOracle.Commit();
     EXPECT_EQ(zdrRights(), "true,true") << messages.join('|').toStdString();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TfmGrantAll *>(w) && w->isVisible());
+}
+
+// The GRANT command of an unattended run opens the form in automatic mode:
+// it runs once, closes, and the run goes on.
+TEST_F(RunTest, GrantCommandRunsTheFormOnce)
+{
+    superExec("create table darv.gr_run (a numeric)");
+    TfmMain &fm = start({commandFile({"CONNECT DARV " + pw("DARV"), "GRANT DARV ZDR", "OWNER REACHED"})});
+    EXPECT_EQ(fm.ctx.currOwner, "REACHED") << messages.join('|').toStdString();
+    ASSERT_TRUE(fm.ctx.osOracle.Connected());
+    const QString granted = value(fm.ctx.osOracle, "select has_table_privilege('zdr', 'darv.gr_run', 'SELECT') from dual");
+    EXPECT_EQ(granted, "TRUE");
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TfmGrantAll *>(w) && w->isVisible());
 }
