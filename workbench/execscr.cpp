@@ -935,12 +935,15 @@ QString TfmScript::napolniSkriptoIzTabele()
     QString text = quSkripte->FieldByName(QStringLiteral("SCRIPT_CONT")).AsString();
     if (text.size() < kReadBackFrom)
         return text;
-    // A long text is read again by itself, whole.
+    // A long text is read again by itself through a block, whole (the out
+    // variable is a LONG, not a string of 30,000 characters).
     try {
         quTmp->DeleteVariables();
-        quTmp->SetSQL(QStringLiteral("select script_cont from TAVO_UTIL.TAVO_EXS where script_name=:skripta and "
-                                     "script_counter=:stevec") +
-                      (p_scriptDateOwner ? QStringLiteral(" and script_owner=:lastnik") : QString()));
+        quTmp->SetSQL(QStringLiteral("declare\n  cursor c is select script_cont from TAVO_UTIL.TAVO_EXS\n"
+                                     "    where script_name=:skripta and script_counter=:stevec") +
+                      (p_scriptDateOwner ? QStringLiteral(" and script_owner=:lastnik") : QString()) +
+                      QStringLiteral(";\nbegin\n  open c;\n  fetch c into :vred;\n  close c;\nend;"));
+        quTmp->DeclareVariable(QStringLiteral("vred"), ora::otLong);
         quTmp->DeclareVariable(QStringLiteral("skripta"), ora::otString);
         quTmp->SetVariable(QStringLiteral("skripta"), quSkripte->FieldByName(QStringLiteral("SCRIPT_NAME")).AsString());
         quTmp->DeclareVariable(QStringLiteral("stevec"), ora::otInteger);
@@ -950,9 +953,8 @@ QString TfmScript::napolniSkriptoIzTabele()
             quTmp->SetVariable(QStringLiteral("lastnik"), quSkripte->FieldByName(QStringLiteral("SCRIPT_OWNER")).AsString());
         }
         quTmp->Execute();
-        if (!quTmp->Eof())
-            text = quTmp->FieldAsString(0);
-        quTmp->Close();
+        if (!quTmp->VariableIsNull(QStringLiteral("vred")))
+            text = quTmp->GetVariable(QStringLiteral("vred")).toString();
     } catch (const std::exception &) {
     }
     return text;

@@ -428,7 +428,9 @@ TEST_F(ScriptRunnerTest, RowsAreToggledResetDeletedAndReadBackWhole)
 {
     auto &fm = logOn("DARV");
     const QString longText = "select '" + QString(4980, 'x') + "' from dual";
-    storeRows("MAINT", {"select 1 from dual", "select 2 from dual", "select 3 from dual", longText});
+    const QString text1899 = "select '" + QString(1880, 'y') + "' from dual";
+    ASSERT_EQ(text1899.size(), 1899);
+    storeRows("MAINT", {"select 1 from dual", "select 2 from dual", text1899, longText});
     superExec("update tavo_util.tavo_exs set script_stat = 'X' where script_name = 'MAINT' and script_counter = 1");
     superExec("update tavo_util.tavo_exs set script_stat = 'E' where script_name = 'MAINT' and script_counter in (2, 3)");
     TfmScript *f = openForm(fm);
@@ -441,9 +443,15 @@ TEST_F(ScriptRunnerTest, RowsAreToggledResetDeletedAndReadBackWhole)
     f->spDelete->click();
     EXPECT_EQ(rows("MAINT").value(0), "1|N|select 1 from dual|");
 
-    // The statement text read back whole, and an edit saved on leaving it.
+    // From 1,900 characters on the text is read again by itself, whole; a
+    // shorter one is shown as the list read it.
+    superExec("update tavo_util.tavo_exs set script_cont = script_cont || ' ' where script_name = 'MAINT' "
+              "and script_counter in (3, 4)");
     f->quSkripte->Last();
-    EXPECT_EQ(f->meLong->toPlainText(), longText);
+    EXPECT_EQ(f->meLong->toPlainText(), longText + ' ');
+    f->quSkripte->Prior();
+    EXPECT_EQ(f->meLong->toPlainText(), text1899);
+    // An edit saved on leaving the text.
     f->quSkripte->First();
     QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
     QCoreApplication::sendEvent(f->meLong, &in);
