@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "workbench/errors.h"
 #include "workbench/formhooks.h"
 #include "workbench/tableref.h"
 
@@ -202,8 +203,6 @@ void TfmEditPL::buildForm()
     tool(spExit, "spExit", "Exit");
     bar->addStretch();
     left->addLayout(bar);
-    // The error list form is not in this program yet.
-    spErrors->setEnabled(false);
 
     mePLSQL = new QsciScintilla(central);
     mePLSQL->setObjectName(QStringLiteral("mePLSQL"));
@@ -418,6 +417,7 @@ void TfmEditPL::buildForm()
     connect(spDataBase, &QToolButton::clicked, this, &TfmEditPL::spDataBaseClick);
     connect(spUtilBack, &QToolButton::clicked, this, &TfmEditPL::spDataBaseClick);
     connect(spExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(spErrors, &QToolButton::clicked, this, [this] { TfmErrors::open(m_main); });
     connect(lbHistFile, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *i) { lbHistFileDblClick(lbHistFile->row(i) + 1); });
     connect(miHistFileDelete, &QAction::triggered, this, &TfmEditPL::miHistFileDeleteClick);

@@ -7,6 +7,7 @@
 #include "tests/workbench/workbench_db.h"
 #include "tests/workbench/workbench_env.h"
 #include "workbench/editpl.h"
+#include "workbench/errors.h"
 #include "workbench/formhooks.h"
 #include "workbench/mainwindow.h"
 #include "workbench/plstru.h"
@@ -433,6 +434,17 @@ TEST_F(EditPLTest, CompileListsTheErrorsOfEachBlockAtTheirEditorLines)
     EXPECT_EQ(e.edStatus->text(), "");
     QTest::keyClick(e.mePLSQL, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(e.edStatus->text(), "OK");
+
+    // "Status of objects" opens the error list beside the editor.
+    const QWidgetList before = QApplication::topLevelWidgets();
+    e.spErrors->click();
+    QWidget *list = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && qobject_cast<workbench::TfmErrors *>(w))
+            list = w;
+    ASSERT_NE(list, nullptr);
+    forms << list;
+    EXPECT_TRUE(list->isVisible());
 }
 
 TEST_F(EditPLTest, TriggerErrorsAreShiftedByTheirHeader)
