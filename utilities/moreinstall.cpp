@@ -8,16 +8,19 @@
 #include "oracle/dataset/oraclenavigator.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
+#include "workbench/execscr.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -182,7 +185,8 @@ TfmMoreUsers::TfmMoreUsers(workbench::TMainContext &main, QWidget *parent)
 {
     setObjectName(QStringLiteral("fmMoreUsers"));
     setWindowTitle(QStringLiteral("Več uporabnikov-hosting"));
-    for (ora::TOracleDataSet *ds : {&quInstal, &quInst, &quInstUpor, &quInvalid})
+    for (ora::TOracleDataSet *ds :
+         {&quInstal, &quInst, &quInstUpor, &quInvalid, &quSkripte, &quPregled, &quNapake, &quPrikaziZaBrisanje})
         ds->SetSession(&m_main.osOracle);
     quInstal.SetSQL(QStringLiteral("select rowid,xxx.* from tavo_util.tavo_instalations xxx\norder by userIndex"));
     quInstUpor.SetSQL(QStringLiteral("select rowid,xxx.* from tavo_util.tavo_inst_users xxx\n"
@@ -217,6 +221,7 @@ TfmMoreUsers::TfmMoreUsers(workbench::TMainContext &main, QWidget *parent)
         message(e.Message(), common::mtError);
     }
     pcMU->setCurrentWidget(tabSkripte);
+    vstopSkripte();
     trenutniLastnik = m_main.currUserAsDarv;
     osveziSeznamInstalacij();
     izberiLastnika();
@@ -266,13 +271,13 @@ void TfmMoreUsers::buildFrame()
     pcMU = new QTabWidget(this);
     pcMU->setObjectName(QStringLiteral("pcMU"));
     l->addWidget(pcMU);
-    tabSkripte = page(QStringLiteral("tabSkripte"));
+    tabSkripte = buildScriptsPage();
     TabErrors = page(QStringLiteral("TabErrors"));
     tabUsers = buildSettingsPage();
-    tabLogFile = page(QStringLiteral("tabLogFile"));
+    tabLogFile = buildLogPage();
     tabInvalid = buildInvalidPage();
     TabUpor = buildUsersPage();
-    TabBrisiSkripte = page(QStringLiteral("TabBrisiSkripte"));
+    TabBrisiSkripte = buildDeletePage();
     const QList<QPair<QWidget *, QString>> pages = {
         {tabSkripte, QStringLiteral("Izvedene skripte")},
         {TabErrors, QStringLiteral("Napake")},
@@ -354,9 +359,6 @@ QWidget *TfmMoreUsers::buildUsersPage()
     btRfsUpor->setObjectName(QStringLiteral("btRfsUpor"));
     connect(btRfsUpor, &QPushButton::clicked, this, &TfmMoreUsers::btRfsUporClick);
     top->addWidget(btRfsUpor);
-    laUpor = new QLabel(w);
-    laUpor->setObjectName(QStringLiteral("laUpor"));
-    top->addWidget(laUpor);
     top->addStretch();
     l->addLayout(top);
     auto *grids = new QHBoxLayout;
@@ -809,8 +811,13 @@ void TfmMoreUsers::brBrisanjeClick()
 
 void TfmMoreUsers::pcMUChange(int index)
 {
-    if (pcMU->widget(index) == TabUpor)
+    QWidget *w = pcMU->widget(index);
+    if (w == tabSkripte)
+        vstopSkripte();
+    else if (w == TabUpor)
         osveziUporabnikeInstalacije();
+    else if (w == TabBrisiSkripte)
+        btPrikazSkriptZaBrisanjeClick();
 }
 
 void TfmMoreUsers::btRfsUporClick()
@@ -991,6 +998,432 @@ void TfmMoreUsers::btPrepisiClick()
     }
     osOracleTMP.LogOff();
     osveziUporabnikeInstalacije();
+}
+
+// --- "Izvedene skripte"
+
+namespace {
+
+// Run rows since the date, names like the prefix: the dates as the session
+// writes them, so the text shown goes back unchanged.
+const QString kSkripte = QStringLiteral(
+    "select distinct script_name from tavo_util.tavo_exs\n"
+    "where script_date >= to_date(:datum) and script_name like :skripte\n"
+    "order by script_name");
+const QString kPregled = QStringLiteral(
+    "select i.userIndex, i.userName, i.fullName, i.instance, i.lastScriptDate, i.lastScriptStatus,\n"
+    "       i.lastScriptErrors\n"
+    "from tavo_util.tavo_instalations i\n"
+    "where exists (select 1 from tavo_util.tavo_exs e\n"
+    "              where e.script_date >= to_date(:datum) and e.script_owner = i.userName\n"
+    "                and instr(:status, e.script_stat) > 0 and e.script_name like :skripte)\n");
+const QString kPregledManjkajoce = QStringLiteral(
+    "select i.userIndex, i.userName\n"
+    "from tavo_util.tavo_instalations i\n"
+    "where exists (select 1 from tavo_util.tavo_exs s\n"
+    "              where s.script_date >= to_date(:datum) and s.script_name like :skripte\n"
+    "                and not exists (select 1 from tavo_util.tavo_exs m\n"
+    "                                where m.script_name = s.script_name and m.script_owner = i.userName\n"
+    "                                  and m.script_date >= to_date(:datum)))\n");
+const QString kNapake = QStringLiteral(
+    "select script_name, script_counter, script_stat, script_date, script_cont, script_err\n"
+    "from tavo_util.tavo_exs\n"
+    "where script_date >= to_date(:datum) and script_owner = :upor\n"
+    "  and instr(:status, script_stat) > 0 and script_name like :skripte\n"
+    "order by script_name, script_counter");
+const QString kNapakeManjkajoce = QStringLiteral(
+    "select distinct script_name from tavo_util.tavo_exs\n"
+    "where script_date >= to_date(:datum) and script_name like :skripte\n"
+    "minus\n"
+    "select script_name from tavo_util.tavo_exs\n"
+    "where script_date >= to_date(:datum) and script_owner = :upor\n"
+    "order by 1");
+
+void bindAll(ora::TOracleDataSet &ds, const QList<QPair<QString, QString>> &values)
+{
+    ds.DeleteVariables();
+    for (const auto &[name, value] : values) {
+        ds.DeclareVariable(name, ora::otString);
+        ds.SetVariable(name, value);
+    }
+}
+
+} // namespace
+
+QWidget *TfmMoreUsers::buildScriptsPage()
+{
+    QWidget *w = page(QStringLiteral("tabSkripte"));
+    auto *l = new QVBoxLayout(w);
+    auto *top = new QHBoxLayout;
+    const auto edit = [&](QLineEdit *&e, const QString &name, const QString &label, const QString &text) {
+        e = new QLineEdit(text, w);
+        e->setObjectName(name);
+        top->addWidget(new QLabel(label, w));
+        top->addWidget(e);
+    };
+    edit(eddatumOD, QStringLiteral("eddatumOD"), QStringLiteral("Izvedeno OD:"), QString());
+    edit(edSkripte, QStringLiteral("edSkripte"), QStringLiteral("Skripte"), QStringLiteral("%"));
+    cbZap = new QComboBox(w);
+    cbZap->setObjectName(QStringLiteral("cbZap"));
+    cbZap->setEditable(true);
+    cbZap->addItems({QStringLiteral("INDEX"), QStringLiteral("UPORABNIK"), QStringLiteral("ZADNJA SKRIPTA"),
+                     QStringLiteral("INSTANCA")});
+    top->addWidget(new QLabel(QStringLiteral("Zaporedje:"), w));
+    top->addWidget(cbZap);
+    const auto box = [&](QCheckBox *&b, const QString &name, const QString &caption, bool on) {
+        b = new QCheckBox(caption, w);
+        b->setObjectName(name);
+        b->setChecked(on);
+        top->addWidget(b);
+    };
+    box(cbIzvedeno, QStringLiteral("cbIzvedeno"), QStringLiteral("izvedeno"), false);
+    box(cbNapake, QStringLiteral("cbNapake"), QStringLiteral("z napakami"), true);
+    box(cbNeizvedeno, QStringLiteral("cbNeizvedeno"), QStringLiteral("neizvedeno"), true);
+    box(rbManjkajoce, QStringLiteral("rbManjkajoce"), QStringLiteral("manjkajoče skripte"), false);
+    connect(rbManjkajoce, &QCheckBox::clicked, this, &TfmMoreUsers::rbManjkajoceClick);
+    btOsvezi = new QPushButton(QStringLiteral("&Osveži"), w);
+    btOsvezi->setObjectName(QStringLiteral("btOsvezi"));
+    connect(btOsvezi, &QPushButton::clicked, this, &TfmMoreUsers::btOsveziClick);
+    top->addWidget(btOsvezi);
+    top->addStretch();
+    l->addLayout(top);
+    auto *grids = new QHBoxLayout;
+    dbgInstall = grid(w, QStringLiteral("dbgInstall"), quPregled, false);
+    dbgNapake = grid(w, QStringLiteral("dbgNapake"), quNapake, false);
+    dbgSkripte = grid(w, QStringLiteral("dbgSkripte"), quSkripte, false);
+    dbgSkripte->hide();
+    grids->addWidget(dbgInstall, 2);
+    grids->addWidget(dbgNapake, 2);
+    grids->addWidget(dbgSkripte, 1);
+    l->addLayout(grids);
+    auto *memos = new QHBoxLayout;
+    dbmSkripta = new QPlainTextEdit(w);
+    dbmSkripta->setObjectName(QStringLiteral("dbmSkripta"));
+    dbmNapaka = new QPlainTextEdit(w);
+    dbmNapaka->setObjectName(QStringLiteral("dbmNapaka"));
+    for (QPlainTextEdit *m : {dbmSkripta, dbmNapaka}) {
+        m->setReadOnly(true);
+        memos->addWidget(m);
+    }
+    l->addLayout(memos);
+    quSkripte.SetReadOnly(true);
+    quPregled.SetReadOnly(true);
+    quNapake.SetReadOnly(true);
+    // Choosing an installation shows its rows; a row shows its texts.
+    connect(&quPregled, &ora::TOracleDataSet::currentChanged, this, [this] {
+        if (!m_refreshing)
+            prikaziSkripteInstalacije();
+    });
+    const auto memo = [this] {
+        const bool row = !rbManjkajoce->isChecked() && quNapake.Active() && !quNapake.IsEmpty();
+        dbmSkripta->setPlainText(row ? quNapake.FieldByName(QStringLiteral("SCRIPT_CONT")).AsString() : QString());
+        dbmNapaka->setPlainText(row ? quNapake.FieldByName(QStringLiteral("SCRIPT_ERR")).AsString() : QString());
+    };
+    connect(&quNapake, &ora::TOracleDataSet::currentChanged, this, memo);
+    connect(&quNapake, &ora::TOracleDataSet::dataSetReset, this, memo);
+    connect(dbgNapake, &QTableView::doubleClicked, this, &TfmMoreUsers::dbgNapakeDblClick);
+    return w;
+}
+
+QString TfmMoreUsers::statusi() const
+{
+    QString set;
+    if (cbIzvedeno->isChecked())
+        set += u'X';
+    if (cbNapake->isChecked())
+        set += u'E';
+    if (cbNeizvedeno->isChecked())
+        set += u'N';
+    return set;
+}
+
+QString TfmMoreUsers::stolpecZaporedja(const QString &choice)
+{
+    if (choice == u"UPORABNIK")
+        return QStringLiteral("userName");
+    if (choice == u"ZADNJA SKRIPTA")
+        return QStringLiteral("LastScriptDate");
+    if (choice == u"INSTANCA")
+        return QStringLiteral("Instance");
+    return QStringLiteral("UserIndex");
+}
+
+void TfmMoreUsers::vstopSkripte()
+{
+    try {
+        Query last(m_main.osOracle, QStringLiteral("select trunc(max(script_date))  datum from tavo_util.tavo_exs\n"
+                                                   "where script_owner is not null"));
+        last.q.Execute();
+        eddatumOD->setText(last.q.Eof() ? QString() : last.q.FieldAsString(0));
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+        return;
+    }
+    btOsveziClick();
+}
+
+void TfmMoreUsers::btOsveziClick()
+{
+    const QString datum = eddatumOD->text();
+    const QString skripte = edSkripte->text() + u'%';
+    m_refreshing = true;
+    try {
+        quSkripte.Close();
+        quSkripte.SetSQL(kSkripte);
+        bindAll(quSkripte, {{QStringLiteral("datum"), datum}, {QStringLiteral("skripte"), skripte}});
+        quSkripte.Open();
+        dbgSkripte->show();
+        quPregled.Close();
+        const QString order = QStringLiteral("order by i.") + stolpecZaporedja(cbZap->currentText());
+        if (rbManjkajoce->isChecked()) {
+            quPregled.SetSQL(kPregledManjkajoce + order);
+            bindAll(quPregled, {{QStringLiteral("datum"), datum}, {QStringLiteral("skripte"), skripte}});
+        } else {
+            quPregled.SetSQL(kPregled + order);
+            bindAll(quPregled, {{QStringLiteral("datum"), datum},
+                                {QStringLiteral("status"), statusi()},
+                                {QStringLiteral("skripte"), skripte}});
+        }
+        quPregled.Open();
+    } catch (const ora::EOracleError &e) {
+        m_refreshing = false;
+        message(e.Message(), common::mtError);
+        return;
+    }
+    m_refreshing = false;
+    prikaziSkripteInstalacije();
+}
+
+void TfmMoreUsers::prikaziSkripteInstalacije()
+{
+    try {
+        quNapake.Close();
+        const QString upor = quPregled.Active() && !quPregled.IsEmpty()
+                                 ? quPregled.FieldByName(QStringLiteral("USERNAME")).AsString()
+                                 : QString();
+        const QString datum = eddatumOD->text();
+        const QString skripte = edSkripte->text() + u'%';
+        if (rbManjkajoce->isChecked()) {
+            quNapake.SetSQL(kNapakeManjkajoce);
+            bindAll(quNapake, {{QStringLiteral("datum"), datum},
+                               {QStringLiteral("skripte"), skripte},
+                               {QStringLiteral("upor"), upor}});
+        } else {
+            quNapake.SetSQL(kNapake);
+            bindAll(quNapake, {{QStringLiteral("datum"), datum},
+                               {QStringLiteral("upor"), upor},
+                               {QStringLiteral("status"), statusi()},
+                               {QStringLiteral("skripte"), skripte}});
+        }
+        quNapake.Open();
+        for (const QString &name : {QStringLiteral("SCRIPT_CONT"), QStringLiteral("SCRIPT_ERR")})
+            if (ora::TField *f = quNapake.FindField(name))
+                f->SetVisible(false);
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+}
+
+void TfmMoreUsers::rbManjkajoceClick()
+{
+    const bool missing = rbManjkajoce->isChecked();
+    dbmSkripta->setVisible(!missing);
+    dbmNapaka->setVisible(!missing);
+    if (missing) {
+        dbmSkripta->clear();
+        dbmNapaka->clear();
+    }
+}
+
+void TfmMoreUsers::dbgNapakeDblClick()
+{
+    if (!quNapake.Active() || quNapake.IsEmpty())
+        return;
+    auto *script = new workbench::TfmScript(m_main);
+    script->p_auto = false;
+    script->cbAllScripts->setEditText(quNapake.FieldByName(QStringLiteral("SCRIPT_NAME")).AsString());
+    script->cbAllScriptsClick();
+    script->show();
+}
+
+// --- "Brisi skripte"
+
+QWidget *TfmMoreUsers::buildDeletePage()
+{
+    QWidget *w = page(QStringLiteral("TabBrisiSkripte"));
+    auto *l = new QVBoxLayout(w);
+    auto *form = new QFormLayout;
+    const auto edit = [&](QLineEdit *&e, const QString &name, const QString &label) {
+        e = new QLineEdit(QStringLiteral("%"), w);
+        e->setObjectName(name);
+        form->addRow(label, e);
+    };
+    edit(edBrisiSkripteManjse, QStringLiteral("edBrisiSkripteManjse"), QStringLiteral("Skripte manjše od:"));
+    edit(edBrisiSkripteLike, QStringLiteral("edBrisiSkripteLike"), QStringLiteral("Skripta enaka:"));
+    edit(edBrisiSkripteOd, QStringLiteral("edBrisiSkripteOd"), QStringLiteral("Izvedeno OD:"));
+    connect(edBrisiSkripteManjse, &QLineEdit::editingFinished, this, &TfmMoreUsers::edBrisiSkripteManjseExit);
+    l->addLayout(form);
+    auto *row = new QHBoxLayout;
+    btPrikazSkriptZaBrisanje = new QPushButton(QStringLiteral("&Prikaži skripte"), w);
+    btPrikazSkriptZaBrisanje->setObjectName(QStringLiteral("btPrikazSkriptZaBrisanje"));
+    btPrikazSkriptZaBrisanje->setDefault(true);
+    connect(btPrikazSkriptZaBrisanje, &QPushButton::clicked, this, &TfmMoreUsers::btPrikazSkriptZaBrisanjeClick);
+    btBrisanjeSkript = new QPushButton(QStringLiteral("Brisanje skript"), w);
+    btBrisanjeSkript->setObjectName(QStringLiteral("btBrisanjeSkript"));
+    connect(btBrisanjeSkript, &QPushButton::clicked, this, &TfmMoreUsers::btBrisanjeSkriptClick);
+    row->addWidget(btPrikazSkriptZaBrisanje);
+    row->addWidget(btBrisanjeSkript);
+    row->addStretch();
+    l->addLayout(row);
+    sbBrisaneSkripte = grid(w, QStringLiteral("sbBrisaneSkripte"), quPrikaziZaBrisanje, false);
+    sbBrisaneSkripte->setToolTip(QStringLiteral("Dvoklik prenese skripto v polje \"Skripta enaka\""));
+    connect(sbBrisaneSkripte, &QTableView::doubleClicked, this, &TfmMoreUsers::sbBrisaneSkripteDblClick);
+    l->addWidget(sbBrisaneSkripte);
+    quPrikaziZaBrisanje.SetReadOnly(true);
+    return w;
+}
+
+QString TfmMoreUsers::sestaviPogojBrisanja(QList<QPair<QString, QString>> &vrednosti) const
+{
+    QStringList pogoji;
+    vrednosti.clear();
+    const auto used = [](const QLineEdit *e) { return !e->text().isEmpty() && e->text() != u"%"; };
+    if (used(edBrisiSkripteManjse)) {
+        pogoji << QStringLiteral("script_name <= :manjse");
+        vrednosti.append({QStringLiteral("manjse"), edBrisiSkripteManjse->text()});
+    }
+    if (used(edBrisiSkripteLike)) {
+        pogoji << QStringLiteral("script_name like :enaka");
+        vrednosti.append({QStringLiteral("enaka"), edBrisiSkripteLike->text() + u'%'});
+    }
+    if (used(edBrisiSkripteOd)) {
+        pogoji << QStringLiteral("script_date <= to_date(:od)");
+        vrednosti.append({QStringLiteral("od"), edBrisiSkripteOd->text()});
+    }
+    return pogoji.isEmpty() ? QString() : QStringLiteral(" where ") + pogoji.join(QStringLiteral(" and "));
+}
+
+void TfmMoreUsers::edBrisiSkripteManjseExit()
+{
+    // "%" (every script) would turn into a filter that matches every name.
+    const QString text = edBrisiSkripteManjse->text();
+    if (!text.isEmpty() && text != u"%")
+        edBrisiSkripteLike->setText(text.left(1) + u'%');
+}
+
+void TfmMoreUsers::sbBrisaneSkripteDblClick()
+{
+    if (quPrikaziZaBrisanje.Active() && !quPrikaziZaBrisanje.IsEmpty())
+        edBrisiSkripteLike->setText(quPrikaziZaBrisanje.FieldByName(QStringLiteral("SCRIPT_NAME")).AsString());
+}
+
+void TfmMoreUsers::btPrikazSkriptZaBrisanjeClick()
+{
+    QList<QPair<QString, QString>> vrednosti;
+    const QString pogoj = sestaviPogojBrisanja(vrednosti);
+    try {
+        quPrikaziZaBrisanje.Close();
+        quPrikaziZaBrisanje.SetSQL(QStringLiteral("select distinct script_name from tavo_util.tavo_exs") + pogoj +
+                                   QStringLiteral("\norder by script_name"));
+        bindAll(quPrikaziZaBrisanje, vrednosti);
+        quPrikaziZaBrisanje.Open();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+}
+
+void TfmMoreUsers::btBrisanjeSkriptClick()
+{
+    QList<QPair<QString, QString>> vrednosti;
+    const QString pogoj = sestaviPogojBrisanja(vrednosti);
+    if (pogoj.isEmpty())
+        return;
+    if (common::IMessageDlg(QStringLiteral("ALI ZARES HOČETE BRISATI IZBRANE SKRIPTE?  PAZLJIVO !!!"),
+                            common::mtWarning, common::mbYesNo, 0) != common::mrYes)
+        return;
+    try {
+        Query del(m_main.osOracle, QStringLiteral("delete from tavo_util.tavo_exs") + pogoj);
+        for (const auto &[name, value] : vrednosti)
+            del.bind(name, value);
+        del.q.Execute();
+        m_main.osOracle.Commit();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+        return;
+    }
+    message(QStringLiteral("Skripte so brisane"));
+    for (QLineEdit *e : {edBrisiSkripteManjse, edBrisiSkripteLike, edBrisiSkripteOd})
+        e->setText(QStringLiteral("%"));
+    btPrikazSkriptZaBrisanjeClick();
+}
+
+// --- "Popravi napake iz LOG datoteke"
+
+QWidget *TfmMoreUsers::buildLogPage()
+{
+    QWidget *w = page(QStringLiteral("tabLogFile"));
+    auto *l = new QVBoxLayout(w);
+    laUpor = new QLabel(w);
+    laUpor->setObjectName(QStringLiteral("laUpor"));
+    laUpor->setStyleSheet(QStringLiteral("color: olive; font-size: 14pt;"));
+    l->addWidget(laUpor);
+    dbgLog = grid(w, QStringLiteral("dbgLog"), quInst, false);
+    connect(dbgLog, &QTableView::clicked, this, &TfmMoreUsers::dbgLogCellClick);
+    l->addWidget(dbgLog);
+    auto *row = new QHBoxLayout;
+    btTavoEXS = new QPushButton(QStringLiteral("&Prepiši TAVO_EXS(instalacije)"), w);
+    btTavoEXS->setObjectName(QStringLiteral("btTavoEXS"));
+    btTavoEXS->setToolTip(QStringLiteral("Instalacijska tabela, ki se mora nahajati na DARV uporabniku v EXPORT datoteki"));
+    connect(btTavoEXS, &QPushButton::clicked, this, &TfmMoreUsers::btTavoEXSClick);
+    row->addWidget(btTavoEXS);
+    row->addStretch();
+    l->addLayout(row);
+    return w;
+}
+
+void TfmMoreUsers::dbgLogCellClick()
+{
+    const Installation inst = currentInst();
+    setCurrentInstallation(inst);
+    trenutniLastnik = inst.darv;
+    laUpor->setText(inst.darv);
+}
+
+void TfmMoreUsers::btTavoEXSClick()
+{
+    const Installation inst = currentInst();
+    setCurrentInstallation(inst);
+    if (!prijava(QStringLiteral("DARV"), inst.instance))
+        return;
+    try {
+        Query exists(osOracleTMP, QStringLiteral("select count(*) from tavo_util.tavo_exs where script_owner = :upor"));
+        exists.bind(QStringLiteral("upor"), inst.name).q.Execute();
+        if (exists.q.FieldAsInteger(0) > 0) {
+            message(QStringLiteral("Podatki že obstajajo v TAVO_UTIL.TAVO_EXS !!!"));
+            return;
+        }
+        // Row by row: the statement text is a LONG, which INSERT ... SELECT
+        // cannot carry.
+        Query(osOracleTMP, QStringLiteral(
+                               "begin\n"
+                               "  for r in (select script_name, script_counter, script_stat, script_cont, script_err\n"
+                               "            from tavo_exs) loop\n"
+                               "    insert into tavo_util.tavo_exs (script_name, script_counter, script_stat,\n"
+                               "                                    script_cont, script_err, script_owner, script_date)\n"
+                               "    values (r.script_name, r.script_counter, r.script_stat, r.script_cont,\n"
+                               "            r.script_err, :upor, sysdate);\n"
+                               "  end loop;\n"
+                               "  commit;\n"
+                               "  execute immediate 'drop table tavo_exs';\n"
+                               "  commit;\n"
+                               "end;"))
+            .bind(QStringLiteral("upor"), inst.name)
+            .q.Execute();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+        return;
+    }
+    message(QStringLiteral("Tabela TAVO_EXS prepisana"));
 }
 
 } // namespace tavo::utilities

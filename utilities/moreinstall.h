@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -53,6 +54,43 @@ public:
             *tabInvalid = nullptr, *TabUpor = nullptr, *TabBrisiSkripte = nullptr;
     // "Konec" of each page, in page order.
     QList<QPushButton *> konec;
+
+    // --- "Izvedene skripte"
+    ora::TOracleDataSet quSkripte, quPregled, quNapake;
+    QLineEdit *eddatumOD = nullptr, *edSkripte = nullptr;
+    QComboBox *cbZap = nullptr;
+    QCheckBox *cbIzvedeno = nullptr, *cbNapake = nullptr, *cbNeizvedeno = nullptr, *rbManjkajoce = nullptr;
+    QPushButton *btOsvezi = nullptr;
+    QTableView *dbgInstall = nullptr, *dbgNapake = nullptr, *dbgSkripte = nullptr;
+    QPlainTextEdit *dbmSkripta = nullptr, *dbmNapaka = nullptr;
+    void vstopSkripte();
+    void btOsveziClick();
+    void prikaziSkripteInstalacije();
+    void rbManjkajoceClick();
+    void dbgNapakeDblClick();
+    // The status set of the check boxes ("X", "E", "N" in this order).
+    QString statusi() const;
+    // The ordering column of a choice of cbZap (the index for any other text).
+    static QString stolpecZaporedja(const QString &choice);
+
+    // --- "Brisi skripte"
+    ora::TOracleDataSet quPrikaziZaBrisanje;
+    QTableView *sbBrisaneSkripte = nullptr;
+    QLineEdit *edBrisiSkripteManjse = nullptr, *edBrisiSkripteLike = nullptr, *edBrisiSkripteOd = nullptr;
+    QPushButton *btPrikazSkriptZaBrisanje = nullptr, *btBrisanjeSkript = nullptr;
+    // The condition of the three edits (" where ..." or empty) and its
+    // values by variable name.
+    QString sestaviPogojBrisanja(QList<QPair<QString, QString>> &vrednosti) const;
+    void btPrikazSkriptZaBrisanjeClick();
+    void btBrisanjeSkriptClick();
+    void edBrisiSkripteManjseExit();
+    void sbBrisaneSkripteDblClick();
+
+    // --- "Popravi napake iz LOG datoteke"
+    QTableView *dbgLog = nullptr;
+    QPushButton *btTavoEXS = nullptr;
+    void dbgLogCellClick();
+    void btTavoEXSClick();
 
     // --- "Nastavitev instalacij"
     QTableView *dbUsers = nullptr;
@@ -123,6 +161,9 @@ private:
     QWidget *buildSettingsPage();
     QWidget *buildUsersPage();
     QWidget *buildInvalidPage();
+    QWidget *buildScriptsPage();
+    QWidget *buildDeletePage();
+    QWidget *buildLogPage();
     QWidget *page(const QString &name);
     void pcMUChange(int index);
     void bindEdits();
@@ -145,6 +186,7 @@ private:
     workbench::TMainContext &m_main;
     QList<QLineEdit *> m_boundEdits;
     bool m_showing = false;
+    bool m_refreshing = false;
 };
 
 } // namespace tavo::utilities

@@ -5,10 +5,14 @@
 #include "tests/workbench/run_fixture.h"
 #include "utilities/commands.h"
 #include "utilities/moreinstall.h"
+#include "workbench/execscr.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
@@ -42,7 +46,12 @@ protected:
     {
         TfmMoreUsers::setPasswordPrompt({});
         // The forms work on the main window's session: they go first.
-        qDeleteAll(forms());
+        QList<QPointer<QWidget>> opened;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfmMoreUsers *>(w) || qobject_cast<workbench::TfmScript *>(w))
+                opened << w;
+        for (const QPointer<QWidget> &w : opened)
+            delete w.data();
         fm.reset();
         dropMine();
         RunTest::TearDown();
@@ -111,6 +120,16 @@ protected:
     QString roles(const QString &user)
     {
         return asSystem("select granted_role from dba_role_privs where grantee = '" + user + "' order by 1");
+    }
+    // The installation schema's own log-parameter package (the business
+    // application brings it along).
+    void withLogParam(const QString &darv)
+    {
+        execAs("SYSTEM", pw("SYSTEM"), {"GRANT CREATE PROCEDURE TO " + darv});
+        execAs(darv, userPw(darv),
+               {"create or replace package pckLogParam as procedure InitParam(p_user varchar2); end;",
+                "create or replace package body pckLogParam as procedure InitParam(p_user varchar2) is "
+                "begin null; end; end;"});
     }
     // A name of this test process, noted for the clean-up.
     QString unique(const QString &prefix)
@@ -405,6 +424,175 @@ TEST_F(MoreInstallTest, DeletingAnInstallationTakesItsUsersAndScripts)
     EXPECT_EQ(f.quInstal.RecordCount(), 1);
     EXPECT_TRUE(logsOn(one.darv, userPw(one.darv)));
     EXPECT_TRUE(logsOn(one.plomek, userPw(one.plomek)));
+}
+
+// Three installations' runs since 10.01.2026 (and an older one).
+class ScriptRunsTest : public MoreInstallTest
+{
+protected:
+    void SetUp() override
+    {
+        MoreInstallTest::SetUp();
+        superExec("INSERT INTO tavo_util.tavo_instalations (userindex, username, instance, lastscriptdate) VALUES "
+                  "(1, 'C_INST', 'Z', '2026-01-03'), (2, 'A_INST', 'X', '2026-01-01'), (3, 'B_INST', 'Y', '2026-01-02')");
+        superExec("INSERT INTO tavo_util.tavo_exs (script_name, script_counter, script_stat, script_cont, script_err, "
+                  "script_owner, script_date) VALUES "
+                  "('S1', 1, 'X', 'select 1 from dual', NULL, 'C_INST', '2026-01-10 09:00'),"
+                  "('S2', 1, 'X', 'select 2 from dual', NULL, 'C_INST', '2026-01-10 09:00'),"
+                  "('S1', 1, 'E', 'select x from dual', 'ORA-00904', 'A_INST', '2026-01-10 10:00'),"
+                  "('S2', 1, 'X', 'select 2 from dual', NULL, 'A_INST', '2026-01-10 10:00'),"
+                  "('S1', 1, 'N', 'select 1 from dual', NULL, 'B_INST', '2026-01-10 11:00'),"
+                  "('S0', 1, 'E', 'select 0 from dual', NULL, 'B_INST', '2025-06-01 11:00')");
+    }
+    QStringList column(ora::TOracleDataSet &ds, const QString &field)
+    {
+        QStringList values;
+        for (int r = 0; r < ds.BufferCount(); ++r)
+            values << ds.BufferText(r, ds.FieldByName(field).Index());
+        return values;
+    }
+};
+
+TEST_F(ScriptRunsTest, StatusesMissingScriptsAndOrders)
+{
+    TfmMoreUsers &f = openForm();
+    EXPECT_EQ(f.eddatumOD->text(), "10.01.2026");
+    EXPECT_TRUE(f.dbgSkripte->isVisibleTo(&f));
+    EXPECT_EQ(column(f.quSkripte, "SCRIPT_NAME"), QStringList({"S1", "S2"}));
+    // Default statuses E and N.
+    EXPECT_EQ(column(f.quPregled, "USERNAME"), QStringList({"A_INST", "B_INST"}));
+    EXPECT_EQ(column(f.quNapake, "SCRIPT_NAME"), QStringList{"S1"});
+    EXPECT_EQ(f.dbmNapaka->toPlainText(), "ORA-00904");
+    EXPECT_EQ(f.dbmSkripta->toPlainText(), "select x from dual");
+
+    struct Case {
+        bool x, e, n;
+        QStringList names;
+    };
+    for (const Case &c : {Case{true, false, false, {"C_INST", "A_INST"}}, Case{false, false, true, {"B_INST"}},
+                          Case{false, false, false, {}}}) {
+        f.cbIzvedeno->setChecked(c.x);
+        f.cbNapake->setChecked(c.e);
+        f.cbNeizvedeno->setChecked(c.n);
+        f.btOsvezi->click();
+        EXPECT_EQ(column(f.quPregled, "USERNAME"), c.names) << c.x << c.e << c.n;
+    }
+
+    f.cbIzvedeno->setChecked(true);
+    f.cbNapake->setChecked(true);
+    f.cbNeizvedeno->setChecked(true);
+    for (const auto &[order, names] : QList<QPair<QString, QStringList>>{
+             {"INDEX", {"C_INST", "A_INST", "B_INST"}},
+             {"UPORABNIK", {"A_INST", "B_INST", "C_INST"}},
+             {"ZADNJA SKRIPTA", {"A_INST", "B_INST", "C_INST"}},
+             {"INSTANCA", {"A_INST", "B_INST", "C_INST"}},
+             {"userName desc; drop table x", {"C_INST", "A_INST", "B_INST"}}}) {
+        f.cbZap->setEditText(order);
+        f.btOsvezi->click();
+        EXPECT_EQ(column(f.quPregled, "USERNAME"), names) << order.toStdString();
+    }
+    superExec("UPDATE tavo_util.tavo_instalations SET instance = 'A' WHERE userindex = 1");
+    f.cbZap->setEditText("INSTANCA");
+    f.btOsvezi->click();
+    EXPECT_EQ(column(f.quPregled, "USERNAME"), QStringList({"C_INST", "A_INST", "B_INST"}));
+
+    // Missing mode: only B_INST lacks a script (S2); its memos are hidden.
+    f.rbManjkajoce->click();
+    f.btOsvezi->click();
+    EXPECT_EQ(column(f.quPregled, "USERNAME"), QStringList{"B_INST"});
+    EXPECT_EQ(column(f.quNapake, "SCRIPT_NAME"), QStringList{"S2"});
+    EXPECT_FALSE(f.dbmSkripta->isVisibleTo(&f));
+    EXPECT_TRUE(f.dbmSkripta->toPlainText().isEmpty());
+
+    // The double click opens the script runner on the script.
+    f.rbManjkajoce->click();
+    f.btOsvezi->click();
+    emit f.dbgNapake->doubleClicked(f.dbgNapake->model()->index(0, 0));
+    workbench::TfmScript *script = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *s = qobject_cast<workbench::TfmScript *>(w))
+            script = s;
+    ASSERT_NE(script, nullptr);
+    EXPECT_TRUE(script->isVisible());
+    EXPECT_FALSE(script->p_auto);
+    EXPECT_EQ(script->cbAllScripts->currentText(), f.quNapake.FieldByName("SCRIPT_NAME").AsString());
+}
+
+TEST_F(ScriptRunsTest, DeletingRecordsByTheFilter)
+{
+    superExec("INSERT INTO tavo_util.tavo_exs (script_name, script_counter, script_owner, script_date) VALUES "
+              "('B200', 1, NULL, '2026-01-10'), ('C100', 1, 'C_INST', '2026-01-10')");
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.TabBrisiSkripte);
+    EXPECT_EQ(column(f.quPrikaziZaBrisanje, "SCRIPT_NAME"), QStringList({"B200", "C100", "S0", "S1", "S2"}));
+    common::setMessageResponder([this](common::TMessageForm &m) {
+        messages << m.message()->text();
+        if (QPushButton *yes = m.button(common::mbYes))
+            yes->click();
+        else
+            m.button(common::mbOK)->click();
+    });
+    // No filter: nothing asked, nothing deleted.
+    f.btBrisanjeSkript->click();
+    EXPECT_TRUE(messages.isEmpty());
+    // A date the server cannot read: its error, nothing deleted.
+    f.edBrisiSkripteManjse->setText("Z");
+    f.edBrisiSkripteOd->setText("32.13.2024");
+    f.btBrisanjeSkript->click();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith("ORA-")) << messages[1].toStdString();
+    EXPECT_EQ(asSystem("select count(*) from tavo_util.tavo_exs"), "8");
+
+    messages.clear();
+    f.edBrisiSkripteManjse->setText("B200");
+    f.edBrisiSkripteOd->setText("%");
+    f.btBrisanjeSkript->click();
+    EXPECT_EQ(messages, QStringList({"ALI ZARES HOČETE BRISATI IZBRANE SKRIPTE?  PAZLJIVO !!!", "Skripte so brisane"}));
+    EXPECT_EQ(asSystem("select distinct script_name from tavo_util.tavo_exs order by 1"), "C100,S0,S1,S2");
+    EXPECT_EQ(f.edBrisiSkripteManjse->text(), "%");
+    EXPECT_EQ(column(f.quPrikaziZaBrisanje, "SCRIPT_NAME"), QStringList({"C100", "S0", "S1", "S2"}));
+
+    // Leaving "Skripte manjše od:" proposes its first letter; a double click the row's name.
+    f.edBrisiSkripteManjse->setText("B200");
+    emit f.edBrisiSkripteManjse->editingFinished();
+    EXPECT_EQ(f.edBrisiSkripteLike->text(), "B%");
+    f.edBrisiSkripteManjse->setText("%");
+    emit f.edBrisiSkripteManjse->editingFinished();
+    EXPECT_EQ(f.edBrisiSkripteLike->text(), "B%");
+    f.sbBrisaneSkripte->setCurrentIndex(f.sbBrisaneSkripte->model()->index(2, 0));
+    emit f.sbBrisaneSkripte->doubleClicked(f.sbBrisaneSkripte->currentIndex());
+    EXPECT_EQ(f.edBrisiSkripteLike->text(), "S1");
+}
+
+TEST_F(MoreInstallTest, CopyOfAnInstallationsOwnScriptLog)
+{
+    const Installation one = makeInstallation(1, db.alias());
+    superExec("UPDATE tavo_util.tavo_instalations SET username = 'INST1'");
+    execAs("SYSTEM", pw("SYSTEM"), {"GRANT SELECT, INSERT ON tavo_util.tavo_exs TO " + one.darv});
+    withLogParam(one.darv);
+    execAs(one.darv, userPw(one.darv),
+           {"create table TAVO_EXS (SCRIPT_NAME varchar2(30), SCRIPT_COUNTER number, SCRIPT_STAT varchar2(1), "
+            "SCRIPT_CONT long, SCRIPT_ERR varchar2(2000), SCRIPT_OWNER varchar2(30), SCRIPT_DATE date)",
+            "insert into TAVO_EXS values ('S1', 1, 'X', 'select 1 from dual', null, 'OLD', sysdate - 100)",
+            "insert into TAVO_EXS values ('S1', 2, 'E', 'select x from dual', 'ORA-00904', 'OLD', sysdate - 100)"});
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.tabLogFile);
+    f.dbgLog->setCurrentIndex(f.dbgLog->model()->index(0, 0));
+    emit f.dbgLog->clicked(f.dbgLog->currentIndex());
+    EXPECT_EQ(f.laUpor->text(), one.darv);
+    f.btTavoEXS->click();
+    EXPECT_EQ(messages.join('|').toStdString(), "Tabela TAVO_EXS prepisana");
+    EXPECT_EQ(asSystem("select script_counter || script_stat || script_err || script_owner || "
+                       "to_char(script_date, 'YYYY') from tavo_util.tavo_exs where script_owner = 'INST1' order by 1"),
+              "1XINST1" + QDate::currentDate().toString("yyyy") + ",2EORA-00904INST1" +
+                  QDate::currentDate().toString("yyyy"));
+    EXPECT_EQ(asSystem("select trunc(sysdate) - trunc(max(script_date)) from tavo_util.tavo_exs"), "0");
+    EXPECT_EQ(asSystem("select count(*) from all_tables where owner = '" + one.darv + "' and table_name = 'TAVO_EXS'"),
+              "0");
+    EXPECT_TRUE(f.osOracleTMP.Connected());
+    messages.clear();
+    f.btTavoEXS->click();
+    EXPECT_EQ(messages.join('|').toStdString(), "Podatki že obstajajo v TAVO_UTIL.TAVO_EXS !!!");
 }
 
 } // namespace
