@@ -410,6 +410,10 @@ TEST_F(WorkSheetToolsTest, ProcedureCallBuilder)
     EXPECT_TRUE(w.meRespSQL->toPlainText().contains("42")) << w.meRespSQL->toPlainText().toStdString()
                                                            << w.meRespError->toPlainText().toStdString();
 
+    // A node without a dot (a root) reads nothing.
+    clickNode(w, w.tnPck);
+    EXPECT_EQ(w.sgParams->rowCount(), 1);
+
     // A filter that matches nothing empties the tree.
     w.edFilter->setText("NOSUCH");
     w.btRefresh->click();
