@@ -1,6 +1,8 @@
 #include "monitor/dialogs.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 
 namespace tavo::monitor {
 
@@ -15,6 +17,12 @@ ModalHook &modalHook()
 QString lineBreaks(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+SaveFileHook &saveFileHook()
+{
+    static SaveFileHook hook;
+    return hook;
 }
 
 } // namespace
@@ -41,6 +49,27 @@ int execModal(QDialog &form)
     if (const ModalHook hook = modalHook())
         return hook(form);
     return form.exec();
+}
+
+SaveFileHook setSaveFileHook(SaveFileHook hook)
+{
+    SaveFileHook old = std::move(saveFileHook());
+    saveFileHook() = std::move(hook);
+    return old;
+}
+
+QString askSaveFileName(QWidget *parent, const QString &folder, const QString &suggested, const QString &filter,
+                        const QString &defaultSuffix)
+{
+    if (const SaveFileHook hook = saveFileHook())
+        return hook(folder, suggested, filter);
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!suggested.isEmpty())
+        dialog.selectFile(suggested);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                  : QString();
 }
 
 } // namespace tavo::monitor

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace tavo::monitor {
 
@@ -24,5 +25,12 @@ int MessageDlg(const QString &Msg, common::TMsgDlgType DlgType, common::TMsgDlgB
 using ModalHook = std::function<int(QDialog &form)>;
 ModalHook setModalHook(ModalHook hook);
 int execModal(QDialog &form);
+
+// A save dialog: the chosen file, or empty when cancelled. With a hook set,
+// the hook answers (folder, suggested name, filter) in place of the user.
+using SaveFileHook = std::function<QString(const QString &folder, const QString &suggested, const QString &filter)>;
+SaveFileHook setSaveFileHook(SaveFileHook hook);
+QString askSaveFileName(QWidget *parent, const QString &folder, const QString &suggested, const QString &filter,
+                        const QString &defaultSuffix);
 
 } // namespace tavo::monitor

@@ -3,6 +3,7 @@
 #include "common/ifileinfo.h"
 #include "monitor/about.h"
 #include "monitor/admin.h"
+#include "monitor/backup.h"
 #include "monitor/analyze.h"
 #include "monitor/actparam.h"
 #include "monitor/connon.h"
@@ -11,6 +12,7 @@
 #include "monitor/gesla.h"
 #include "monitor/grants.h"
 #include "monitor/memobj.h"
+#include "monitor/oraused.h"
 #include "monitor/rbstran.h"
 #include "monitor/sistem.h"
 #include "monitor/storage.h"
@@ -113,6 +115,7 @@ void TfmMonitor::buildMenu()
     mnRBSTran = item(mnSplosno->addAction(QStringLiteral("RBS-transakcije")), "mnRBSTran");
     mnBloki = item(mnSplosno->addAction(QStringLiteral("Bloki")), "mnBloki");
     mnBloki->setVisible(false);
+    mnOracleDatoteke = item(mnSplosno->addAction(QStringLiteral("Oracle datoteke")), "mnOracleDatoteke");
     mnUvozIzvoz = item(mnSplosno->addAction(QStringLiteral("Uvoz/Izvoz Oracle uporabnikov")), "mnUvozIzvoz");
     mnGesla = item(mnSplosno->addAction(QStringLiteral("Gesla")), "mnGesla");
     mnGesla->setVisible(false);
@@ -129,6 +132,8 @@ void TfmMonitor::buildMenu()
     connect(mnSistem, &QAction::triggered, this, &TfmMonitor::mnSistemClick);
     connect(mnUpravljalec, &QAction::triggered, this, &TfmMonitor::mnUpravljalecClick);
     connect(mnUporabniki, &QAction::triggered, this, [this] { showChild(new TfmAdmin(ctx)); });
+    connect(mnOracleDatoteke, &QAction::triggered, this, [this] { showChild(new TfmOraUsed(ctx)); });
+    connect(mnShranjevanje, &QAction::triggered, this, &TfmMonitor::mnShranjevanjeClick);
     connect(mnUporabikGrupa, &QAction::triggered, this, [this] {
         auto *fmAddGrante = new TfmAddGrante(ctx);
         showChild(fmAddGrante);
@@ -229,6 +234,17 @@ void TfmMonitor::FormActivate()
     setLogonCaption();
     ctx.OracleVersion = readOracleVersion(ctx.osOracle, ctx.oracleVersionDod);
     geslaRule();
+    if (ctx.lBackupForce)
+        mnShranjevanjeClick();
+}
+
+void TfmMonitor::mnShranjevanjeClick()
+{
+    auto *fmBackup = new TfmBackup(ctx);
+    showChild(fmBackup);
+    // Started for a cold backup, the program stays while the check is open and ends with it.
+    if (ctx.lBackupForce)
+        connect(fmBackup, &QObject::destroyed, this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TfmMonitor::setLogonCaption()

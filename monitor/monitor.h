@@ -68,6 +68,7 @@ public:
     QMenu *mnSplosno;
     QAction *mnRBSTran;
     QAction *mnBloki;
+    QAction *mnOracleDatoteke;
     QAction *mnUvozIzvoz;
     QAction *mnGesla;
     QAction *mnShranjevanje;
@@ -91,6 +92,7 @@ public slots:
     void mnDebugClick();
     void mnSistemClick();
     void mnUpravljalecClick();
+    void mnShranjevanjeClick();
     void mnRBSTranClick();
     void mnGeslaClick();
     void mnOProgramuClick();
