@@ -49,6 +49,7 @@ TfmRFS::TfmRFS(const QString &programFile, const QStringList &params, QWidget *p
     buildMenus();
     zgradiStraniPripraveFiksnih(*this);
     zgradiSplosneStrani(*this);
+    zgradiStraniOsvezevanjaFiksnih(*this);
     FormCreate(programFile, params);
 }
 
@@ -267,6 +268,8 @@ void TfmRFS::preberiNastavitev()
     edNPot->setText(currSaveDir);
     cbNSamoPreverjanje->setChecked(currSamoPreverjanje);
     cbSamoPregled->setChecked(currSamoPreverjanje);
+    edPotSKS->setText(currSaveDir);
+    cbSKSsamoPreverjanje->setChecked(currSamoPreverjanje);
     cbReplikacija->setChecked(currReplikacija);
     if (currReplikacija) {
         nastaviSaveDir(currReplSaveDir);

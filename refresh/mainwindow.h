@@ -3,6 +3,7 @@
 // every export and import routine works on (refresh/rfscontext.h) and holds
 // the pages, with hidden tabs, that the menus choose.
 #include "refresh/exportfixed.h"
+#include "refresh/osvezifiksne.h"
 #include "refresh/rfscontext.h"
 #include "refresh/splosno.h"
 
@@ -25,7 +26,8 @@ namespace tavo::refresh {
 class TMemo;
 class TfmConnectOn;
 
-class TfmRFS : public QMainWindow, public TRfsContext, public TPripravaFiksnihStrani, public TSplosneStrani
+class TfmRFS : public QMainWindow, public TRfsContext, public TPripravaFiksnihStrani, public TSplosneStrani,
+               public TOsvezevanjeFiksnihStrani
 {
     Q_OBJECT
 public:
