@@ -1,6 +1,7 @@
 -- Object grants, two additions:
--- * REVOKE of a right the grantee does not hold raises ORA-01927, as Oracle does
---   (PostgreSQL only warns that nothing was revoked);
+-- * REVOKE from a grantee who holds no right on the object raises ORA-01927, as
+--   Oracle does (PostgreSQL only warns that nothing was revoked; the rights
+--   PostgreSQL lacks are checked by the object grant itself);
 -- * inside a definer-rights routine owned by an ordinary user, that owner is the
 --   caller the emulation checks and records as grantor (a routine such as
 --   DARV.DODELIPRAVICE grants with DARV's rights whoever calls it). The compat
@@ -41,6 +42,11 @@ BEGIN
     v_grantee := CASE WHEN p_grantee = 'PUBLIC' THEN 0
                       ELSE (SELECT oid FROM pg_roles WHERE rolname = sys.ora_role_of(p_grantee)) END;
     IF v_grantee IS NULL THEN
+        RETURN true;
+    END IF;
+    -- rights recorded by the compat schema only (those PostgreSQL lacks) count too
+    IF EXISTS (SELECT FROM sys.ora_object_privilege x
+                WHERE x.owner = upper(v_owner::text) AND x.object_name = upper(v_object::text) AND x.grantee = v_grantee) THEN
         RETURN true;
     END IF;
     RETURN EXISTS (SELECT FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
