@@ -127,7 +127,7 @@ ExecuteResult StandinConnection::runBlock(const tr::Translation &t, const std::v
             throw errorOf(r[0].get());
     }
     ensureBlockRoutine(t, text);
-    std::vector<Result> res = run({{t.sql.toUtf8(), &params, typed}, {kXidCheck}});
+    std::vector<Result> res = run({{t.sql.toUtf8(), &params, typed}, preparedStep(kXidCheck)});
     if (firstError(res) >= 0)
         throw blockError(res[0].get(), t, text);
     oraTxn_ = false;

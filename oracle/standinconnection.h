@@ -43,18 +43,31 @@ struct Step {
     bool catalogGuard = false;
 };
 
+// A statement prepared on the server, run by its name.
+inline Step preparedStep(const QByteArray &name)
+{
+    Step step;
+    step.prepared = name;
+    return step;
+}
+
 // Whether the statement changed or locked something. A transaction id alone is not
 // proof: nextval takes one now and then, and a sequence is no transaction in Oracle. Nor
 // are the compat schema's dictionary tables that only emulated DDL writes (marked as
 // PostgreSQL's user_catalog_table): Oracle commits DDL, also when a block runs it. An
 // index is written only with its table, whose lock tells.
 // Prepared once per session: it runs after nearly every statement.
-inline const QByteArray kPrepareXidCheck =
-    "PREPARE \"tavo$changed\" AS SELECT CASE WHEN pg_current_xact_id_if_assigned() IS NULL THEN false ELSE EXISTS ("
+inline const QByteArray kChangedCondition =
+    "CASE WHEN pg_current_xact_id_if_assigned() IS NULL THEN false ELSE EXISTS ("
     "SELECT 1 FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE l.pid = pg_backend_pid() "
     "AND l.locktype = 'relation' AND l.mode <> 'AccessShareLock' AND c.relkind NOT IN ('S', 'i', 'I') "
     "AND NOT coalesce(c.reloptions @> '{user_catalog_table=true}', false)) END";
-inline const QByteArray kXidCheck = "EXECUTE \"tavo$changed\"";
+inline const QByteArray kPrepareXidCheck = "PREPARE \"tavo$changed\" AS SELECT " + kChangedCondition;
+inline const QByteArray kXidCheck = "tavo$changed";
+// The same as a guard: a division by zero when the statement before it changed something.
+inline const QByteArray kPrepareUnchangedGuard =
+    "PREPARE \"tavo$unchanged\" AS SELECT 1 / (NOT " + kChangedCondition + ")::int";
+inline const QByteArray kUnchangedGuard = "tavo$unchanged";
 // The catalog's generation (counted by the server's DDL trigger), and the check that it is
 // still the one given: a division by zero when it is not.
 inline const QByteArray kCatalogGeneration = "SELECT last_value FROM sys.ora_ddl_generation";

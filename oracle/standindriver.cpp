@@ -404,7 +404,7 @@ std::vector<Step> StandinConnection::fetchSteps(StandinCursor *cursor, int maxRo
     steps.push_back({fetch});
     if (guarded)
         steps.push_back({kRelease});
-    steps.push_back({kXidCheck});
+    steps.push_back(preparedStep(kXidCheck));
     return steps;
 }
 
@@ -559,6 +559,7 @@ void StandinConnection::logon(const LogonRequest &request)
         const std::vector<const BindValue *> identity{&id[0], &id[1], &id[2], &id[3]};
         std::vector<Step> steps = dateFormatSteps();
         steps.push_back({kPrepareXidCheck});
+        steps.push_back({kPrepareUnchangedGuard});
         steps.push_back({"SELECT current_schema()"});
         std::vector<Result> r = run(steps);
         if (firstError(r) >= 0)
@@ -676,7 +677,7 @@ ExecuteResult StandinConnection::runQuery(const tr::Translation &t, const std::v
     steps.push_back({"FETCH FORWARD " + QByteArray::number(fetchRows) + " FROM " + portal});
     if (!opened)
         steps.push_back({kRelease});
-    steps.push_back({kXidCheck});
+    steps.push_back(preparedStep(kXidCheck));
     std::vector<Result> res = run(steps);
     const int err = firstError(res);
     if (err >= 0) {
@@ -694,8 +695,11 @@ ExecuteResult StandinConnection::runQuery(const tr::Translation &t, const std::v
         run(undo);
         throw e;
     }
-    if (wroteAnything(res.back().get()))
+    if (wroteAnything(res.back().get())) {
         oraTxn_ = true;
+        if (current_ && &current_->translation == &t)
+            current_->wrote = true;
+    }
     Result first = std::move(res[2]);
     const bool exhausted = PQntuples(first.get()) < fetchRows;
     ExecuteResult out;
@@ -728,6 +732,12 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     // transaction, its write check beside it, the pipeline left open: whether it wrote (or
     // a block opened cursors) decides between keeping that transaction and ending it.
     const bool implicit = opened && !alwaysStartsTransaction && !userSavepoint;
+    // A query whose runs never wrote goes with a guard that fails should it write this
+    // time, and with its pipeline's end: one round trip, nothing left open. Should it
+    // write after all, the server undoes it and it runs again, its transaction kept.
+    CachedStatement *statement = current_ && &current_->translation == &t ? current_ : nullptr;
+    const bool sealed = implicit && t.kind == tr::StatementKind::Query && statement && !statement->wrote &&
+                        statement->runs > 0;
     std::vector<Step> steps;
     if (opened && !implicit)
         steps.push_back({"BEGIN"});
@@ -737,10 +747,12 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     if (guarded)
         steps.push_back({kRelease});
     // What always starts a transaction needs no word on whether it wrote.
-    if (!alwaysStartsTransaction)
-        steps.push_back({kXidCheck});
+    if (sealed)
+        steps.push_back(preparedStep(kUnchangedGuard));
+    else if (!alwaysStartsTransaction)
+        steps.push_back(preparedStep(kXidCheck));
     std::vector<Result> res;
-    if (implicit) {
+    if (implicit && !sealed) {
         checkAlive();
         ActiveCall active(cancelMutex_, callActive_);
         sendSteps(steps, false);
@@ -750,11 +762,20 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
         res = run(steps);
     }
     const int err = firstError(res);
+    if (sealed && err == 1) {
+        const char *state = PQresultErrorField(res[1].get(), PG_DIAG_SQLSTATE);
+        if (state && qstrcmp(state, "22012") == 0) {
+            statement->wrote = true;
+            return runInTransaction(t, params, typed, text, alwaysStartsTransaction, outBinds, firstFetch, queryBlock);
+        }
+    }
     if (err >= 0) {
         EOracleError e = t.kind == tr::StatementKind::Block ? blockError(res[err].get(), t, text)
                                                              : errorOf(res[err].get(), &t, &text);
         std::vector<Step> undo;
-        if (implicit) {
+        if (sealed) {
+            // Its pipeline ended: the server has undone it.
+        } else if (implicit) {
             endOpenPipeline(false);   // the server undoes what the statement did
         } else if (opened) {
             transactionEnded(false);
@@ -775,7 +796,9 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     } else if (t.kind == tr::StatementKind::Rollback) {
         savepoints_.resize(savepoints_.indexOf(savepointName) + 1);
     }
-    const bool wrote = alwaysStartsTransaction || wroteAnything(res.back().get());
+    const bool wrote = alwaysStartsTransaction || (!sealed && wroteAnything(res.back().get()));
+    if (wrote && statement)
+        statement->wrote = true;
     const int at = ((opened && !implicit) || guarded) ? 1 : 0;   // the statement's own result
     const PGresult *r = res[at].get();
     ExecuteResult out;
@@ -792,7 +815,7 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
             out.rowsProcessed = out.cursor->rowsFetched();
         }
     }
-    if (implicit)
+    if (implicit && !sealed)
         endOpenPipeline(wrote || !portals.empty());
     if (wrote)
         oraTxn_ = true;

@@ -24,6 +24,8 @@ struct CachedStatement {
     QByteArray prepared[2];
     // A query whose rows all came with the first fetch last time.
     bool fitsFirstFetch = false;
+    // A run of it changed something (a query calling a function that writes).
+    bool wrote = false;
     // The server could not infer the types of its binds: they go typed.
     bool typedBinds = false;
     bool dropped = false;          // out of the cache: its prepared statements are going

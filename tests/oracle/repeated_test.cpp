@@ -85,6 +85,32 @@ TEST_F(Repeated, AQueryThatWritesStartsATransactionEveryRun)
     EXPECT_EQ(superValue("select count(*) from darv.t_rep"), "2");
 }
 
+// A query whose runs so far wrote nothing, and this time does.
+TEST_F(Repeated, AQueryThatWritesOnlyNowStartsATransactionAndWritesOnce)
+{
+    superValue("create function darv.f_maybe(p integer) returns integer language plpgsql as "
+               "$$ begin if p > 0 then insert into darv.t_rep values (p, 'm'); end if; return p; end $$; "
+               "alter function darv.f_maybe owner to darv");
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select f_maybe(:id) from dual");
+    q.DeclareVariable("id", otInteger);
+    for (int run = 0; run < 3; ++run) {
+        q.SetVariable("id", 0);
+        q.Execute();
+        EXPECT_EQ(q.FieldAsInteger(0), 0);
+        EXPECT_FALSE(s->InTransaction());
+    }
+    q.SetVariable("id", 30);
+    q.Execute();
+    EXPECT_EQ(q.FieldAsInteger(0), 30);
+    EXPECT_TRUE(s->InTransaction());
+    EXPECT_EQ(value(*s, "select count(*) from t_rep where id = 30"), "1");
+    EXPECT_EQ(superValue("select count(*) from darv.t_rep where id = 30"), "0");
+    s->Rollback();
+    EXPECT_EQ(value(*s, "select count(*) from t_rep"), "1");
+}
+
 TEST_F(Repeated, RowsBeyondTheFirstFetchStillComeInBlocks)
 {
     TOracleQuery q;
