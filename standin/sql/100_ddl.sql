@@ -507,9 +507,16 @@ BEGIN
     IF NOT sys.ora_is_user(v_role) THEN
         PERFORM sys.ora_raise('01918', format('user ''%s'' does not exist', v_name));
     END IF;
-    IF EXISTS (SELECT FROM pg_stat_activity WHERE usename = v_role) THEN
-        PERFORM sys.ora_raise('01940', 'cannot drop a user that is currently connected');
-    END IF;
+    -- A client's log-off returns before its server process has gone; Oracle's log-off is
+    -- over when it returns, so give sessions that are ending a moment before refusing.
+    FOR i IN 1..50 LOOP
+        PERFORM pg_stat_clear_snapshot();
+        EXIT WHEN NOT EXISTS (SELECT FROM pg_stat_activity WHERE usename = v_role);
+        IF i = 50 THEN
+            PERFORM sys.ora_raise('01940', 'cannot drop a user that is currently connected');
+        END IF;
+        PERFORM pg_sleep(0.02);
+    END LOOP;
     IF NOT v_cascade AND EXISTS (
         SELECT FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = v_role
         UNION ALL

@@ -83,6 +83,29 @@ TEST_F(StandinDdl, CreatedUserLogsOnWithACaseInsensitivePasswordUntilDropped)
     EXPECT_FALSE(logOn(u, "OTHER2")->ok());
 }
 
+TEST_F(StandinDdl, DropUserRefusesAConnectedUserButNotOneWhoseLogOffReturned)
+{
+    ASSERT_TRUE(db.ok());
+    auto system = as("SYSTEM");
+    const std::string u = name("u");
+    // The client's log-off returns before the server process has gone: a drop right after it
+    // must not see the ending session as connected (this raced before).
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ddl(*system, "CREATE USER " + u + " IDENTIFIED BY secret1");
+        ddl(*system, "GRANT CREATE SESSION TO " + u);
+        auto session = logOn(u, "SECRET1");
+        ASSERT_TRUE(session->ok()) << session->error();
+        if (round == 0) {
+            EXPECT_EQ(ddlError(*system, "DROP USER " + u),
+                      "ORA-01940: cannot drop a user that is currently connected");
+        }
+        session.reset();
+        PgError err;
+        EXPECT_TRUE(system->tryQuery("SELECT sys.ora_ddl($1)", {"DROP USER " + u}, &err).has_value()) << err.message;
+    }
+}
+
 TEST_F(StandinDdl, RoleAndPrivilegeGrantsShowInTheDictionaryAndTakeEffect)
 {
     ASSERT_TRUE(db.ok());
