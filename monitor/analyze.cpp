@@ -1,5 +1,6 @@
 #include "monitor/analyze.h"
 
+#include "common/tabconte.h"
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
 #include "oracle/dataset/oracledatamodel.h"
@@ -156,6 +157,7 @@ TfmAnalyze::TfmAnalyze(MonitorContext &fmMonitor, QWidget *parent)
     connect(edLastnik, &QLineEdit::returnPressed, this, &TfmAnalyze::btOsveziClick);
     connect(edTabela, &QLineEdit::returnPressed, this, &TfmAnalyze::btOsveziClick);
     connect(dbgTabela, &QAbstractItemView::clicked, this, &TfmAnalyze::dbgTabelaCellClick);
+    connect(dbgTabela, &QAbstractItemView::doubleClicked, this, &TfmAnalyze::dbgTabelaDblClick);
     connect(quTabela, &ora::TOracleDataSet::currentChanged, this, &TfmAnalyze::showDetails);
     connect(quTabela, &ora::TOracleDataSet::dataSetReset, this, &TfmAnalyze::showDetails);
     connect(btIzvedi, &QPushButton::clicked, this, &TfmAnalyze::btIzvediClick);
@@ -220,6 +222,16 @@ void TfmAnalyze::btOsveziClick()
 void TfmAnalyze::dbgTabelaCellClick()
 {
     readDate();
+}
+
+void TfmAnalyze::dbgTabelaDblClick()
+{
+    if (!quTabela->Active() || quTabela->IsEmpty())
+        return;
+    common::TfmTableContent fmTableContent(common::Program::Monitor, &m_fmMonitor.osOracle, m_fmMonitor.debugFlag, this);
+    fmTableContent.cUpor = fieldText(quTabela, QStringLiteral("OWNER"));
+    fmTableContent.cTabela = fieldText(quTabela, QStringLiteral("TABLE_NAME"));
+    execModal(fmTableContent);
 }
 
 void TfmAnalyze::analyze(const QString &action, const QString &status, const QString &hint)

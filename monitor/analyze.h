@@ -51,6 +51,8 @@ public:
 public slots:
     void btOsveziClick();
     void dbgTabelaCellClick();
+    // The selected table's constraints, indexes and triggers, modally.
+    void dbgTabelaDblClick();
     void btIzvediClick();
     void btBrisiClick();
 

@@ -1,6 +1,7 @@
 #include "monitor/monitor.h"
 
 #include "common/ifileinfo.h"
+#include "common/valistru.h"
 #include "monitor/about.h"
 #include "monitor/admin.h"
 #include "monitor/backup.h"
@@ -111,6 +112,7 @@ void TfmMonitor::buildMenu()
     mnTabele = item(mnAnalize->addAction(QStringLiteral("Tabele")), "mnTabele");
     mnTableSpace = item(mnAnalize->addAction(QStringLiteral("TableSpace")), "mnTableSpace");
     mnSpominObjekti = item(mnAnalize->addAction(QStringLiteral("Spomin (objekti)")), "mnSpominObjekti");
+    mnKontrolaStruktur = item(mnAnalize->addAction(QStringLiteral("Kontrola struktur")), "mnKontrolaStruktur");
     mnSplosno = menu(mmGlavni->addMenu(QStringLiteral("Splošno")), "mnSplosno");
     mnRBSTran = item(mnSplosno->addAction(QStringLiteral("RBS-transakcije")), "mnRBSTran");
     mnBloki = item(mnSplosno->addAction(QStringLiteral("Bloki")), "mnBloki");
@@ -160,6 +162,13 @@ void TfmMonitor::buildMenu()
             frame->showMaximized();
     });
     connect(mnSpominObjekti, &QAction::triggered, this, [this] { showChild(new TfmMemObj(ctx)); });
+    connect(mnKontrolaStruktur, &QAction::triggered, this, [this] {
+        common::TValiStruHost host;
+        host.program = common::Program::Monitor;
+        host.session = &ctx.osOracle;
+        host.defaultOwner = ctx.currBaseUser;
+        showChild(common::TfmValiStru::create(host));
+    });
     connect(mnOProgramu, &QAction::triggered, this, &TfmMonitor::mnOProgramuClick);
     connect(mnIzhod, &QAction::triggered, this, &TfmMonitor::mnIzhodClick);
 }

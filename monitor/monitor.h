@@ -65,6 +65,7 @@ public:
     QAction *mnTabele;
     QAction *mnTableSpace;
     QAction *mnSpominObjekti;
+    QAction *mnKontrolaStruktur;
     QMenu *mnSplosno;
     QAction *mnRBSTran;
     QAction *mnBloki;

@@ -1,5 +1,6 @@
 #include "workbench/editpl.h"
 
+#include "common/tabconte.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
@@ -324,9 +325,6 @@ void TfmEditPL::buildForm()
     btConstraints->setObjectName(QStringLiteral("btConstraints"));
     btRef = new QPushButton(QStringLiteral("Table Ref."), tsStructure);
     btRef->setObjectName(QStringLiteral("btRef"));
-    // The constraints form is not in this program yet.
-    btConstraints->setEnabled(false);
-    btConstraints->setToolTip(QStringLiteral("Not available in this version of the program"));
     sb->addWidget(btConstraints);
     sb->addWidget(btRef);
     sl->addLayout(sb);
@@ -432,6 +430,12 @@ void TfmEditPL::buildForm()
     connect(spInsert, &QToolButton::clicked, this, &TfmEditPL::spInsertClick);
     connect(sgColumns, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         insertAtCaret(TMainContext::getClipboard() + sgColumns->item(row, 0)->text() + u',');
+    });
+    connect(btConstraints, &QPushButton::clicked, this, [this] {
+        common::TfmTableContent content(common::Program::Workbench, &m_main.osOracle, false, this);
+        content.cUpor = lcbUsers->currentText();
+        content.cTabela = lcbTables->currentText();
+        showModal(content);
     });
     connect(btRef, &QPushButton::clicked, this, [this] {
         TfmRef ref(m_main, this);

@@ -18,6 +18,7 @@
 #include "workbench/mastdeta.h"
 #include "workbench/plstru.h"
 #include "workbench/tabutil.h"
+#include "workbench/valistruhost.h"
 #include "workbench/connect.h"
 #include "workbench/setup.h"
 
@@ -201,6 +202,9 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setRunCommand(QStringLiteral("GRANT"), [this](const QStringList &args) {
         TfmGrantAll::runAutomatic(ctx, args.value(0), args.value(1));
     });
+    // Structure validation; CHECK_TABLES runs it unattended.
+    setCommand(QStringLiteral("mmChecktables"), [this] { openValiStru(ctx); });
+    setRunCommand(QStringLiteral("CHECK_TABLES"), [this](const QStringList &args) { runCheckTables(ctx, args); });
     // The monitoring and table-length items check their tables first.
     setCommand(QStringLiteral("mmMonitor"), [this] { runFormCommand(QStringLiteral("mmMonitor")); });
     setCommand(QStringLiteral("mmTableLength"), [this] { runFormCommand(QStringLiteral("mmTableLength")); });

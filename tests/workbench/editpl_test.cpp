@@ -593,7 +593,7 @@ TEST_F(EditPLTest, TemplatesAndTableStructure)
     e.btRef->click();
     workbench::setModalResponder({});
     EXPECT_EQ(shown, QStringList({"DARV", "MURQ_LOG"}));
-    EXPECT_FALSE(e.btConstraints->isEnabled());
+    EXPECT_TRUE(e.btConstraints->isEnabled());
 }
 
 TEST_F(EditPLTest, BlockBrowserHandsUnitsToTheEditor)
