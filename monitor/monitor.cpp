@@ -12,6 +12,7 @@
 #include "monitor/freespace.h"
 #include "monitor/gesla.h"
 #include "monitor/grants.h"
+#include "monitor/install.h"
 #include "monitor/memobj.h"
 #include "monitor/oraused.h"
 #include "monitor/rbstran.h"
@@ -98,6 +99,7 @@ void TfmMonitor::buildMenu()
     mnNastavitve = item(mnPrijavaNastavitve->addAction(QStringLiteral("&Nastavitve")), "mnNastavitve");
     mnDebug = item(mnPrijavaNastavitve->addAction(QStringLiteral("Vklop prikaza SQL stavkov")), "mnDebug");
     mnDebug->setCheckable(true);
+    mnInstalacija = item(mnPrijavaNastavitve->addAction(QStringLiteral("Instalacija")), "mnInstalacija");
 
     mnSistem = item(mmGlavni->addAction(QStringLiteral("Sistem")), "mnSistem");
     mnPerformance = item(mmGlavni->addAction(QStringLiteral("Performance")), "mnPerformance");
@@ -135,6 +137,7 @@ void TfmMonitor::buildMenu()
     connect(mnUpravljalec, &QAction::triggered, this, &TfmMonitor::mnUpravljalecClick);
     connect(mnUporabniki, &QAction::triggered, this, [this] { showChild(new TfmAdmin(ctx)); });
     connect(mnOracleDatoteke, &QAction::triggered, this, [this] { showChild(new TfmOraUsed(ctx)); });
+    connect(mnInstalacija, &QAction::triggered, this, [this] { showChild(new TfmInstall(ctx)); });
     connect(mnShranjevanje, &QAction::triggered, this, &TfmMonitor::mnShranjevanjeClick);
     connect(mnUporabikGrupa, &QAction::triggered, this, [this] {
         auto *fmAddGrante = new TfmAddGrante(ctx);

@@ -53,6 +53,7 @@ public:
     QAction *mnOdjava;
     QAction *mnNastavitve;
     QAction *mnDebug;
+    QAction *mnInstalacija;
     QAction *mnSistem;
     QAction *mnPerformance;
     QAction *mnUporabniki;

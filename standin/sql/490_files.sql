@@ -1,6 +1,8 @@
 -- The cluster's own files as Oracle's: V$CONTROLFILE is pg_control (as the control_files
--- parameter names it), V$LOGFILE one group per WAL segment in pg_wal. Their folders are the
--- superuser's to read: the views read them through SECURITY DEFINER functions.
+-- parameter names it), V$LOGFILE one group per WAL segment in pg_wal from the one in use on
+-- (older ones a checkpoint may recycle under a new name at any moment; these it does not).
+-- Their folders are the superuser's to read: the views read them through SECURITY DEFINER
+-- functions.
 SET search_path = sys, oracle, public, pg_catalog;
 
 CREATE FUNCTION sys.ora_control_files(OUT status varchar(7), OUT name varchar(513)) RETURNS SETOF record
@@ -13,7 +15,7 @@ CREATE FUNCTION sys.ora_wal_segments(OUT "group#" bigint, OUT member varchar(513
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
     SELECT row_number() OVER (ORDER BY w.name), (current_setting('data_directory') || '/pg_wal/' || w.name)::varchar(513)
       FROM pg_ls_waldir() w
-     WHERE w.name ~ '^[0-9A-F]{24}$'
+     WHERE w.name ~ '^[0-9A-F]{24}$' AND w.name >= pg_walfile_name(pg_current_wal_lsn())
 $$;
 REVOKE ALL ON FUNCTION sys.ora_control_files(), sys.ora_wal_segments() FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION sys.ora_control_files(), sys.ora_wal_segments()
