@@ -125,6 +125,7 @@ TfmSistem::TfmSistem(MonitorContext &fmMonitor, QWidget *parent)
     buildSeje();
     buildTransactions();
     buildJobs();
+    buildCatalog();
     FormCreate();
 
     connect(pcGlavni, &QTabWidget::currentChanged, this, &TfmSistem::pcGlavniChange);
@@ -137,7 +138,9 @@ TfmSistem::~TfmSistem()
     dbgSession->SetDataSource(nullptr);
     dbgAllSessInfo->SetDataSource(nullptr);
     for (TThemedDBGrid *g : {pgTransakcijeSeje.dbg, pgAktTran.dbg, dbgLockRow, dbgLockSQL, dbgJobs, dbgJobsRunning,
-                             dbgSchedJobs, dbgSchedLog, dbgSchedRunning})
+                             dbgSchedJobs, dbgSchedLog, dbgSchedRunning, dbgKolone, pgKazalci.dbg, pgSQLArea.dbg,
+                             pgPredpomnenje.dbg, pgHitRazmerje.dbg, pgPredpomnjenjeObj.dbg, pgSlovar.dbg,
+                             pgParameteri.dbg})
         g->SetDataSource(nullptr);
 }
 
@@ -252,6 +255,20 @@ void TfmSistem::pcGlavniChange()
         jobsRefresh();
     else if (page == tabScheduler)
         schedulerRefresh();
+    else if (page == pgKazalci.tab)
+        kazalciRefresh();
+    else if (page == pgSQLArea.tab)
+        sqlAreaRefresh();
+    else if (page == pgPredpomnenje.tab)
+        predpomnenjeRefresh();
+    else if (page == pgHitRazmerje.tab)
+        hitRazmerjeRefresh();
+    else if (page == pgPredpomnjenjeObj.tab)
+        predpomnjenjeObjRefresh();
+    else if (page == pgSlovar.tab)
+        slovarRefresh();
+    else if (page == pgParameteri.tab)
+        parameteriRefresh();
 }
 
 void TfmSistem::pageFocusChanged(QWidget *old, QWidget *now)

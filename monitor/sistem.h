@@ -15,6 +15,8 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
@@ -144,6 +146,35 @@ public:
     TThemedDBGrid *dbgSchedRunning = nullptr;
     QPushButton *btOsveziScheduler = nullptr;
 
+    // Catalogue pages: each has one list and "&Osveži".
+    struct TCatalogPage
+    {
+        QWidget *tab = nullptr;
+        ora::TOracleDataSet *qu = nullptr;
+        ora::TOracleDataModel *ds = nullptr;
+        TThemedDBGrid *dbg = nullptr;
+        QPushButton *btOsvezi = nullptr;
+    };
+    TCatalogPage pgKazalci, pgSQLArea, pgPredpomnenje, pgHitRazmerje, pgPredpomnjenjeObj, pgSlovar, pgParameteri;
+    QLineEdit *edKazalciTekst = nullptr, *edKazalciUpor = nullptr;
+    QPushButton *btPrestej = nullptr;
+    QLineEdit *edSQLTekst = nullptr, *edIzvajanj = nullptr, *edNalaganj = nullptr;
+    QPlainTextEdit *meSQLText = nullptr;   // SQL_TEXT_CEL of the current row
+    QLineEdit *edHitUpor = nullptr, *edHitProgram = nullptr;
+    QLineEdit *edObjUpor = nullptr, *edObjekt = nullptr;
+    QComboBox *cbTip = nullptr;
+    QLineEdit *edSlovarFilter = nullptr;
+    QCheckBox *cbTabela = nullptr, *cbKolone = nullptr;
+    ora::TOracleDataSet *quKolone = nullptr;
+    ora::TOracleDataModel *dsKolone = nullptr;
+    TThemedDBGrid *dbgKolone = nullptr;
+    QLineEdit *edParIme = nullptr, *edParTekst = nullptr;
+
+    // The limits of "SQL-področje": executions (below 1 or not a number: 1) and the load
+    // percentage (negative or not a number: 10).
+    static int executionsLimit(const QString &text);
+    static int loadsLimit(const QString &text);
+
 public slots:
     void FormActivate();
     void pcGlavniChange();
@@ -179,6 +210,20 @@ public slots:
     void btJobClick();
     void schedulerRefresh();
 
+    // Catalogue pages.
+    void kazalciRefresh();
+    void btPrestejClick();
+    void sqlAreaRefresh();
+    void predpomnenjeRefresh();
+    void hitRazmerjeRefresh();
+    void predpomnjenjeObjRefresh();
+    void slovarRefresh();
+    void koloneRefresh();
+    void dbgSlovarDblClick();
+    void parameteriRefresh();
+    // A user filter was left: the other two take its text.
+    void userFilterExit(QLineEdit *edit);
+
 private:
     void FormCreate();
     void buildSeje();
@@ -187,6 +232,8 @@ private:
                               const QString &name);
     void buildLocks();
     void buildJobs();
+    void buildCatalog();
+    void catalogPage(TCatalogPage &page, const QString &name, const QString &caption, const QStringList &sql);
     void buildScheduler();
     void schedulerLogRefresh();
     // Leaving a transaction or lock page stops its timer and unchecks "Osveži".

@@ -299,6 +299,10 @@ void TfmSistem::pageExit(QWidget *page)
     }
     if (page == tabOpravila)
         quJobs->Close();
+    for (const TCatalogPage *p : {&pgKazalci, &pgSQLArea, &pgPredpomnenje, &pgHitRazmerje, &pgPredpomnjenjeObj,
+                                  &pgSlovar, &pgParameteri})
+        if (p->tab == page)
+            p->qu->Close();
 }
 
 void TfmSistem::transactionRefresh(TTransactionPage &page)

@@ -151,15 +151,11 @@ private:
 TEST_F(SistemTest, FramePagesActivationAndFocusLeave)
 {
     QTabWidget *pc = fm->pcGlavni;
-    ASSERT_EQ(pc->count(), 7);
-    EXPECT_EQ(pc->tabText(0), "Seje");
-    EXPECT_EQ(pc->tabText(1), "Transakcije - seje");
-    EXPECT_EQ(pc->tabText(2), "Transakcije - objekti");
-    EXPECT_EQ(pc->tabText(3), "Zaklenjeno");
-    EXPECT_EQ(pc->tabText(4), "Opravila");
-    EXPECT_EQ(pc->widget(5), fm->tabEmpty);
-    EXPECT_FALSE(pc->isTabVisible(5));
-    EXPECT_EQ(pc->tabText(6), "Opravila-Scheduler");
+    QStringList captions;
+    for (int i = 0; i < pc->count(); ++i)
+        captions << (pc->widget(i) == fm->tabEmpty ? QString() : pc->tabText(i));
+    EXPECT_EQ(captions, TfmSistem::kPageOrder);
+    EXPECT_FALSE(pc->isTabVisible(pc->indexOf(fm->tabEmpty)));
     // Created on the hidden page, before any refresh.
     EXPECT_EQ(pc->currentWidget(), fm->tabEmpty);
     EXPECT_FALSE(list().Active());
@@ -168,13 +164,12 @@ TEST_F(SistemTest, FramePagesActivationAndFocusLeave)
     EXPECT_FALSE(fm->cbLOG_IPLUSER->isChecked());
     EXPECT_TRUE(fm->btRefresh->isDefault());
 
-    // Pages of other kinds find their places around the hidden page.
+    // A further page finds its place after the pages of its caption.
     auto *late = new QWidget, *early = new QWidget;
     fm->insertPage(late, "Opravila-Scheduler");
     fm->insertPage(early, "Kazalci");
-    EXPECT_EQ(pc->indexOf(early), 4);
-    EXPECT_EQ(pc->indexOf(fm->tabEmpty), 6);
-    EXPECT_EQ(pc->indexOf(late), 8);
+    EXPECT_EQ(pc->indexOf(early), 5);
+    EXPECT_EQ(pc->indexOf(late), pc->count() - 1);
 
     ctx.debugFlag = true;
     fm->FormActivate();
