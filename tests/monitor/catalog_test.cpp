@@ -190,7 +190,8 @@ TEST_F(CatalogTest, ObjectCacheLibraryCacheAndHitRatios)
     Pg pg = darvPg();
     ASSERT_TRUE(pg.ok());
     pg.query("select sys.ora_logon('ana', 'machine1', 'TERM1', 'FAKTURE.EXE')");
-    pg.query("select darv.tavo_dvakrat(21), (select count(*) from darv.ka007par)");
+    for (int i = 0; i < 20; ++i)
+        pg.query("select darv.tavo_dvakrat(21), (select count(*) from darv.ka007par)");
 
     openSistem();
     fm->pcGlavni->setCurrentWidget(fm->pgPredpomnjenjeObj.tab);
