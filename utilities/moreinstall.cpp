@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -186,13 +187,18 @@ TfmMoreUsers::TfmMoreUsers(workbench::TMainContext &main, QWidget *parent)
     setObjectName(QStringLiteral("fmMoreUsers"));
     setWindowTitle(QStringLiteral("Več uporabnikov-hosting"));
     for (ora::TOracleDataSet *ds :
-         {&quInstal, &quInst, &quInstUpor, &quInvalid, &quSkripte, &quPregled, &quNapake, &quPrikaziZaBrisanje})
+         {&quInstal, &quInst, &quInstUpor, &quInvalid, &quSkripte, &quPregled, &quNapake, &quPrikaziZaBrisanje,
+          &quErrorUpor, &quErrors, &quErrorsVrstice})
         ds->SetSession(&m_main.osOracle);
     quInstal.SetSQL(QStringLiteral("select rowid,xxx.* from tavo_util.tavo_instalations xxx\norder by userIndex"));
     quInstUpor.SetSQL(QStringLiteral("select rowid,xxx.* from tavo_util.tavo_inst_users xxx\n"
                                      "where xxx.userIndex=:userIndex"));
     quInstUpor.DeclareVariable(QStringLiteral("userIndex"), ora::otInteger);
     quInvalid.SetSQL(kInvalid);
+    quInvalidTmp.SetSession(&osOracleTMP);
+    quInvalidTmp.SetSQL(kInvalid);
+    quInvalidTmp.DeclareVariable(QStringLiteral("lastnik"), ora::otString);
+    quInvalidTmp.SetReadOnly(true);
     quInvalid.DeclareVariable(QStringLiteral("lastnik"), ora::otString);
     quInvalid.SetReadOnly(true);
     quInst.SetReadOnly(true);
@@ -272,7 +278,7 @@ void TfmMoreUsers::buildFrame()
     pcMU->setObjectName(QStringLiteral("pcMU"));
     l->addWidget(pcMU);
     tabSkripte = buildScriptsPage();
-    TabErrors = page(QStringLiteral("TabErrors"));
+    TabErrors = buildErrorsPage();
     tabUsers = buildSettingsPage();
     tabLogFile = buildLogPage();
     tabInvalid = buildInvalidPage();
@@ -440,6 +446,17 @@ QWidget *TfmMoreUsers::buildInvalidPage()
     grids->addWidget(dbgPrevedi);
     grids->addWidget(DBGUserNapake);
     l->addLayout(grids);
+    meProcedura = new QPlainTextEdit(w);
+    meProcedura->setObjectName(QStringLiteral("meProcedura"));
+    meProcedura->setLineWrapMode(QPlainTextEdit::NoWrap);
+    l->addWidget(meProcedura);
+    btPrevediInvalide = new QPushButton(QStringLiteral("Prevedi vse invalidne objekte"), w);
+    btPrevediInvalide->setObjectName(QStringLiteral("btPrevediInvalide"));
+    connect(btPrevediInvalide, &QPushButton::clicked, this, &TfmMoreUsers::prevediInvalideInstalacije);
+    l->addWidget(btPrevediInvalide);
+    connect(DBGUserNapake, &QTableView::clicked, this, &TfmMoreUsers::DBGUserNapakeCellClick);
+    // A click in the installation list starts the owner's source afresh.
+    connect(dbgPrevedi, &QTableView::clicked, meProcedura, &QPlainTextEdit::clear);
     return w;
 }
 
@@ -818,6 +835,8 @@ void TfmMoreUsers::pcMUChange(int index)
         osveziUporabnikeInstalacije();
     else if (w == TabBrisiSkripte)
         btPrikazSkriptZaBrisanjeClick();
+    else if (w == TabErrors)
+        btErrorUporOsveziClick();
 }
 
 void TfmMoreUsers::btRfsUporClick()
@@ -1244,6 +1263,257 @@ void TfmMoreUsers::dbgNapakeDblClick()
     script->cbAllScripts->setEditText(quNapake.FieldByName(QStringLiteral("SCRIPT_NAME")).AsString());
     script->cbAllScriptsClick();
     script->show();
+}
+
+// --- "Invalidni objekti" and "Napake"
+
+QString TfmMoreUsers::sestaviIzvorObjekta(ora::TOracleDataSet &ds, const QString &owner)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return {};
+    const QString name = ds.FieldByName(QStringLiteral("OBJECT_NAME")).AsString();
+    const QString type = ds.FieldByName(QStringLiteral("OBJECT_TYPE")).AsString();
+    ora::TOracleSession &session = *ds.Session();
+    QString text;
+    if (!QStringLiteral("TRIGGER,VIEW").contains(type)) {
+        Query src(session, QStringLiteral("select text from all_source\n"
+                                          "  where owner=:upor and name=:objekt and type=:tip\n"
+                                          "order by line"));
+        src.bind(QStringLiteral("upor"), owner).bind(QStringLiteral("objekt"), name).bind(QStringLiteral("tip"), type);
+        src.q.Execute();
+        if (src.q.Eof())
+            return {};
+        text = QStringLiteral("CREATE OR REPLACE ");
+        for (; !src.q.Eof(); src.q.Next()) {
+            QString line = src.q.FieldAsString(0);
+            while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+                line.chop(1);
+            text += line + QStringLiteral("\r\n");
+        }
+    } else if (type == u"TRIGGER") {
+        Query trg(session, QStringLiteral("select description, trigger_body from all_triggers\n"
+                                          "where table_owner=:upor and trigger_name=:objekt"));
+        trg.bind(QStringLiteral("upor"), owner).bind(QStringLiteral("objekt"), name).q.Execute();
+        if (!trg.q.Eof())
+            text = QStringLiteral("CREATE OR REPLACE TRIGGER ") + trg.q.FieldAsString(0) + QStringLiteral("\r\n") +
+                   trg.q.FieldAsString(1);
+    } else {
+        Query view(session, QStringLiteral("select view_name, text from all_views\n"
+                                           "where owner=:upor and view_name=:objekt"));
+        view.bind(QStringLiteral("upor"), owner).bind(QStringLiteral("objekt"), name).q.Execute();
+        if (!view.q.Eof())
+            text = QStringLiteral("CREATE OR REPLACE VIEW ") + view.q.FieldAsString(0) + QStringLiteral(" AS ") +
+                   view.q.FieldAsString(1);
+    }
+    return text;
+}
+
+void TfmMoreUsers::DBGUserNapakeCellClick()
+{
+    laLastnik->setText(QStringLiteral("Lastnik:  ") + trenutniLastnik);
+    try {
+        meProcedura->setPlainText(sestaviIzvorObjekta(quInvalid, trenutniLastnik));
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+}
+
+void TfmMoreUsers::prevediInvalideInstalacije()
+{
+    const Installation inst = currentInst();
+    const bool darv = trenutniLastnik == m_main.currUserAsDarv;
+    const QString owner = darv ? m_main.currUserAsDarv : m_main.currUserAsPlomek;
+    const QString password = darv ? m_main.currPassAsDarv : m_main.currPassAsPlomek;
+    const QString staraDarv = m_main.currUserAsDarv, staraPlomek = m_main.currUserAsPlomek;
+    if (!veljavnoIme(owner)) {
+        message(QStringLiteral("Neveljavno ime uporabnika: ") + owner, common::mtError);
+        return;
+    }
+    if (osOracleTMP.Connected())
+        osOracleTMP.LogOff();
+    try {
+        osOracleTMP.LogOn(owner, password, inst.instance);
+    } catch (const ora::EOracleError &) {
+        message(QStringLiteral("Neuspešna prijava na instanco:") + inst.instance + QStringLiteral("  uporabnik:") + owner,
+                common::mtError);
+        return;
+    }
+    auto *model = static_cast<ora::TOracleDataModel *>(DBGUserNapake->model());
+    try {
+        quInvalidTmp.Close();
+        quInvalidTmp.SetVariable(QStringLiteral("lastnik"), owner);
+        quInvalidTmp.Open();
+        quInvalidTmp.QueryAllRecords();
+        model->SetDataSet(&quInvalidTmp);
+        for (int row = 0; row < quInvalidTmp.BufferCount(); ++row) {
+            quInvalidTmp.MoveTo(row);
+            QString text = sestaviIzvorObjekta(quInvalidTmp, owner);
+            if (text.isEmpty())
+                continue;
+            text = m_main.zamenjave(text, QStringLiteral("SKRIPTA"));
+            QCoreApplication::processEvents();
+            // A unit that compiles with errors is made (a warning) and the
+            // run goes on; a statement the server refuses stops it.
+            Query(osOracleTMP, text).q.Execute();
+        }
+        quInvalidTmp.Close();
+        quInvalidTmp.Open();
+    } catch (const ora::EOracleError &e) {
+        // The own session stays on: the objects left show what stopped it.
+        m_main.currUserAsDarv = staraDarv;
+        m_main.currUserAsPlomek = staraPlomek;
+        message(e.Message(), common::mtError);
+        return;
+    }
+    quInvalidTmp.Close();
+    osOracleTMP.LogOff();
+    m_main.currUserAsDarv = staraDarv;
+    m_main.currUserAsPlomek = staraPlomek;
+    model->SetDataSet(&quInvalid);
+    try {
+        quInvalid.Close();
+        quInvalid.Open();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+    m_main.pAutoG = false;
+    meProcedura->clear();
+}
+
+QWidget *TfmMoreUsers::buildErrorsPage()
+{
+    QWidget *w = page(QStringLiteral("TabErrors"));
+    auto *l = new QVBoxLayout(w);
+    auto *grids = new QHBoxLayout;
+    DBGrid1 = grid(w, QStringLiteral("DBGrid1"), quErrorUpor, false);
+    DBGrid2 = grid(w, QStringLiteral("DBGrid2"), quErrors, false);
+    DBGrid3 = grid(w, QStringLiteral("DBGrid3"), quErrorsVrstice, false);
+    grids->addWidget(DBGrid1, 1);
+    grids->addWidget(DBGrid2, 2);
+    l->addLayout(grids);
+    l->addWidget(DBGrid3);
+    auto *row = new QHBoxLayout;
+    btErrorUporOsvezi = new QPushButton(QStringLiteral("&Osveži"), w);
+    btErrorUporOsvezi->setObjectName(QStringLiteral("btErrorUporOsvezi"));
+    btPrevediUpor = new QPushButton(QStringLiteral("&Prevedi invalide za izbrano instalacijo"), w);
+    btPrevediUpor->setObjectName(QStringLiteral("btPrevediUpor"));
+    row->addWidget(btErrorUporOsvezi);
+    row->addWidget(btPrevediUpor);
+    row->addStretch();
+    l->addLayout(row);
+    connect(btErrorUporOsvezi, &QPushButton::clicked, this, &TfmMoreUsers::btErrorUporOsveziClick);
+    connect(btPrevediUpor, &QPushButton::clicked, this, &TfmMoreUsers::btPrevediUporClick);
+    connect(DBGrid1, &QTableView::clicked, this, &TfmMoreUsers::osveziNapakeLastnika);
+    connect(DBGrid2, &QTableView::clicked, this, &TfmMoreUsers::osveziVrsticeNapake);
+    quErrorUpor.SetReadOnly(true);
+    quErrorUpor.SetSQL(QStringLiteral(
+        "select owner, count(*) stevilo from all_objects\n"
+        "where status = 'INVALID'\n"
+        "  and object_type in ('FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', 'TRIGGER', 'VIEW')\n"
+        "  and (owner in (select user_darv from tavo_util.tavo_instalations)\n"
+        "       or owner in (select user_plomek from tavo_util.tavo_instalations)\n"
+        "       or owner in ('DARV', 'TAVO_UTIL'))\n"
+        "group by owner\n"
+        "order by owner"));
+    quErrors.SetReadOnly(true);
+    quErrors.SetSQL(QStringLiteral(
+        "select substr(object_name, 1, 40) object_name, object_type,\n"
+        "       to_char(last_ddl_time, 'DD.MM.YYYY  HH:MI') last_modification,\n"
+        "       decode(object_name, 'GETSEQUENCE', '@', decode(object_type, 'PACKAGE', 'A', 'PACKAGE BODY', 'B', 'C')) poz\n"
+        "from all_objects\n"
+        "where owner = :lastnik and status = 'INVALID'\n"
+        "  and object_type in ('FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'PROCEDURE', 'TRIGGER', 'VIEW')\n"
+        "order by poz, object_type, object_name"));
+    quErrors.DeclareVariable(QStringLiteral("lastnik"), ora::otString);
+    quErrorsVrstice.SetReadOnly(true);
+    quErrorsVrstice.SetSQL(QStringLiteral("select line,position,text,message_number  from all_errors \n"
+                                          "where owner = :lastnik and name = :imeProcedure\n"
+                                          "order by sequence"));
+    quErrorsVrstice.DeclareVariable(QStringLiteral("lastnik"), ora::otString);
+    quErrorsVrstice.DeclareVariable(QStringLiteral("imeProcedure"), ora::otString);
+    return w;
+}
+
+void TfmMoreUsers::btErrorUporOsveziClick()
+{
+    try {
+        quErrorUpor.Close();
+        quErrorUpor.Open();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+        return;
+    }
+    osveziNapakeLastnika();
+}
+
+void TfmMoreUsers::osveziNapakeLastnika()
+{
+    try {
+        quErrors.Close();
+        quErrors.SetVariable(QStringLiteral("lastnik"), quErrorUpor.Active() && !quErrorUpor.IsEmpty()
+                                                            ? quErrorUpor.FieldByName(QStringLiteral("OWNER")).AsString()
+                                                            : QString());
+        quErrors.Open();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+        return;
+    }
+    osveziVrsticeNapake();
+}
+
+void TfmMoreUsers::osveziVrsticeNapake()
+{
+    try {
+        quErrorsVrstice.Close();
+        quErrorsVrstice.SetVariable(QStringLiteral("lastnik"), quErrors.GetVariable(QStringLiteral("lastnik")));
+        quErrorsVrstice.SetVariable(QStringLiteral("imeProcedure"),
+                                    quErrors.Active() && !quErrors.IsEmpty()
+                                        ? quErrors.FieldByName(QStringLiteral("OBJECT_NAME")).AsString()
+                                        : QString());
+        quErrorsVrstice.Open();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+    }
+}
+
+QString TfmMoreUsers::stavekPrevajanja(const QString &owner, const QString &name, const QString &type)
+{
+    QString word = type, option;
+    if (type.startsWith(QStringLiteral("PACKAGE"))) {
+        word = QStringLiteral("PACKAGE");
+        option = type == u"PACKAGE" ? QStringLiteral("PACKAGE") : QStringLiteral("BODY");
+    }
+    return QStringLiteral("ALTER ") + word + u' ' + owner + u'.' + name + QStringLiteral(" COMPILE ") + option;
+}
+
+void TfmMoreUsers::btPrevediUporClick()
+{
+    if (!quErrors.Active() || quErrors.IsEmpty())
+        return;
+    const QString owner = quErrors.GetVariable(QStringLiteral("lastnik")).toString();
+    if (!veljavnoIme(owner)) {
+        message(QStringLiteral("Neveljavno ime uporabnika: ") + owner, common::mtError);
+        return;
+    }
+    quErrors.QueryAllRecords();
+    QList<QPair<QString, QString>> objects;
+    for (int row = 0; row < quErrors.BufferCount(); ++row) {
+        quErrors.MoveTo(row);
+        objects.append({quErrors.FieldByName(QStringLiteral("OBJECT_NAME")).AsString(),
+                        quErrors.FieldByName(QStringLiteral("OBJECT_TYPE")).AsString()});
+    }
+    for (const auto &[name, type] : objects) {
+        QCoreApplication::processEvents();
+        if (!veljavnoIme(name)) {
+            message(QStringLiteral("Neveljavno ime objekta: ") + name, common::mtError);
+            continue;
+        }
+        try {
+            Query(m_main.osOracle, stavekPrevajanja(owner, name, type)).q.Execute();
+        } catch (const ora::EOracleError &) {
+        }
+    }
+    osveziNapakeLastnika();
 }
 
 // --- "Brisi skripte"

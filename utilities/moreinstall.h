@@ -86,6 +86,24 @@ public:
     void edBrisiSkripteManjseExit();
     void sbBrisaneSkripteDblClick();
 
+    // --- "Invalidni objekti" (re-creation) and "Napake"
+    ora::TOracleDataSet quInvalidTmp, quErrorUpor, quErrors, quErrorsVrstice;
+    QPlainTextEdit *meProcedura = nullptr;
+    QPushButton *btPrevediInvalide = nullptr;
+    QTableView *DBGrid1 = nullptr, *DBGrid2 = nullptr, *DBGrid3 = nullptr;
+    QPushButton *btErrorUporOsvezi = nullptr, *btPrevediUpor = nullptr;
+    // The text that re-creates the current object of ds (owned by owner),
+    // read in ds's session; empty when the dictionary no longer has it.
+    QString sestaviIzvorObjekta(ora::TOracleDataSet &ds, const QString &owner);
+    void DBGUserNapakeCellClick();
+    void prevediInvalideInstalacije();
+    void btErrorUporOsveziClick();
+    void osveziNapakeLastnika();
+    void osveziVrsticeNapake();
+    void btPrevediUporClick();
+    // The statement that recompiles an object in place.
+    static QString stavekPrevajanja(const QString &owner, const QString &name, const QString &type);
+
     // --- "Popravi napake iz LOG datoteke"
     QTableView *dbgLog = nullptr;
     QPushButton *btTavoEXS = nullptr;
@@ -162,6 +180,7 @@ private:
     QWidget *buildUsersPage();
     QWidget *buildInvalidPage();
     QWidget *buildScriptsPage();
+    QWidget *buildErrorsPage();
     QWidget *buildDeletePage();
     QWidget *buildLogPage();
     QWidget *page(const QString &name);

@@ -595,5 +595,83 @@ TEST_F(MoreInstallTest, CopyOfAnInstallationsOwnScriptLog)
     EXPECT_EQ(messages.join('|').toStdString(), "Podatki že obstajajo v TAVO_UTIL.TAVO_EXS !!!");
 }
 
+TEST_F(MoreInstallTest, InvalidObjectsReCreatedForTheInstallation)
+{
+    const Installation one = makeInstallation(1, db.alias());
+    superExec("UPDATE tavo_util.tavo_instalations SET username = user_darv");
+    execAs("SYSTEM", pw("SYSTEM"), {"GRANT CREATE PROCEDURE, CREATE VIEW TO " + one.darv});
+    // Units naming DARV objects that only the installation's schema has.
+    execAs(one.darv, userPw(one.darv),
+           {"create table MI_T (A number)",
+            "create or replace function GETSEQUENCE return number as n number; begin "
+            "select count(*) into n from DARV.MI_T; return n; end;",
+            "create or replace package MI_PCK as function f(p number) return number; end;",
+            "create or replace package body MI_PCK as function f(p number) return number is begin "
+            "return p; end; end;",
+            "create or replace procedure MI_PROC as n number; begin n := DARV.MI_PCK.f(1); end;",
+            "create or replace procedure MI_BAD as begin insert into DARV.MI_NONE values (1); end;",
+            "create or replace force view MI_VA as select * from DARV.MI_NONE",
+            "create or replace force view MI_VB as select * from DARV.MI_T"});
+    // The import left the package invalid too.
+    superExec("UPDATE sys.ora_unit SET status = 'INVALID' WHERE owner = '" + one.darv.toLower() +
+              "' AND name = 'MI_PCK'");
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.tabInvalid);
+    const auto listed = [&](ora::TOracleDataSet &ds) {
+        QStringList rows;
+        ds.QueryAllRecords();
+        for (int r = 0; r < ds.BufferCount(); ++r)
+            rows << ds.BufferText(r, ds.FieldByName("OBJECT_NAME").Index()) + "/" +
+                        ds.BufferText(r, ds.FieldByName("OBJECT_TYPE").Index());
+        return rows;
+    };
+    EXPECT_EQ(listed(f.quInvalid).join(',').toStdString(),
+              "GETSEQUENCE/FUNCTION,MI_PCK/PACKAGE,MI_PCK/PACKAGE BODY,MI_BAD/PROCEDURE,MI_PROC/PROCEDURE,MI_VA/VIEW,"
+              "MI_VB/VIEW");
+    f.DBGUserNapake->setCurrentIndex(f.DBGUserNapake->model()->index(4, 0));
+    emit f.DBGUserNapake->clicked(f.DBGUserNapake->currentIndex());
+    EXPECT_TRUE(f.meProcedura->toPlainText().startsWith("CREATE OR REPLACE procedure MI_PROC")) 
+        << f.meProcedura->toPlainText().toStdString();
+    EXPECT_TRUE(f.sestaviIzvorObjekta(f.quInvalid, one.darv).endsWith("DARV.MI_PCK.f(1); end;\r\n"));
+
+    fm->ctx.currUserAsPlomek = "KEEP_P";
+    f.btPrevediInvalide->click();
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].contains("ORA-00942")) << messages[0].toStdString();
+    EXPECT_EQ(asSystem("select object_name || '/' || object_type || '/' || status from dba_objects where owner = '" +
+                       one.darv + "' and object_type <> 'TABLE' order by object_name, object_type").toStdString(),
+              "GETSEQUENCE/FUNCTION/VALID,MI_BAD/PROCEDURE/INVALID,MI_PCK/PACKAGE/VALID,MI_PCK/PACKAGE BODY/VALID,"
+              "MI_PROC/PROCEDURE/VALID,MI_VA/VIEW/INVALID,MI_VB/VIEW/INVALID");
+    EXPECT_EQ(fm->ctx.currUserAsDarv, one.darv);
+    EXPECT_EQ(fm->ctx.currUserAsPlomek, "KEEP_P");
+    EXPECT_TRUE(f.osOracleTMP.Connected());
+
+    // "Napake": the owners with invalid units, their objects and error lines;
+    // recompiling in place (no substitution) mends what the new table
+    // completes and leaves the views that still name DARV.
+    f.pcMU->setCurrentWidget(f.TabErrors);
+    QStringList owners;
+    for (int r = 0; r < f.quErrorUpor.BufferCount(); ++r)
+        owners << f.quErrorUpor.BufferText(r, 0);
+    ASSERT_TRUE(owners.contains(one.darv)) << owners.join(',').toStdString();
+    f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(int(owners.indexOf(one.darv)), 0));
+    emit f.DBGrid1->clicked(f.DBGrid1->currentIndex());
+    EXPECT_EQ(listed(f.quErrors).join(',').toStdString(), "MI_BAD/PROCEDURE,MI_VA/VIEW,MI_VB/VIEW");
+    EXPECT_FALSE(f.quErrorsVrstice.IsEmpty());
+    execAs(one.darv, userPw(one.darv), {"create table MI_NONE (A number)"});
+    f.btPrevediUpor->click();
+    EXPECT_EQ(listed(f.quErrors).join(',').toStdString(), "MI_VA/VIEW,MI_VB/VIEW");
+}
+
+TEST(MoreInstallStatements, RecompileStatementPerType)
+{
+    for (const auto &[type, statement] : QList<QPair<QString, QString>>{
+             {"PACKAGE", "ALTER PACKAGE D1.P COMPILE PACKAGE"},
+             {"PACKAGE BODY", "ALTER PACKAGE D1.P COMPILE BODY"},
+             {"PROCEDURE", "ALTER PROCEDURE D1.P COMPILE "},
+             {"VIEW", "ALTER VIEW D1.P COMPILE "}})
+        EXPECT_EQ(TfmMoreUsers::stavekPrevajanja("D1", "P", type), statement);
+}
+
 } // namespace
 } // namespace tavo::test
