@@ -8,6 +8,8 @@
 #include "oracle/dataset/oraclenavigator.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
 #include "workbench/execscr.h"
 
 #include <QButtonGroup>
@@ -15,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1645,6 +1648,35 @@ QWidget *TfmMoreUsers::buildLogPage()
     btTavoEXS->setObjectName(QStringLiteral("btTavoEXS"));
     btTavoEXS->setToolTip(QStringLiteral("Instalacijska tabela, ki se mora nahajati na DARV uporabniku v EXPORT datoteki"));
     connect(btTavoEXS, &QPushButton::clicked, this, &TfmMoreUsers::btTavoEXSClick);
+    auto *dir = new QHBoxLayout;
+    dir->addWidget(new QLabel(QStringLiteral("Log dir: "), w));
+    edLogFile = new QLineEdit(QStringLiteral("c:\\importlog\\"), w);
+    edLogFile->setObjectName(QStringLiteral("edLogFile"));
+    dir->addWidget(edLogFile);
+    l->addLayout(dir);
+    meLogFile = new QPlainTextEdit(w);
+    meLogFile->setObjectName(QStringLiteral("meLogFile"));
+    meTrigg = new QPlainTextEdit(w);
+    meTrigg->setObjectName(QStringLiteral("meTrigg"));
+    meTrigg->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto *memos = new QHBoxLayout;
+    memos->addWidget(meLogFile);
+    memos->addWidget(meTrigg);
+    l->addLayout(memos);
+    Button1 = new QPushButton(QStringLiteral("Preberi"), w);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    connect(Button1, &QPushButton::clicked, this, &TfmMoreUsers::Button1Click);
+    btIzvedi = new QPushButton(QStringLiteral("&Popravi napake iz LOGa"), w);
+    btIzvedi->setObjectName(QStringLiteral("btIzvedi"));
+    btIzvedi->setToolTip(QStringLiteral("LOG datoteki morata imeti IME INSTANCE (npr. DZAS1.LOG, PZAS1.LOG)"));
+    connect(btIzvedi, &QPushButton::clicked, this, &TfmMoreUsers::btIzvediClick);
+    btPrevediSpecialneBloke = new QPushButton(QStringLiteral("Prevedi posebnosti"), w);
+    btPrevediSpecialneBloke->setObjectName(QStringLiteral("btPrevediSpecialneBloke"));
+    btPrevediSpecialneBloke->setToolTip(QStringLiteral("prevedi AUDIT procedure(na poddirektoriju MU_proc)"));
+    connect(btPrevediSpecialneBloke, &QPushButton::clicked, this, &TfmMoreUsers::btPrevediSpecialneBlokeClick);
+    row->addWidget(Button1);
+    row->addWidget(btIzvedi);
+    row->addWidget(btPrevediSpecialneBloke);
     row->addWidget(btTavoEXS);
     row->addStretch();
     l->addLayout(row);
@@ -1657,6 +1689,175 @@ void TfmMoreUsers::dbgLogCellClick()
     setCurrentInstallation(inst);
     trenutniLastnik = inst.darv;
     laUpor->setText(inst.darv);
+}
+
+QString TfmMoreUsers::odstraniNarekovaje(const QString &line)
+{
+    return QString(line).remove(u'"');
+}
+
+QString TfmMoreUsers::odstraniVodilnePresledke(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    return text.mid(i);
+}
+
+QList<TfmMoreUsers::LogTrigger> TfmMoreUsers::triggerjiIzLoga(const QStringList &lines)
+{
+    QList<LogTrigger> found;
+    bool inStatement = false, wrapped = false;
+    int depth = 0;
+    LogTrigger t;
+    for (const QString &raw : lines) {
+        if (!inStatement) {
+            if (raw.contains(QStringLiteral("CREATE TRIGGER"))) {
+                t.head = t.statement = odstraniNarekovaje(raw);
+                depth = 0;
+                wrapped = false;
+                inStatement = true;
+            }
+            continue;
+        }
+        // A plain text search: BEGIN in a comment or a string counts too.
+        if (raw.toUpper().contains(QStringLiteral("BEGIN")))
+            ++depth;
+        const QString line = odstraniNarekovaje(raw);
+        const bool end = line.toUpper().contains(QStringLiteral("END;"));
+        bool complete = false;
+        if (end) {
+            --depth;
+            complete = depth == 0;
+        }
+        // The log wraps a long line: its continuation joins it directly.
+        if (wrapped && !end)
+            t.statement += odstraniVodilnePresledke(line.mid(1)).left(100);
+        else
+            t.statement += QStringLiteral("\r\n") + line;
+        wrapped = line.size() >= 77;
+        if (complete) {
+            found << t;
+            inStatement = false;
+        }
+    }
+    return found;
+}
+
+QString TfmMoreUsers::logDatoteka(bool plomek) const
+{
+    const QString darv = m_main.currUserAsDarv;
+    const QString name = plomek ? QStringLiteral("p") + darv.mid(1) + QStringLiteral(".log") : darv + QStringLiteral(".log");
+    // The edit's text is a prefix of the old platform's form.
+    const platform::SplitPath where = platform::splitPath(platform::mapWindowsPath(edLogFile->text()));
+    return platform::fileInFolder(where.folder, where.fileName + name);
+}
+
+namespace {
+
+// The text of a file of the old platform (Windows-1250); false when it
+// cannot be read.
+bool beriDatoteko(const QString &path, QString &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    text = platform::fromAnsi(f.readAll());
+    return true;
+}
+
+} // namespace
+
+void TfmMoreUsers::Button1Click()
+{
+    if (!veljavnoIme(m_main.currUserAsDarv)) {
+        message(QStringLiteral("Neveljavno ime uporabnika: ") + m_main.currUserAsDarv, common::mtError);
+        return;
+    }
+    QString text;
+    if (beriDatoteko(logDatoteka(false), text))
+        meLogFile->setPlainText(text);
+}
+
+void TfmMoreUsers::btIzvediClick()
+{
+    const Installation inst = currentInst();
+    if (!veljavnoIme(m_main.currUserAsDarv)) {
+        message(QStringLiteral("Neveljavno ime uporabnika: ") + m_main.currUserAsDarv, common::mtError);
+        return;
+    }
+    // Both passes' failures stay listed.
+    meTrigg->clear();
+    for (const bool plomek : {false, true}) {
+        QString text;
+        if (!beriDatoteko(logDatoteka(plomek), text))
+            continue;
+        meLogFile->setPlainText(text);
+        if (!prijava(plomek ? QStringLiteral("PLOMEK") : QStringLiteral("DARV"), inst.instance))
+            continue;
+        osOracleTMP.LogOff();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        for (const LogTrigger &t : triggerjiIzLoga(text.split(u'\n'))) {
+            QCoreApplication::processEvents();
+            try {
+                Query(m_main.osOracle, m_main.zamenjave(t.statement, QStringLiteral("SKRIPTA"))).q.Execute();
+            } catch (const ora::EOracleError &) {
+                meTrigg->appendPlainText(QStringLiteral("NOK:  ") + t.head);
+            }
+        }
+    }
+    message(QStringLiteral("KONEC PREVAJANJA NAPAK IZ LOG DATOTEKE!"));
+}
+
+bool TfmMoreUsers::izvediDatotekoMU(const QString &file)
+{
+    const QString folder = platform::programDir() + QStringLiteral("/MU_proc");
+    QString text;
+    if (!beriDatoteko(platform::fileInFolder(folder, file), text) || text.trimmed().isEmpty())
+        return false;
+    try {
+        Query(osOracleTMP, m_main.zamenjave(text, QStringLiteral("SKRIPTA"))).q.Execute();
+    } catch (const ora::EOracleError &) {
+        return false;
+    }
+    return true;
+}
+
+void TfmMoreUsers::btPrevediSpecialneBlokeClick()
+{
+    const Installation inst = currentInst();
+    const QString user = m_main.currUserAsDarv;
+    if (!veljavnoIme(user)) {
+        message(QStringLiteral("Neveljavno ime uporabnika: ") + user, common::mtError);
+        return;
+    }
+    if (osOracleTMP.Connected())
+        osOracleTMP.LogOff();
+    try {
+        osOracleTMP.LogOn(user, m_main.currPassAsDarv, inst.instance);
+    } catch (const ora::EOracleError &) {
+        message(QStringLiteral("Neuspešna prijava na instanco:") + inst.instance + QStringLiteral("  uporabnik:") + user,
+                common::mtError);
+        return;
+    }
+    int napake = 0;
+    izvediDDL(QStringLiteral("DROP TRIGGER ") + user + QStringLiteral(".BTPR107PAR"), false);
+    if (!izvediDatotekoMU(QStringLiteral("bt107par.sql")))
+        ++napake;
+    izvediDDL(QStringLiteral("DROP PACKAGE ") + user + QStringLiteral(".PCKAUDITSERVER"), false);
+    for (const char *file : {"PckaudclMU.sql", "PcbaudclMU.sql", "au101up0.sql", "AU210REQ.sql", "au231con.sql",
+                             "au232po0.sql", "au260ak0.sql", "AU262ST0.SQL", "AU267PS0.SQL", "au500DG0.sql",
+                             "au500HC0.SQL", "au500lab.sql", "au513pb0.sql"}) {
+        QCoreApplication::processEvents();
+        if (!izvediDatotekoMU(QString::fromLatin1(file)))
+            ++napake;
+    }
+    osveziSeznamInstalacij();
+    osOracleTMP.LogOff();
+    QString text = QStringLiteral("Prevedene procedure in triggerji za Audit  ");
+    if (napake > 0)
+        text += QStringLiteral(" z ") + QString::number(napake) + QStringLiteral(" napak");
+    message(text);
 }
 
 void TfmMoreUsers::btTavoEXSClick()

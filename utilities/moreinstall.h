@@ -107,6 +107,26 @@ public:
     // --- "Popravi napake iz LOG datoteke"
     QTableView *dbgLog = nullptr;
     QPushButton *btTavoEXS = nullptr;
+    QPlainTextEdit *meLogFile = nullptr, *meTrigg = nullptr;
+    QLineEdit *edLogFile = nullptr;
+    QPushButton *Button1 = nullptr, *btIzvedi = nullptr, *btPrevediSpecialneBloke = nullptr;
+    static QString odstraniNarekovaje(const QString &line);
+    static QString odstraniVodilnePresledke(const QString &text);
+    // The complete CREATE TRIGGER statements of an import log, each with
+    // its first line; a statement the log ends inside is left out.
+    struct LogTrigger
+    {
+        QString head, statement;
+    };
+    static QList<LogTrigger> triggerjiIzLoga(const QStringList &lines);
+    // The import log of the chosen installation's DARV or PLOMEK user.
+    QString logDatoteka(bool plomek) const;
+    void Button1Click();
+    void btIzvediClick();
+    // One audit file of the program's MU_proc folder, substituted and run
+    // in the own session; false when it is missing, empty or refused.
+    bool izvediDatotekoMU(const QString &file);
+    void btPrevediSpecialneBlokeClick();
     void dbgLogCellClick();
     void btTavoEXSClick();
 

@@ -673,5 +673,110 @@ TEST(MoreInstallStatements, RecompileStatementPerType)
         EXPECT_EQ(TfmMoreUsers::stavekPrevajanja("D1", "P", type), statement);
 }
 
+TEST(MoreInstallLog, TriggerStatementsOfAnImportLog)
+{
+    const QString wrappedLine = "   if :new.WHO is null then :new.WHO := 'abcdefghijklmnopqrstuvwxyz012345678'";
+    ASSERT_EQ(wrappedLine.size(), 77);
+    const QStringList log = {
+        "IMP-00017: following statement failed with ORACLE error 942:",
+        " \"CREATE TRIGGER \"DARV\".T1 BEFORE INSERT ON \"DARV\".\"MU_T\" FOR EACH ROW \"",
+        " \"BEGIN\"",
+        " \"  -- no BEGIN here, but it counts\"",
+        " \"  BEGIN\"",
+        "\"" + wrappedLine + "\"",
+        " \"      ; end if;\"",
+        " \"  END;\"",
+        " \"  END;\"",
+        " \"END;\"",
+        "IMP-00017: following statement failed with ORACLE error 942:",
+        " \"CREATE TRIGGER \"DARV\".T2 AFTER DELETE ON \"DARV\".\"MU_T\" \"",
+        " \"BEGIN\"",
+        " \"  null;\"",
+    };
+    const auto found = TfmMoreUsers::triggerjiIzLoga(log);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].head.toStdString(), " CREATE TRIGGER DARV.T1 BEFORE INSERT ON DARV.MU_T FOR EACH ROW ");
+    EXPECT_EQ(found[0].statement.toStdString(),
+              " CREATE TRIGGER DARV.T1 BEFORE INSERT ON DARV.MU_T FOR EACH ROW \r\n BEGIN\r\n   -- no BEGIN here, but it "
+              "counts\r\n   BEGIN\r\n" + wrappedLine.toStdString() + "; end if;\r\n   END;\r\n   END;\r\n END;");
+    EXPECT_EQ(TfmMoreUsers::odstraniNarekovaje(" \"a\"\"b\" "), " ab ");
+    EXPECT_EQ(TfmMoreUsers::odstraniVodilnePresledke("   a b "), "a b ");
+}
+
+TEST_F(MoreInstallTest, TriggersFromTheImportLogAndTheAuditFiles)
+{
+    const Installation one = makeInstallation(1, db.alias());
+    superExec("UPDATE tavo_util.tavo_instalations SET username = user_darv");
+    execAs("SYSTEM", pw("SYSTEM"), {"GRANT CREATE TRIGGER, CREATE PROCEDURE, CREATE VIEW TO " + one.darv,
+                                    "GRANT CREATE ANY TRIGGER TO DARV"});
+    withLogParam(one.darv);
+    const QString logs = m_root.path() + "/importlog/";
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const QString wrapped = "   :new.WHO := substr('abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqr";
+    ASSERT_EQ(wrapped.size(), 77);
+    writeFile(logs + one.darv.toLower() + ".LOG",
+              platform::toAnsi(QStringList{
+                  ". importing DARV's objects into " + one.darv,
+                  " \"CREATE TRIGGER \"DARV\".MI_TRG1 BEFORE INSERT ON \"DARV\".\"MU_T\" FOR EACH ROW \"",
+                  " \"BEGIN\"",
+                  " \"" + wrapped + "\"",
+                  " \"  stu', 1, 5);\"",
+                  " \"  /* BEGIN */ IF :new.KDAJ IS NULL THEN BEGIN :new.KDAJ := SYSDATE; END; END IF;\"",
+                  " \"END;\"",
+                  " \"CREATE TRIGGER \"DARV\".MI_TRG2 BEFORE INSERT ON \"DARV\".\"NO_SUCH\" FOR EACH ROW \"",
+                  " \"BEGIN NULL; END;\"",
+                  "Import terminated successfully with warnings."}
+                                  .join("\r\n")));
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.tabLogFile);
+    f.dbgLog->setCurrentIndex(f.dbgLog->model()->index(0, 0));
+    emit f.dbgLog->clicked(f.dbgLog->currentIndex());
+    f.edLogFile->setText(logs);
+    f.Button1->click();
+    EXPECT_TRUE(f.meLogFile->toPlainText().contains("MI_TRG1"));
+    f.btIzvedi->click();
+    EXPECT_EQ(messages, QStringList{"KONEC PREVAJANJA NAPAK IZ LOG DATOTEKE!"});
+    EXPECT_EQ(f.meTrigg->toPlainText().toStdString(),
+              "NOK:   CREATE TRIGGER DARV.MI_TRG2 BEFORE INSERT ON DARV.NO_SUCH FOR EACH ROW ");
+    EXPECT_EQ(asSystem("select trigger_name from dba_triggers where owner = '" + one.darv + "'"), "MI_TRG1");
+    execAs(one.darv, userPw(one.darv), {"insert into MU_T (WHO) values (null)"});
+    EXPECT_EQ(asSystem("select WHO || '/' || nvl2(KDAJ, 'D', '-') from " + one.darv + ".MU_T").toStdString(),
+              "abcde/D");
+
+    // The audit files: one missing, one refused.
+    const QString mu = progDir() + "/MU_proc/";
+    ASSERT_TRUE(QDir().mkpath(mu));
+    int n = 0;
+    for (const char *file : {"bt107par.sql", "PckaudclMU.sql", "PcbaudclMU.sql", "AU101UP0.SQL", "AU210REQ.sql",
+                             "au231con.sql", "au232po0.sql", "au260ak0.sql", "AU262ST0.SQL", "AU267PS0.SQL",
+                             "au500DG0.sql", "au500HC0.SQL", "au500lab.sql"})
+        writeFile(mu + file, QString("CREATE OR REPLACE PROCEDURE DARV.MI_AU%1 AS BEGIN NULL; END;").arg(++n).toUtf8());
+    writeFile(mu + "au500lab.sql", "CREATE OR REPLACE VIEW DARV.MI_AUV AS SELECT * FROM DARV.NO_SUCH");
+    messages.clear();
+    f.btPrevediSpecialneBloke->click();
+    EXPECT_EQ(messages, QStringList{"Prevedene procedure in triggerji za Audit   z 2 napak"});
+    EXPECT_EQ(asSystem("select count(*) from dba_objects where owner = '" + one.darv +
+                       "' and object_name like 'MI_AU%' and status = 'VALID'"),
+              "12");
+    EXPECT_FALSE(f.osOracleTMP.Connected());
+}
+
+TEST_F(MoreInstallTest, AnInvalidRegisteredNameReachesNoStatementOrFile)
+{
+    superExec("INSERT INTO tavo_util.tavo_instalations (userindex, username, instance, user_darv, pass_darv) VALUES "
+              "(1, 'I1', '" + db.alias() + "', 'X;DROP', 'p')");
+    TfmMoreUsers &f = openForm();
+    f.pcMU->setCurrentWidget(f.tabLogFile);
+    for (QPushButton *b : {f.Button1, f.btIzvedi, f.btPrevediSpecialneBloke}) {
+        messages.clear();
+        b->click();
+        EXPECT_EQ(messages, QStringList{"Neveljavno ime uporabnika: X;DROP"}) << b->objectName().toStdString();
+    }
+    f.pcMU->setCurrentWidget(f.tabInvalid);
+    messages.clear();
+    f.btPrevediInvalide->click();
+    EXPECT_EQ(messages, QStringList{"Neveljavno ime uporabnika: X;DROP"});
+}
+
 } // namespace
 } // namespace tavo::test
