@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "workbench/about.h"
 #include "workbench/allgrant.h"
+#include "workbench/cmpstru.h"
 #include "workbench/editpl.h"
 #include "workbench/mastdeta.h"
 #include "workbench/plstru.h"
@@ -201,6 +202,11 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
                   [this](QObject *) { TfmMasterDetail::open(ctx); });
     setRunCommand(QStringLiteral("GRANT"), [this](const QStringList &args) {
         TfmGrantAll::runAutomatic(ctx, args.value(0), args.value(1));
+    });
+    // Schema comparison; COMPARE runs it unattended.
+    setCommand(QStringLiteral("mmCompare2"), [this] { (new TfmCmpStru(ctx))->show(); });
+    setRunCommand(QStringLiteral("COMPARE"), [this](const QStringList &args) {
+        TfmCmpStru::runAutomatic(ctx, args.value(0), args.value(1), args.value(2));
     });
     // Structure validation; CHECK_TABLES runs it unattended.
     setCommand(QStringLiteral("mmChecktables"), [this] { openValiStru(ctx); });
