@@ -171,4 +171,36 @@ TEST_F(InstallTest, ACleanScriptEndsAndRunsAgain)
     EXPECT_EQ(texts, QStringList({QStringLiteral("END OF INSTALATION")}));
 }
 
+TEST_F(InstallTest, TheShippedScriptRunsTwiceWithEveryUnitValid)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVO_INSTALL_SCRIPT), dir.filePath(QStringLiteral("VLKEXE33.SQL"))));
+    // A fresh database: the units of the script gone, so that the first run makes them.
+    for (const char *sql : {"DROP FUNCTION tavo_util.showlock", "DROP PACKAGE tavo_util.tavo_sys"}) {
+        ora::TOracleSession s;
+        logOn(s, QStringLiteral("TAVO_UTIL"));
+        ora::TOracleQuery q;
+        q.SetSession(&s);
+        q.SetSQL(QString::fromLatin1(sql));
+        q.Execute();
+    }
+    ASSERT_EQ(value("SELECT count(*) FROM sys.dba_objects WHERE owner = 'TAVO_UTIL' AND object_name IN ('SHOWLOCK', "
+                    "'TAVO_SYS')"),
+              QStringLiteral("0"));
+    TfmInstall *f = start(QStringLiteral("TAVO_UTIL"));
+    f->btInstalacija->click();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("END OF INSTALATION")}));
+    fm->mnInstalacija->trigger();
+    f = qobject_cast<TfmInstall *>(fm->mdiArea->activeSubWindow()->widget());
+    texts.clear();
+    f->btInstalacija->click();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("END OF INSTALATION")}));
+    // The pieces' units, the package bodies among them, all there and valid.
+    EXPECT_EQ(value("SELECT string_agg(object_type, ',' ORDER BY object_type) FROM sys.dba_objects WHERE owner = "
+                    "'TAVO_UTIL' AND object_name IN ('SHOWLOCK', 'TAVO_SYS')"),
+              QStringLiteral("FUNCTION,PACKAGE,PACKAGE BODY"));
+    EXPECT_EQ(value("SELECT count(*) FROM sys.dba_objects WHERE owner = 'TAVO_UTIL' AND object_type IN ('PROCEDURE', "
+                    "'FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'TRIGGER', 'TYPE') AND status <> 'VALID'"),
+              QStringLiteral("0"));
+}
+
 } // namespace

@@ -1,0 +1,25 @@
+# cmake -DOUT=file -DPIECES=a.sql;b.sql -P join.cmake
+# Each piece starts on a line of its own; the text is written in Windows-1250, as TAVO_MON
+# reads its scripts.
+if(NOT PIECES)
+  message(FATAL_ERROR "no install script pieces")
+endif()
+set(text "")
+foreach(piece IN LISTS PIECES)
+  file(READ ${piece} part)
+  string(REGEX REPLACE "[ \t\r\n]+$" "" part "${part}")
+  # The next piece must not run on into this piece's last statement.
+  if(NOT part MATCHES "(^|\n)[ \t]*/$")
+    message(FATAL_ERROR "${piece}: the last statement is not ended by a line \"/\"")
+  endif()
+  string(APPEND text "${part}\n")
+endforeach()
+get_filename_component(dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${dir})
+file(WRITE ${OUT}.utf8 "${text}")
+execute_process(COMMAND iconv -f UTF-8 -t WINDOWS-1250 -o ${OUT}.tmp ${OUT}.utf8 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "an install script piece is not Windows-1250 text")
+endif()
+file(REMOVE ${OUT}.utf8)
+file(RENAME ${OUT}.tmp ${OUT})
