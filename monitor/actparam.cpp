@@ -2,6 +2,7 @@
 
 #include "common/kript.h"
 #include "monitor/dialogs.h"
+#include "monitor/tkpsort.h"
 #include "oracle/oraclequery.h"
 
 namespace tavo::monitor {
@@ -53,6 +54,7 @@ TfmActive::TfmActive(MonitorContext &fmMonitor, QWidget *parent)
 
     connect(btShrani, &QPushButton::clicked, this, &TfmActive::btShraniClick);
     connect(btIzhod, &QPushButton::clicked, this, &TfmActive::btIzhodClick);
+    connect(btTkprofSort, &QToolButton::clicked, this, &TfmActive::btTkprofSortClick);
 }
 
 void TfmActive::FormActivate()
@@ -111,6 +113,15 @@ void TfmActive::btShraniClick()
         return;
     }
     close();
+}
+
+void TfmActive::btTkprofSortClick()
+{
+    TfmTkprofSort form(m_fmMonitor, this);
+    form.edSort->setText(edTkprofSort->text());
+    execModal(form);
+    // "&Zapri" leaves the main window's list as it was, so the edit shows that one.
+    edTkprofSort->setText(m_fmMonitor.currTkprofSort);
 }
 
 void TfmActive::btIzhodClick()

@@ -26,6 +26,7 @@ public slots:
     void FormActivate();
     void btShraniClick();
     void btIzhodClick();
+    void btTkprofSortClick();
 
 private:
     MonitorContext &m_fmMonitor;

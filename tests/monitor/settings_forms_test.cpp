@@ -6,8 +6,10 @@
 #include "monitor/actparam.h"
 #include "monitor/gesla.h"
 #include "monitor/monitor.h"
+#include "monitor/tkpsort.h"
 #include "platform/inifile.h"
 
+#include <QCheckBox>
 #include <QTest>
 
 using namespace tavo;
@@ -17,6 +19,7 @@ using monitor::MonitorContext;
 using monitor::TfmActive;
 using monitor::TfmGesla;
 using monitor::TfmMonitor;
+using monitor::TfmTkprofSort;
 
 namespace {
 
@@ -201,6 +204,66 @@ TEST_F(SettingsFormsTest, GeslaMenuOpensAFurtherInstanceThatOnlyHides)
     g->btKonec->click();
     EXPECT_FALSE(g->isVisible());
     EXPECT_EQ(fm.findChildren<TfmGesla *>().size(), 1);
+}
+
+// The sort form from the settings form's button beside "Tkprof/Sortiranje:": the boxes follow the
+// list, the list follows the boxes, and only "&Shrani" stores it in the main window.
+TEST_F(SettingsFormsTest, TkprofSortFormEditsTheSortListOfTheSettings)
+{
+    LogonScript script;
+    script.queue << as("DARV");
+    TfmMonitor fm(TAVO_MON_FILE);
+    fm.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.shown > 0; }));
+    fm.mnNastavitve->trigger();
+    auto *active = fm.findChild<TfmActive *>();
+    ASSERT_TRUE(active);
+
+    auto checked = [](const TfmTkprofSort &f) {
+        QStringList out;
+        for (QCheckBox *cb : f.cbOptions)
+            if (cb->isChecked())
+                out << cb->objectName().mid(2);
+        return out;
+    };
+    // Each opening runs the form the way a user would: shown, a few boxes clicked, then a button.
+    struct Case
+    {
+        QString edit, before;
+        QStringList shownChecked, clicks;
+        bool save;
+        QString listAfter, stored;
+    } cases[] = {
+        {"PRSCPU,EXECPU", "", {"PRSCPU", "EXECPU"}, {"PRSCPU"}, true, "EXECPU", "EXECPU"},
+        {"PRSCPU,EXECPU", "", {"PRSCPU", "EXECPU"}, {"PRSCPU", "EXECPU"}, true, "", ""},
+        {"", "", {}, {"FCHROW", "EXECNT"}, true, "FCHROW,EXECNT", "FCHROW,EXECNT"},
+        {"EXECNT", "FCHROW", {"EXECNT"}, {"PRSCNT"}, false, "EXECNT,PRSCNT", "FCHROW"},
+        // A key no box names is dropped by the boxes.
+        {"FCHELA,XYZ", "", {"FCHELA"}, {}, true, "FCHELA", "FCHELA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit.toStdString() + " / " + c.clicks.join(",").toStdString());
+        fm.ctx.currTkprofSort = c.before;
+        active->edTkprofSort->setText(c.edit);
+        int opened = 0;
+        const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+            ++opened;
+            auto &f = dynamic_cast<TfmTkprofSort &>(d);
+            EXPECT_EQ(f.windowTitle(), "TKPROF sortirni parametri");
+            f.show();
+            EXPECT_EQ(checked(f), c.shownChecked);
+            for (const QString &o : c.clicks)
+                f.box(o)->click();
+            EXPECT_EQ(f.edSort->text(), c.listAfter);
+            (c.save ? f.btShrani : f.btZapri)->click();
+            return f.result();
+        });
+        active->btTkprofSort->click();
+        monitor::setModalHook(old);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(fm.ctx.currTkprofSort, c.stored);
+        EXPECT_EQ(active->edTkprofSort->text(), c.stored);
+    }
 }
 
 } // namespace
