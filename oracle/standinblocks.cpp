@@ -57,8 +57,13 @@ char StandinConnection::routineKind(const QString &schema, const QString &name)
                                   "WHERE p.proname = $2::text AND (ns.nspname = $1::text OR ($1::text IS NULL "
                                   "AND ns.nspname = ANY (current_schemas(true)))) LIMIT 1",
                                   &params, false}});
-    const char kind = firstError(r) < 0 && PQntuples(r[0].get()) > 0 ? PQgetvalue(r[0].get(), 0, 0)[0] : char(0);
-    routineKinds_.insert(key, kind);
+    if (firstError(r) >= 0)
+        return '?';   // not known: the call decides at run time
+    const char kind = PQntuples(r[0].get()) > 0 ? PQgetvalue(r[0].get(), 0, 0)[0] : char(0);
+    // A missing routine may be created by the next statement (in this session or another):
+    // only an answer that names a routine is kept.
+    if (kind)
+        routineKinds_.insert(key, kind);
     return kind;
 }
 

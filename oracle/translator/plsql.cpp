@@ -155,6 +155,7 @@ private:
     bool commits = false;
     int failSi = -1;
     QString failWhat;
+    QString failPls;   // set when the refusal is Oracle's own compile error, not a restriction
 };
 
 int Block::semicolon(int i) const
@@ -1004,8 +1005,22 @@ bool Block::callStatement(int i, int semi)
         target = t.text;
         if (t.schema == u"dbms_sql" && t.name == u"parse")
             target = QStringLiteral("sys.ora_dbms_sql_parse"); // parses Oracle text, runs DDL at once
-        else if (ctx.routineKind)
-            procedure = ctx.routineKind(t.schema, t.name) == 'p';
+        else if (ctx.routineKind) {
+            const char kind = ctx.routineKind(t.schema, t.name);
+            if (kind == 0) {
+                // Oracle compiles the whole block first: a call of nothing refuses the block
+                // before any statement runs, not at the call (where WHEN OTHERS would catch it).
+                if (failSi < 0) {
+                    QString written;
+                    for (int k = i; k <= last; ++k)
+                        written += rw.isOp(k, ".") ? QStringLiteral(".") : rw.nameOf(k).toUpper();
+                    failPls = t.packaged || (last == i + 2 && rw.isSuppliedPackage(i)) ? QStringLiteral("PLS-00302: component '%1' must be declared").arg(t.name.toUpper())
+                                         : QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(written);
+                }
+                return fail(i, QStringLiteral("call"));
+            }
+            procedure = kind == 'p';
+        }
     }
     if (rw.isOp(last + 1, "(")) {
         const int close = rw.closeParen(last + 1);
@@ -1121,10 +1136,16 @@ bool Block::refuse(Translation &r)
     r.errorOffset = rw.bad() ? rw.badOffset() : rw.count() ? rw.tok(std::max(failSi, 0)).start : 0;
     int line = 0, col = 0;
     lineAndColumn(text, r.errorOffset, &line, &col);
-    r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00999: implementation restriction (may be temporary) %3")
-                       .arg(line)
-                       .arg(col)
-                       .arg(failWhat);
+    if (!failPls.isEmpty() && !rw.bad())
+        r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\n%3\nORA-06550: line %1, column %2:\nPL/SQL: Statement ignored")
+                           .arg(line)
+                           .arg(col)
+                           .arg(failPls);
+    else
+        r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00999: implementation restriction (may be temporary) %3")
+                           .arg(line)
+                           .arg(col)
+                           .arg(failWhat);
     r.sql.clear();
     r.setup.clear();
     return false;

@@ -119,6 +119,8 @@ public:
         bool packaged = false;
     };
     CallTarget callTarget(int si, int *last);
+    // DBMS_OUTPUT, UTL_FILE, ... at si: the supplied packages (schemas of the server).
+    bool isSuppliedPackage(int si) const;
     // The $n (or b$n inside blocks) text of the bind token at si.
     QString bindRef(int si);
 
@@ -136,7 +138,6 @@ private:
     int rewriteName(int si, int to, int depth);
     bool rewriteDecode(int si, int close, const Options &opt);
     bool rewriteNvl(int si, int close, const Options &opt);
-    bool isSuppliedPackage(int si) const;
     bool isSoleSelectItem(int first, int last) const;
     // Is the name of tokens ownerSi (-1: the session's schema) and nameSi a package?
     bool isPackageAt(int ownerSi, int nameSi);

@@ -31,7 +31,8 @@ struct TranslationContext {
     std::function<bool(const QString &owner, const QString &name)> isPackage;
 
     // Blocks only. How a call statement reaches schema.name (lower case; schema empty = search
-    // path): 'p' a procedure (CALL), anything else a function (PERFORM). Unset: functions.
+    // path): 'p' a procedure (CALL), 0 no such routine (the block is refused with PLS-00201, as
+    // Oracle refuses it at compile time), anything else a function (PERFORM). Unset: functions.
     std::function<char(const QString &schema, const QString &name)> routineKind;
     // Blocks only. PostgreSQL type of each bind (upper-case name, no colon -> "numeric", "text",
     // "timestamp(0)", "refcursor", ...); a bind not listed is text.

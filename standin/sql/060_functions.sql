@@ -11,3 +11,26 @@ AS $$
                 ELSE pg_catalog.replace(p_text, p_search, coalesce(p_replacement, '')) END
 $$;
 GRANT EXECUTE ON FUNCTION sys.replace(text, text, text) TO PUBLIC;
+
+-- DBMS_OUTPUT.PUT_LINE and PUT take VARCHAR2, and Oracle converts a NUMBER or DATE argument
+-- implicitly (TO_CHAR, the session's NLS_DATE_FORMAT). PostgreSQL has no implicit cast from
+-- numeric or timestamp to text, so orafce's text-only procedures need these companions.
+-- TO_CHAR of a number drops the zero before the point, as Oracle's does (.25, -.5).
+CREATE FUNCTION sys.ora_number_text(a numeric) RETURNS text
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT regexp_replace(oracle.to_char(a), '^(-?)0\.', '\1.') $$;
+GRANT EXECUTE ON FUNCTION sys.ora_number_text(numeric) TO PUBLIC;
+CREATE FUNCTION dbms_output.put_line(a numeric) RETURNS void
+    LANGUAGE sql VOLATILE
+AS $$ SELECT dbms_output.put_line(sys.ora_number_text(a)) $$;
+CREATE FUNCTION dbms_output.put_line(a timestamp) RETURNS void
+    LANGUAGE sql VOLATILE
+AS $$ SELECT dbms_output.put_line(oracle.to_char(a)) $$;
+CREATE FUNCTION dbms_output.put(a numeric) RETURNS void
+    LANGUAGE sql VOLATILE
+AS $$ SELECT dbms_output.put(sys.ora_number_text(a)) $$;
+CREATE FUNCTION dbms_output.put(a timestamp) RETURNS void
+    LANGUAGE sql VOLATILE
+AS $$ SELECT dbms_output.put(oracle.to_char(a)) $$;
+GRANT EXECUTE ON FUNCTION dbms_output.put_line(numeric), dbms_output.put_line(timestamp),
+    dbms_output.put(numeric), dbms_output.put(timestamp) TO PUBLIC;

@@ -614,6 +614,54 @@ TEST_F(Blocks, BlockThatCommitsCommitsPendingWorkToo)
     EXPECT_EQ(value(*other, "select count(*) from t_blk where id >= 10"), "2");
 }
 
+TEST_F(Blocks, PutLineConvertsNumbersAndDatesImplicitly)
+{
+    exec(*s, "alter session set nls_date_format = 'DD.MM.YYYY'");
+    s->DBMS_Output().Enable();
+    exec(*s, "declare n number := 2.50; d date := to_date('2001-02-03', 'YYYY-MM-DD'); begin\n"
+             "  dbms_output.put_line(n * 2);\n  dbms_output.put_line(n / 10);\n  dbms_output.put_line(d);\n"
+             "  dbms_output.put_line(3);\n  dbms_output.put_line(-n / 5);\n  dbms_output.put(n);\n"
+             "  dbms_output.new_line;\nend;");
+    QStringList lines;
+    for (QString line; s->DBMS_Output().GetLine(&line);)
+        lines << line;
+    EXPECT_EQ(lines, QStringList({"5", ".25", "03.02.2001", "3", "-.5", "2.5"}));
+}
+
+TEST_F(Blocks, CallOfAMissingRoutineRefusesTheWholeBlock)
+{
+    // Oracle compiles the block before it runs any of it: WHEN OTHERS never sees the call.
+    const QString block = "begin\n  insert into t_blk values (20, 'x');\n  no_such_proc(1);\n"
+                          "exception when others then null;\nend;";
+    struct Case {
+        QString call, start;
+    };
+    const Case cases[] = {
+        {"no_such_proc(1);", "ORA-06550: line 3, column 3:\nPLS-00201: identifier 'NO_SUCH_PROC' must be declared"},
+        {"darv.no_such_proc;", "ORA-06550: line 3, column 3:\nPLS-00201: identifier 'DARV.NO_SUCH_PROC' must be declared"},
+        {"dbms_output.no_such_proc('a');", "ORA-06550: line 3, column 3:\nPLS-00302: component 'NO_SUCH_PROC' must be declared"},
+    };
+    for (const Case &c : cases) {
+        TOracleQuery q;
+        q.SetSession(s.get());
+        q.SetSQL(QString(block).replace("no_such_proc(1);", c.call));
+        EOracleError e(0, QString());
+        EXPECT_EQ(oraCode([&] { q.Execute(); }, &e), 6550) << c.call.toStdString();
+        EXPECT_TRUE(e.Message().startsWith(c.start)) << e.Message().toStdString();
+        EXPECT_EQ(q.ErrorLine(), 3);
+        EXPECT_FALSE(s->InTransaction());
+    }
+    EXPECT_EQ(value(*s, "select count(*) from t_blk"), "2");
+    // Made by another session, the routine is found by the same text at once.
+    auto other = logon();
+    exec(*other, "create table t_called (n number)");
+    exec(*other, "create procedure no_such_proc(p number) is begin insert into t_called values (p); end;");
+    exec(*s, block);
+    s->Commit();
+    EXPECT_EQ(value(*s, "select count(*) from t_blk where id = 20"), "1");
+    EXPECT_EQ(value(*s, "select count(*) from t_called where n = 1"), "1");
+}
+
 class Session : public OracleTest {};
 
 TEST_F(Session, DateFormatGovernsDateTextAndImplicitConversion)
