@@ -60,6 +60,15 @@ char StandinConnection::routineKind(const QString &schema, const QString &name)
     if (firstError(r) >= 0)
         return '?';   // not known: the call decides at run time
     const char kind = PQntuples(r[0].get()) > 0 ? PQgetvalue(r[0].get(), 0, 0)[0] : char(0);
+    if (!kind) {
+        // A unit kept INVALID has no routine, but Oracle names it invalid (PLS-00905), not
+        // unknown: its call is left to run, where that error is made.
+        const bool packaged = schema.contains(u'$');
+        if (packaged ? !invalidUnitType(schema.section(u'$', 0, 0), schema.section(u'$', 1), true).isEmpty()
+                     : !invalidUnitType(schema.isEmpty() ? context_.currentSchema : schema, name, false).isEmpty()
+                           || (!schema.isEmpty() && !invalidUnitType(context_.currentSchema, schema, true).isEmpty()))
+            return '?';
+    }
     // A missing routine may be created by the next statement (in this session or another):
     // only an answer that names a routine is kept.
     if (kind)

@@ -4,6 +4,7 @@
 #include "oracle/translator/queryforms.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace tavo::ora::tr {
@@ -153,6 +154,7 @@ private:
     int handlerDepth = 0;
     bool usesSqlAttr = false;
     bool commits = false;
+    bool runsDdl = false;   // EXECUTE IMMEDIATE of a literal DDL text: Oracle commits around it
     int failSi = -1;
     QString failWhat;
     QString failPls;   // set when the refusal is Oracle's own compile error, not a restriction
@@ -1084,6 +1086,12 @@ bool Block::executeImmediate(int i, int semi)
         exprEnd = using_;
     if (exprEnd <= i + 2)
         return fail(i, QStringLiteral("EXECUTE IMMEDIATE"));
+    if (rw.tok(i + 2).kind == Tok::String) {
+        static const QRegularExpression ddl(QStringLiteral("^'\\s*(create|drop|grant|revoke|truncate|rename|comment|"
+                                                           "analyze|audit|noaudit|alter\\s+(?!session\\b|system\\b))\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        runsDdl = runsDdl || ddl.match(rw.str(i + 2)).hasMatch();
+    }
     expr(i + 2, exprEnd);
     QString out = QStringLiteral("EXECUTE sys.ora_translate(") + rw.rendered(i + 2, exprEnd - 1) + u')';
     if (into >= 0) {
@@ -1221,7 +1229,9 @@ void Block::translate(Translation &r)
     renderHoisted(r.setup, r.setupSegments, dq);
     r.sql = QStringLiteral("CALL pg_temp.") + base + u'(' + args.join(QStringLiteral(", ")) + u')';
     r.binds = rw.binds;
-    r.commits = commits;
+    // DDL inside commits the work before it and itself: the CALL runs on its own, committed
+    // when it ends, as a block that commits does.
+    r.commits = commits || runsDdl;
 }
 
 // CREATE [OR REPLACE] PROCEDURE|FUNCTION [owner.]name ...: the unit and its local subprograms

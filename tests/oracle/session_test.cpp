@@ -662,6 +662,21 @@ TEST_F(Blocks, CallOfAMissingRoutineRefusesTheWholeBlock)
     EXPECT_EQ(value(*s, "select count(*) from t_called where n = 1"), "1");
 }
 
+TEST_F(Blocks, DdlOfExecuteImmediateCommits)
+{
+    // Oracle's DDL commits, also when a block runs it: the grant and the work before it are
+    // everyone's at once, and stay after a normal log-off.
+    exec(*s, "insert into t_blk values (30, 'pending')");
+    exec(*s, "begin\n  execute immediate 'grant select on t_blk to plomek';\nend;");
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_EQ(superValue("select has_table_privilege('plomek', 'darv.t_blk', 'select')::text"), "true");
+    EXPECT_EQ(superValue("select count(*) from darv.t_blk where id = 30"), "1");
+    exec(*s, "begin\n  insert into t_blk values (31, 'after');\n  execute immediate 'revoke select on t_blk from plomek';\nend;");
+    s->LogOff();
+    EXPECT_EQ(superValue("select has_table_privilege('plomek', 'darv.t_blk', 'select')::text"), "false");
+    EXPECT_EQ(superValue("select count(*) from darv.t_blk where id = 31"), "1");
+}
+
 class Session : public OracleTest {};
 
 TEST_F(Session, DateFormatGovernsDateTextAndImplicitConversion)
