@@ -897,14 +897,16 @@ GRANT SELECT ON sys.all_source, sys.user_source, sys.all_errors, sys.user_errors
 GRANT SELECT ON sys.dba_source, sys.dba_errors, sys.obj$, sys.error$ TO select_catalog_role, ora_priv_select_any_dictionary;
 
 -- TRIGGER_BODY: the PL/SQL body as written (from its DECLARE or BEGIN) where the
--- catalog has the trigger's source.
+-- catalog has the trigger's source. Read through ALL_SOURCE: the function runs with the
+-- caller's rights, and a user without dictionary rights reads its own source there only.
 CREATE OR REPLACE FUNCTION sys.ora_trigger_body(p_trigger oid) RETURNS text
 LANGUAGE sql STABLE
 RETURN coalesce(
-    (SELECT substr(u.source, coalesce(sys.ora_trigger_body_start(u.source), 1))
+    (SELECT substr(s.source, coalesce(sys.ora_trigger_body_start(s.source), 1))
        FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace
-       JOIN sys.ora_unit u ON u.owner = n.nspname AND u.name = upper(t.tgname) AND u.type = 'TRIGGER'
-      WHERE t.oid = p_trigger),
+      CROSS JOIN LATERAL (SELECT string_agg(a.text, E'\n' ORDER BY a.line) AS source FROM sys.all_source a
+                           WHERE a.owner = upper(n.nspname) AND a.name = upper(t.tgname) AND a.type = 'TRIGGER') s
+      WHERE t.oid = p_trigger AND s.source IS NOT NULL),
     (SELECT p.prosrc FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid WHERE t.oid = p_trigger));
 
 -- ALL_VIEWS: a FORCE view's text as written (also while it is invalid).

@@ -113,6 +113,22 @@ TEST_F(StoredUnits, UnknownColumnsAndTablesAreCompileErrorsAtTheirPlace)
     EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_BAD'"), "INVALID");
 }
 
+TEST_F(StoredUnits, OwnerReadsItsTriggerBodyWithoutDictionaryRights)
+{
+    auto plomek = logon(QStringLiteral("PLOMEK"));
+    run(*plomek, "create table t_own (id number)");
+    EXPECT_EQ(run(*plomek, "create or replace trigger t_own_bi\nbefore insert on t_own\nfor each row\n"
+                           "begin\n  :new.id := nvl(:new.id, 1);\nend;"),
+              0);
+    for (const char *view : {"all_triggers", "user_triggers"})
+        EXPECT_EQ(value(*plomek, QStringLiteral("select trigger_body from %1 where trigger_name = 'T_OWN_BI'").arg(view)),
+                  "begin\n  :new.id := nvl(:new.id, 1);\nend;")
+            << view;
+    // Another schema's trigger stays out of sight.
+    auto s = logon();
+    EXPECT_EQ(value(*s, "select count(*) from all_triggers where trigger_name = 'T_OWN_BI'"), "0");
+}
+
 TEST_F(StoredUnits, TriggerErrorsCountFromItsBody)
 {
     auto s = logon();
