@@ -3,6 +3,8 @@
 #include "utilities/audit.h"
 #include "utilities/longlog.h"
 #include "utilities/moreinstall.h"
+#include "utilities/napref.h"
+#include "utilities/naptrigg.h"
 #include "utilities/tavoanalyze.h"
 #include "utilities/usercomm.h"
 #include "workbench/mainwindow.h"
@@ -17,6 +19,8 @@ void wireCommands(workbench::TfmMain &fmMain)
     fmMain.setCommand(QStringLiteral("mmAnalyzeTable"), [&fmMain] { TfmAly::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmUserComments"), [&fmMain] { TfmComments::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmLongLogin"), [&fmMain] { TfmLongLogins::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmConstraints"), [&fmMain] { TfmDisRef::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmSearchfordisabledtriggers"), [&fmMain] { TfmDisTrigg::open(fmMain.ctx); });
 }
 
 } // namespace tavo::utilities

@@ -1,4 +1,5 @@
 #include "utilities/moreinstall.h"
+#include "utilities/oranames.h"
 
 #include "common/exceptions.h"
 #include "common/imessagedlg.h"
@@ -522,8 +523,7 @@ QString TfmMoreUsers::shraniGeslo(const QString &clear)
 
 bool TfmMoreUsers::veljavnoIme(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,29}$"));
-    return re.match(name).hasMatch();
+    return veljavnoOracleIme(name);
 }
 
 // --- shared operations

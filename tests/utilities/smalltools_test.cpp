@@ -4,11 +4,19 @@
 #include "tests/workbench/workbench_db.h"
 #include "utilities/commands.h"
 #include "utilities/longlog.h"
+#include "utilities/napref.h"
+#include "utilities/naptrigg.h"
 #include "utilities/usercomm.h"
 #include "workbench/formhooks.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDialog>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -30,7 +38,8 @@ protected:
         workbench::setModalResponder({});
         QList<QPointer<QWidget>> opened;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TfmLongLogins *>(w) || qobject_cast<TfmComments *>(w))
+            if (qobject_cast<TfmLongLogins *>(w) || qobject_cast<TfmComments *>(w) ||
+                qobject_cast<utilities::TfmDisRef *>(w) || qobject_cast<utilities::TfmDisTrigg *>(w))
                 opened << w;
         for (const QPointer<QWidget> &w : opened)
             delete w.data();
@@ -41,6 +50,36 @@ protected:
         workbench::TfmMain &w = logOn("DARV");
         utilities::wireCommands(w);
         return w;
+    }
+    template <class Form>
+    Form *opened(const QString &command)
+    {
+        fm->action(command)->trigger();
+        Form *found = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<Form *>(w))
+                found = f;
+        return found;
+    }
+    void asDarv(const QStringList &statements)
+    {
+        ora::TOracleSession s;
+        s.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+        for (const QString &sql : statements) {
+            ora::TOracleQuery q;
+            q.SetSession(&s);
+            q.SetSQL(sql);
+            q.Execute();
+        }
+        s.Commit();
+    }
+    static QStringList column(ora::TOracleDataSet &ds, const QString &field)
+    {
+        QStringList values;
+        ds.QueryAllRecords();
+        for (int r = 0; r < ds.BufferCount(); ++r)
+            values << ds.BufferText(r, ds.FieldByName(field).Index());
+        return values;
     }
     // Runs the comments item; act gets the form while it is shown.
     void comments(const std::function<void(TfmComments &)> &act)
@@ -122,6 +161,82 @@ TEST_F(SmallToolsTest, LongLoginsBeforeAMoment)
     f->btRefresh->click();
     EXPECT_EQ(messages, QStringList{"Incorrect date (DD.MM.YYYY  HH:MI)!"});
     EXPECT_EQ(f->quLongLogins.BufferCount(), rows);
+}
+
+TEST_F(SmallToolsTest, DisabledForeignKeyOrphansAndEnabling)
+{
+    start().ctx.currOwner = "DARV";
+    asDarv({"create table MI_P (A number, B number, constraint MI_P_PK primary key (B, A))",
+            "create table MI_C (X number, Y number, constraint MI_C_FK foreign key (Y, X) references MI_P (B, A))",
+            "insert into MI_P values (1, 1)", "alter table MI_C disable constraint MI_C_FK",
+            "insert into MI_C values (1, 1)", "insert into MI_C values (2, 2)", "insert into MI_C values (null, 5)"});
+    auto *f = opened<utilities::TfmDisRef>("mmConstraints");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->edUser->text(), "DARV");
+    ASSERT_EQ(column(f->quConsNap, "CONSTRAINT_NAME"), QStringList{"MI_C_FK"});
+    EXPECT_EQ(f->laKolone->text(), "Y X");
+    EXPECT_EQ(f->laTabela->text(), "DARV.MI_C");
+    const QString query = "select * from \"DARV\".\"MI_C\" tbl  where \"X\" is not null and not exists   "
+                          "(select * from \"DARV\".\"MI_P\" where \"B\"=tbl.\"Y\" and \"A\"=tbl.\"X\")";
+    EXPECT_EQ(f->quNapake.SQLText().toStdString(), query.toStdString());
+    EXPECT_FALSE(f->quNapake.Active());
+    f->spCapture->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), query);
+    f->btNapake->click();
+    EXPECT_TRUE(f->dbgNapake->isVisibleTo(f));
+    EXPECT_EQ(column(f->quNapake, "X"), QStringList{"2"});
+
+    f->btEnable->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("ORA-02298")) << messages[0].toStdString();
+    EXPECT_EQ(column(f->quConsNap, "CONSTRAINT_NAME"), QStringList{"MI_C_FK"});
+    asDarv({"delete from MI_C where X = 2"});
+    messages.clear();
+    f->btEnable->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_TRUE(f->quConsNap.IsEmpty());
+    EXPECT_TRUE(f->laKolone->text().isEmpty());
+
+    f->edUser->setText("DARV; DROP TABLE X");
+    f->btRefrNap->click();
+    EXPECT_EQ(messages, QStringList{"Invalid owner: DARV; DROP TABLE X"});
+}
+
+TEST_F(SmallToolsTest, TriggersSwitchedOneOrAll)
+{
+    start().ctx.currOwner = "DARV";
+    asDarv({"create table MI_TT (A number, B varchar2(10))",
+            "create or replace trigger MI_TRG before insert on MI_TT for each row begin :new.B := 'T'; end;",
+            "create or replace trigger MI_TRG2 before update on MI_TT for each row begin :new.B := 'U'; end;",
+            "alter trigger MI_TRG2 disable"});
+    auto *f = opened<utilities::TfmDisTrigg>("mmSearchfordisabledtriggers");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(column(f->quTrigg, "TRIGGER_NAME"), QStringList{"MI_TRG2"});
+    EXPECT_FALSE(f->DBMemo->isVisibleTo(f));
+    f->cbShowMemo->setChecked(true);
+    EXPECT_TRUE(f->DBMemo->toPlainText().contains(":new.B := 'U'"));
+
+    f->rbEnabled->setChecked(true);
+    f->btRefresh->click();
+    EXPECT_TRUE(column(f->quTrigg, "TRIGGER_NAME").contains("MI_TRG"));
+    const QStringList before = column(f->quTrigg, "TRIGGER_NAME");
+    f->quTrigg.MoveTo(int(before.indexOf("MI_TRG")));
+    f->btDisable->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(column(f->quTrigg, "TRIGGER_NAME"), before);
+    asDarv({"insert into MI_TT (A) values (1)"});
+    EXPECT_EQ(value(fm->ctx.osOracle, "select nvl(B, '-') from MI_TT where A = 1"), "-");
+
+    f->rbDisabled->setChecked(true);
+    f->btRefresh->click();
+    QStringList disabled = column(f->quTrigg, "TRIGGER_NAME");
+    disabled.sort();
+    EXPECT_EQ(disabled, QStringList({"MI_TRG", "MI_TRG2"})) << disabled.join(',').toStdString();
+    f->cbAll->setChecked(true);
+    f->btEnable->click();
+    EXPECT_TRUE(f->quTrigg.IsEmpty());
+    asDarv({"insert into MI_TT (A) values (2)"});
+    EXPECT_EQ(value(fm->ctx.osOracle, "select B from MI_TT where A = 2"), "T");
 }
 
 } // namespace
