@@ -1,6 +1,7 @@
 #include "utilities/commands.h"
 
 #include "utilities/audit.h"
+#include "utilities/genreplproc.h"
 #include "utilities/longlog.h"
 #include "utilities/moreinstall.h"
 #include "utilities/napref.h"
@@ -16,6 +17,7 @@ void wireCommands(workbench::TfmMain &fmMain)
     fmMain.setCommand(QStringLiteral("mmInstalationsformoreusers"),
                       [&fmMain] { TfmMoreUsers::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmAudit"), [&fmMain] { TfmAudit::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmGenerateProc"), [&fmMain] { TfmGenReplProc::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmAnalyzeTable"), [&fmMain] { TfmAly::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmUserComments"), [&fmMain] { TfmComments::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmLongLogin"), [&fmMain] { TfmLongLogins::open(fmMain.ctx); });
