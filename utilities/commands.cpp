@@ -1,6 +1,7 @@
 #include "utilities/commands.h"
 
 #include "utilities/audit.h"
+#include "utilities/fmdt.h"
 #include "utilities/genreplproc.h"
 #include "utilities/longlog.h"
 #include "utilities/moreinstall.h"
@@ -18,6 +19,7 @@ void wireCommands(workbench::TfmMain &fmMain)
                       [&fmMain] { TfmMoreUsers::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmAudit"), [&fmMain] { TfmAudit::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmGenerateProc"), [&fmMain] { TfmGenReplProc::open(fmMain.ctx); });
+    fmMain.setFormCommand(QStringLiteral("mmTableLength"), [&fmMain] { TFmDolTabel::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmAnalyzeTable"), [&fmMain] { TfmAly::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmUserComments"), [&fmMain] { TfmComments::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmLongLogin"), [&fmMain] { TfmLongLogins::open(fmMain.ctx); });
