@@ -185,7 +185,10 @@ BEGIN
     IF sys.ora_caller() <> p_owner
        AND NOT sys.ora_has_priv(p_action || ' ANY ' || CASE WHEN p_type = 'TRIGGER' THEN 'TRIGGER'
                                                             WHEN p_type = 'TYPE' THEN 'TYPE'
-                                                            WHEN p_type = 'VIEW' THEN 'VIEW'
+                                                            -- Oracle has no ALTER ANY VIEW: a view is altered
+                                                            -- with ALTER ANY TABLE.
+                                                            WHEN p_type = 'VIEW' THEN
+                                                                CASE WHEN p_action = 'ALTER' THEN 'TABLE' ELSE 'VIEW' END
                                                             ELSE 'PROCEDURE' END) THEN
         PERFORM sys.ora_raise('01031', 'insufficient privileges', '42501');
     END IF;

@@ -129,6 +129,24 @@ TEST_F(StoredUnits, OwnerReadsItsTriggerBodyWithoutDictionaryRights)
     EXPECT_EQ(value(*s, "select count(*) from all_triggers where trigger_name = 'T_OWN_BI'"), "0");
 }
 
+TEST_F(StoredUnits, ViewCompiledByADbaReadsItsOwnersTables)
+{
+    auto s = logon();
+    run(*s, "create table t_vb (id number)");
+    EXPECT_EQ(run(*s, "create or replace force view v_vb as select id from t_vb"), 0);
+    EXPECT_EQ(run(*s, "create or replace view v_vb2 as select v.id from v_vb v, t_vb t where t.id = v.id"), 0);
+    // Oracle has no ALTER ANY VIEW: a DBA alters another schema's view with ALTER ANY TABLE.
+    auto system = logon(QStringLiteral("SYSTEM"));
+    for (const char *view : {"v_vb", "v_vb2"})
+        EXPECT_EQ(run(*system, QStringLiteral("alter view darv.%1 compile").arg(view)), 0) << view;
+    EXPECT_EQ(rows(*system, "select object_name, status from dba_objects where owner = 'DARV' and object_name like 'V_VB%' "
+                            "order by 1"),
+              (Lines{"V_VB|VALID", "V_VB2|VALID"}));
+    EXPECT_EQ(value(*s, "select count(*) from v_vb2"), "0");
+    auto plomek = logon(QStringLiteral("PLOMEK"));
+    EXPECT_NE(oraError([&] { run(*plomek, "alter view darv.v_vb compile"); }).find("ORA-01031"), std::string::npos);
+}
+
 TEST_F(StoredUnits, TriggerErrorsCountFromItsBody)
 {
     auto s = logon();
