@@ -9,6 +9,7 @@
 #include "utilities/naptrigg.h"
 #include "utilities/tavoanalyze.h"
 #include "utilities/usercomm.h"
+#include "utilities/userinst.h"
 #include "workbench/mainwindow.h"
 
 namespace tavo::utilities {
@@ -23,6 +24,7 @@ void wireCommands(workbench::TfmMain &fmMain)
     fmMain.setCommand(QStringLiteral("mmAnalyzeTable"), [&fmMain] { TfmAly::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmUserComments"), [&fmMain] { TfmComments::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmLongLogin"), [&fmMain] { TfmLongLogins::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmInstalations"), [&fmMain] { TfmInstUsers::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmConstraints"), [&fmMain] { TfmDisRef::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmSearchfordisabledtriggers"), [&fmMain] { TfmDisTrigg::open(fmMain.ctx); });
 }

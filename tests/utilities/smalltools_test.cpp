@@ -7,6 +7,8 @@
 #include "utilities/napref.h"
 #include "utilities/naptrigg.h"
 #include "utilities/usercomm.h"
+#include "utilities/userinst.h"
+#include "oracle/dataset/oraclenavigator.h"
 #include "workbench/formhooks.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QDialog>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -39,7 +42,8 @@ protected:
         QList<QPointer<QWidget>> opened;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TfmLongLogins *>(w) || qobject_cast<TfmComments *>(w) ||
-                qobject_cast<utilities::TfmDisRef *>(w) || qobject_cast<utilities::TfmDisTrigg *>(w))
+                qobject_cast<utilities::TfmDisRef *>(w) || qobject_cast<utilities::TfmDisTrigg *>(w) ||
+                qobject_cast<utilities::TfmInstUsers *>(w))
                 opened << w;
         for (const QPointer<QWidget> &w : opened)
             delete w.data();
@@ -237,6 +241,54 @@ TEST_F(SmallToolsTest, TriggersSwitchedOneOrAll)
     EXPECT_TRUE(f->quTrigg.IsEmpty());
     asDarv({"insert into MI_TT (A) values (2)"});
     EXPECT_EQ(value(fm->ctx.osOracle, "select B from MI_TT where A = 2"), "T");
+}
+
+TEST_F(SmallToolsTest, InstallationRegisterTemplateAndOpenTransaction)
+{
+    superExec("INSERT INTO tavo_util.tavo_inst (inst_desc, inst_instance, inst_os) VALUES "
+              "('CUST1', 'ORC1', NULL), ('CUST2', 'ORC2', 'Linux')");
+    start();
+    // The register's menu item is hidden by design: the form is opened as it would.
+    EXPECT_FALSE(fm->action("mmInstalations")->isVisible());
+    auto *f = utilities::TfmInstUsers::open(fm->ctx);
+    EXPECT_EQ(column(f->quInst, "INST_DESC"), QStringList({"CUST1", "CUST2"}));
+    EXPECT_EQ(f->pcInstalations->currentWidget(), f->tsFiles);
+
+    // Browse mode: entering the page leaves the empty memo alone.
+    f->quInst.MoveTo(0);
+    f->pcInstalations->setCurrentWidget(f->tsOS);
+    EXPECT_TRUE(f->meOS->toPlainText().isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    f->pcInstalations->setCurrentWidget(f->tsFiles);
+    f->DBNavigator1->BtnClick(ora::TOracleNavigator::nbEdit);
+    f->pcInstalations->setCurrentWidget(f->tsOS);
+    const QString templ = "OS                   :   \r\nHARD DISK    :   \r\nMEMORY        :  \r\n";
+    EXPECT_EQ(f->quInst.FieldByName("INST_OS").AsString(), templ);
+    f->DBNavigator1->BtnClick(ora::TOracleNavigator::nbPost);
+    EXPECT_EQ(value(fm->ctx.osOracle, "select inst_os from tavo_util.tavo_inst where inst_desc = 'CUST1'"), templ);
+    // A row with its text keeps it.
+    f->pcInstalations->setCurrentWidget(f->tsFiles);
+    f->quInst.MoveTo(1);
+    f->DBNavigator1->BtnClick(ora::TOracleNavigator::nbEdit);
+    f->pcInstalations->setCurrentWidget(f->tsOS);
+    EXPECT_EQ(f->quInst.FieldByName("INST_OS").AsString(), "Linux");
+    f->DBNavigator1->BtnClick(ora::TOracleNavigator::nbCancel);
+
+    // An open transaction of the main session: no reload.
+    ora::TOracleQuery q;
+    q.SetSession(&fm->ctx.osOracle);
+    q.SetSQL("insert into tavo_util.tavo_inst (inst_desc, inst_instance) values ('CUST3', 'ORC3')");
+    q.Execute();
+    f->edUpor->setText("CUST");
+    f->btRefresh->click();
+    EXPECT_EQ(messages, QStringList{"Finish Transaction!"});
+    EXPECT_EQ(f->pcInstalations->currentWidget(), f->tsFiles);
+    fm->ctx.osOracle.Rollback();
+    messages.clear();
+    f->edUpor->setText("CUST2");
+    f->btRefresh->click();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(column(f->quInst, "INST_DESC"), QStringList{"CUST2"});
 }
 
 } // namespace
