@@ -1136,3 +1136,41 @@ END
 $$;
 CREATE EVENT TRIGGER ora_check_constraint_names ON ddl_command_end WHEN TAG IN ('CREATE TABLE', 'ALTER TABLE')
     EXECUTE FUNCTION sys.ora_check_constraint_names();
+
+-- ALTER INDEX [owner.]name REBUILD [ONLINE | TABLESPACE x | NOLOGGING | PARALLEL n | ...]:
+-- PostgreSQL's REINDEX; the physical options have no counterpart here. The index's own
+-- schema or ALTER ANY INDEX, as in Oracle.
+CREATE FUNCTION sys.ora_alter_index(p_statement text, t text[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_owner name;
+    v_name text;
+    v_next integer;
+    v_index regclass;
+BEGIN
+    IF t[4] = '.' THEN
+        v_owner := lower(sys.ora_ident(t[3]));
+        v_name := sys.ora_ident(t[5]);
+        v_next := 6;
+    ELSE
+        v_owner := sys.ora_caller();
+        v_name := sys.ora_ident(t[3]);
+        v_next := 4;
+    END IF;
+    IF v_name = upper(v_name) THEN
+        v_name := lower(v_name);
+    END IF;
+    v_index := to_regclass(format('%I.%I', v_owner, v_name));
+    IF v_index IS NULL OR (SELECT relkind FROM pg_class WHERE oid = v_index) NOT IN ('i', 'I') THEN
+        PERFORM sys.ora_raise('01418', 'specified index does not exist');
+    END IF;
+    IF sys.ora_caller() <> v_owner AND NOT sys.ora_has_priv('ALTER ANY INDEX') THEN
+        PERFORM sys.ora_raise('01031', 'insufficient privileges', '42501');
+    END IF;
+    IF t[v_next] IS DISTINCT FROM 'REBUILD' THEN
+        PERFORM sys.ora_raise('02243', 'invalid ALTER INDEX or ALTER MATERIALIZED VIEW option');
+    END IF;
+    EXECUTE format('REINDEX INDEX %s', v_index);
+END
+$$;
+INSERT INTO sys.ora_ddl_handler (keywords, handler) VALUES ('ALTER INDEX', 'sys.ora_alter_index(text, text[])');

@@ -262,6 +262,27 @@ TEST_F(StandinDdl, LaterFormsPlugInThroughTheHandlerTable)
     EXPECT_EQ(ddlError(*darv, "AUDIT SESSION"), "ORA-00900: invalid SQL statement");
 }
 
+TEST_F(StandinDdl, AlterIndexRebuildReindexes)
+{
+    ASSERT_TRUE(db.ok());
+    Pg super(db.superConninfo());
+    for (const char *sql : {"CREATE TABLE darv.t_ix (id integer)", "CREATE INDEX t_ix_id ON darv.t_ix (id)",
+                            "ALTER TABLE darv.t_ix OWNER TO darv", "INSERT INTO darv.t_ix SELECT generate_series(1, 100)"})
+        super.query(sql);
+    const std::string before = super.value("SELECT pg_relation_filenode('darv.t_ix_id')");
+    auto darv = as("DARV");
+    ddl(*darv, "ALTER INDEX t_ix_id REBUILD ONLINE NOLOGGING");
+    const std::string once = super.value("SELECT pg_relation_filenode('darv.t_ix_id')");
+    EXPECT_NE(once, before);   // a new file: the index was built again
+    auto system = as("SYSTEM");
+    ddl(*system, "ALTER INDEX darv.t_ix_id REBUILD TABLESPACE users");
+    EXPECT_NE(super.value("SELECT pg_relation_filenode('darv.t_ix_id')"), once);
+    EXPECT_EQ(ddlError(*as("PLOMEK"), "ALTER INDEX darv.t_ix_id REBUILD"), "ORA-01031: insufficient privileges");
+    EXPECT_EQ(ddlError(*darv, "ALTER INDEX no_such_ix REBUILD"), "ORA-01418: specified index does not exist");
+    EXPECT_EQ(ddlError(*darv, "ALTER INDEX t_ix_id UNUSABLE"),
+              "ORA-02243: invalid ALTER INDEX or ALTER MATERIALIZED VIEW option");
+}
+
 TEST_F(StandinDdl, LockedAndExpiredAccountsCannotLogOn)
 {
     ASSERT_TRUE(db.ok());
