@@ -25,6 +25,12 @@ SaveFileHook &saveFileHook()
     return hook;
 }
 
+OpenFileHook &openFileHook()
+{
+    static OpenFileHook hook;
+    return hook;
+}
+
 } // namespace
 
 void ShowMessage(const QString &Msg)
@@ -68,6 +74,25 @@ QString askSaveFileName(QWidget *parent, const QString &folder, const QString &s
     dialog.setDefaultSuffix(defaultSuffix);
     if (!suggested.isEmpty())
         dialog.selectFile(suggested);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                  : QString();
+}
+
+OpenFileHook setOpenFileHook(OpenFileHook hook)
+{
+    OpenFileHook old = std::move(openFileHook());
+    openFileHook() = std::move(hook);
+    return old;
+}
+
+QString askOpenFileName(QWidget *parent, const QString &folder, const QString &filter, const QString &defaultSuffix)
+{
+    if (const OpenFileHook hook = openFileHook())
+        return hook(folder, filter);
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                   : QString();
 }

@@ -33,4 +33,10 @@ SaveFileHook setSaveFileHook(SaveFileHook hook);
 QString askSaveFileName(QWidget *parent, const QString &folder, const QString &suggested, const QString &filter,
                         const QString &defaultSuffix);
 
+// An open dialog: the chosen file, or empty when cancelled. With a hook set,
+// the hook answers (folder, filter) in place of the user.
+using OpenFileHook = std::function<QString(const QString &folder, const QString &filter)>;
+OpenFileHook setOpenFileHook(OpenFileHook hook);
+QString askOpenFileName(QWidget *parent, const QString &folder, const QString &filter, const QString &defaultSuffix);
+
 } // namespace tavo::monitor

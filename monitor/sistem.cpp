@@ -3,6 +3,7 @@
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
 #include "monitor/opencur.h"
+#include "monitor/tkprof.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
@@ -205,6 +206,7 @@ void TfmSistem::buildSeje()
     connect(btPrekiniSejo, &QPushButton::clicked, this, &TfmSistem::btPrekiniSejoClick);
     connect(btZacni, &QPushButton::clicked, this, &TfmSistem::btZacniClick);
     connect(btUstavi, &QPushButton::clicked, this, &TfmSistem::btUstaviClick);
+    connect(btAnaliziraj, &QPushButton::clicked, this, &TfmSistem::btAnalizirajClick);
     connect(dbgSession, &TThemedDBGrid::TitleClick, this, &TfmSistem::dbgSessionTitleClick);
     connect(dbgSession, &QAbstractItemView::clicked, this, &TfmSistem::dbgSessionCellClick);
     connect(dbgSession, &QAbstractItemView::doubleClicked, this, &TfmSistem::dbgSessionDblClick);
@@ -526,6 +528,20 @@ void TfmSistem::btZacniClick()
 void TfmSistem::btUstaviClick()
 {
     sqlTrace(false);
+}
+
+void TfmSistem::btAnalizirajClick()
+{
+    const QString pid = tracePid();
+    // One trace window for the program; closing it only hides it.
+    QWidget *owner = window();
+    auto *fmTrace = owner->findChild<TfmTrace *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!fmTrace)
+        fmTrace = new TfmTrace(m_fmMonitor, owner);
+    fmTrace->tracePid = pid;
+    fmTrace->show();
+    fmTrace->raise();
+    fmTrace->FormActivate();
 }
 
 void TfmSistem::sqlTrace(bool on)

@@ -185,6 +185,7 @@ public slots:
     void btPrekiniSejoClick();
     void btZacniClick();
     void btUstaviClick();
+    void btAnalizirajClick();
     void dbgSessionTitleClick(int column);
     void dbgSessionCellClick();
     // Opens the open cursors of the session row.

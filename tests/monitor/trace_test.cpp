@@ -1,0 +1,351 @@
+// The trace form from the session page's "&Analiziraj": the process's trace
+// file found by the id in its header, tkprof's command line and report, and
+// emptying or deleting the file; the sort form from the trace form.
+#include "monitor_fixture.h"
+
+#include "monitor/cthemeddbgrid.h"
+#include "monitor/sistem.h"
+#include "monitor/tkprof.h"
+#include "monitor/tkpsort.h"
+#include "oracle/dataset/oracledatamodel.h"
+#include "oracle/dataset/oracledataset.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace tavo;
+using namespace tavo::test;
+using monitor::TfmSistem;
+using monitor::TfmTrace;
+
+namespace {
+
+QByteArray header(const QString &pid)
+{
+    return ("/u01/app/oracle/admin/tavo/udump/tavo_ora_" + pid.toLatin1()
+            + ".trc\nOracle8 Enterprise Edition Release 8.0.5.0.0 - Production\nORACLE_HOME = /u01/app/oracle\n"
+              "System name:\tLinux\nInstance name: tavo\nRedo thread mounted by this instance: 1\n"
+              "Oracle process number: 9\nUnix process pid: "
+            + pid.toLatin1() + ", image: postgres\n");
+}
+
+class TraceTest : public MonitorTest
+{
+protected:
+    void SetUp() override
+    {
+        MonitorTest::SetUp();
+        m_old = common::setMessageResponder([this](common::TMessageForm &f) {
+            asked << f.message()->text();
+            if (QPushButton *ok = f.button(common::mbOK))
+                ok->click();
+            else if (QPushButton *b = f.button(answer))
+                b->click();
+        });
+        logOn(ctx.osOracle, "SYSTEM");
+        ASSERT_TRUE(QDir().mkpath(traceDir()));
+        ctx.currTraceDir = traceDir();
+        fm = std::make_unique<TfmSistem>(ctx);
+        fm->resize(1200, 900);
+        fm->show();
+    }
+    void TearDown() override
+    {
+        fm.reset();
+        common::setMessageResponder(m_old);
+        MonitorTest::TearDown();
+    }
+    QString traceDir() const { return m_root.path() + QStringLiteral("/udump"); }
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = traceDir() + u'/' + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    // The trace form for the session row of sid, opened by the page's button.
+    TfmTrace *analyse(int sid)
+    {
+        fm->FormActivate();
+        ora::TOracleDataSet &list = *fm->quSession;
+        list.QueryAllRecords();
+        const int f = list.FieldByName("SID").Index();
+        int row = -1;
+        for (int r = 0; r < list.BufferCount(); ++r)
+            if (list.BufferText(r, f) == QString::number(sid))
+                row = r;
+        EXPECT_GE(row, 0);
+        return analyseRow(row);
+    }
+    TfmTrace *analyseRow(int row)
+    {
+        fm->FormActivate();
+        const QRect r = fm->dbgSession->visualRect(fm->dsSession->index(row, 0));
+        QTest::mouseClick(fm->dbgSession->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        fm->btAnaliziraj->click();
+        return fm->findChild<TfmTrace *>();
+    }
+
+    monitor::MonitorContext ctx;
+    std::unique_ptr<TfmSistem> fm;
+    QStringList asked;
+    common::TMsgDlgBtn answer = common::mbYes;
+
+private:
+    common::MessageResponder m_old;
+};
+
+TEST_F(TraceTest, AnalizirajFindsTheSessionsFileByTheIdInItsHeader)
+{
+    Pg other(db.conninfo("DARV", StandinDatabase::password("DARV").toUpper()));
+    ASSERT_TRUE(other.ok()) << other.error();
+    const QString pid = QString::number(other.pid());
+    const QString file = write("tavo_ora_" + pid + ".trc", header(pid) + "*** SESSION ID:(9.3) 2026.12.18\n");
+    write("tavo_ora_1.trc", header("1"));
+
+    TfmTrace *tr = analyse(other.pid());
+    ASSERT_TRUE(tr);
+    EXPECT_TRUE(tr->isVisible());
+    EXPECT_TRUE(tr->isWindow());
+    EXPECT_EQ(tr->windowTitle(), "TkProf pregled");
+    EXPECT_EQ(tr->edPid->text(), pid);
+    EXPECT_EQ(tr->edTraceDIR->text(), traceDir());
+    EXPECT_EQ(tr->edTraceFile->text(), "tavo_ora_" + pid + ".trc");
+    EXPECT_FALSE(tr->cbAll->isChecked());
+    EXPECT_EQ(tr->currTraceFile, file);
+    EXPECT_TRUE(tr->wrTrace->toPlainText().contains("*** SESSION ID:(9.3)"));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+
+    // Closing hides it; the next analysis brings the same window back.
+    tr->btZapri->click();
+    EXPECT_FALSE(tr->isVisible());
+    EXPECT_EQ(analyse(other.pid()), tr);
+    EXPECT_TRUE(tr->isVisible());
+    EXPECT_EQ(fm->findChildren<TfmTrace *>().size(), 1);
+
+    // Without a folder in the settings, the server's user_dump_dest.
+    ctx.currTraceDir.clear();
+    ora::TOracleQuery q;
+    q.SetSession(&ctx.osOracle);
+    q.SetSQL("select value from v$parameter where name='user_dump_dest'");
+    q.Execute();
+    const QString dest = q.FieldAsString(0);
+    asked.clear();
+    tr->FormActivate();
+    EXPECT_EQ(tr->edTraceDIR->text(), dest);
+}
+
+TEST_F(TraceTest, SearchMatchesThePidInTheTwentyCharactersAfterTheFirstId)
+{
+    write("a.trc", header("123"));
+    write("b.trc", header("45"));
+    // The process id further on, but no "id:" at all: never a match.
+    write("c.trc", "Unix process 12\n" + QByteArray(5000, 'x') + "12\n");
+    // The first "id:" beyond the first read, cut by it.
+    write("d.trc", QByteArray(4094, 'y') + "id: 777, image: x\n");
+    write("e.txt", header("45"));
+    TfmTrace *tr = analyseRow(0);
+    ASSERT_TRUE(tr);
+    const struct
+    {
+        const char *pid;
+        const char *file; // empty: none taken
+        bool all;
+        const char *message;
+    } cases[] = {
+        {"12", "a.trc", false, ""},
+        {"45", "b.trc", false, ""},
+        {"777", "d.trc", false, ""},
+        {"99", "", true, ""},
+        {"", "", true, "Obstaja več TRACE datotek za vnešeni PID:  \n\nA.TRC, B.TRC, D.TRC"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pid);
+        asked.clear();
+        tr->edTraceFile->clear();
+        tr->cbAll->setChecked(false);
+        tr->tracePid = c.pid;
+        tr->FormActivate();
+        EXPECT_EQ(tr->edTraceFile->text(), c.file);
+        EXPECT_EQ(tr->cbAll->isChecked(), c.all);
+        EXPECT_EQ(asked.join("|"), c.message);
+    }
+    // A second header naming 1234 also holds 12.
+    write("f.trc", header("1234"));
+    asked.clear();
+    tr->cbAll->setChecked(false);
+    tr->tracePid = "12";
+    tr->FormActivate();
+    EXPECT_TRUE(tr->cbAll->isChecked());
+    EXPECT_EQ(asked, QStringList{"Obstaja več TRACE datotek za vnešeni PID:  \n\nA.TRC, F.TRC"});
+
+    // "Vse trace dat." checked: the open dialog picks the file.
+    QString askedIn;
+    const monitor::OpenFileHook old = monitor::setOpenFileHook([&](const QString &folder, const QString &) {
+        askedIn = folder;
+        return traceDir() + "/b.trc";
+    });
+    tr->btOdpri->click();
+    monitor::setOpenFileHook(old);
+    EXPECT_EQ(askedIn, traceDir());
+    EXPECT_EQ(tr->currTraceFile, traceDir() + "/b.trc");
+    EXPECT_TRUE(tr->wrTrace->toPlainText().contains("pid: 45,"));
+
+    // A folder that is not there: the system's message, the form stays.
+    asked.clear();
+    ctx.currTraceDir = traceDir() + "/none";
+    tr->cbAll->setChecked(false);
+    tr->FormActivate();
+    EXPECT_EQ(asked, QStringList{traceDir() + "/none: No such file or directory"});
+    EXPECT_TRUE(tr->isVisible());
+}
+
+TEST_F(TraceTest, TkprofCommandLineAndReport)
+{
+    write("s.trc", header("4242"));
+    const QString out = m_root.path() + "/report.prf";
+    const QString rec = m_root.path() + "/record.sql";
+    const QString argsFile = m_root.path() + "/args";
+    const QString codeFile = m_root.path() + "/code";
+    const QString stub = m_root.path() + "/tkprof.sh";
+    {
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + argsFile.toUtf8()
+                 + "'\necho report > '" + out.toUtf8() + "'\necho 'select 1 from dual;' > '" + rec.toUtf8()
+                 + "'\nexit $(cat '" + codeFile.toUtf8() + "')\n"));
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    ctx.currTkprofEXE = stub;
+    ctx.currTkprofDir = out;
+    ctx.currTkprofRecord = rec;
+    ctx.currUser = "U";
+    ctx.currPassword = "P";
+    ctx.currServer = "ALIAS";
+    TfmTrace *tr = analyseRow(0);
+    ASSERT_TRUE(tr);
+    // The row's process has no file here, so the search left "Vse trace dat." checked.
+    EXPECT_TRUE(tr->cbAll->isChecked());
+    tr->cbAll->setChecked(false);
+    tr->tracePid = "4242";
+    tr->FormActivate();
+    const QString trc = traceDir() + "/s.trc";
+    ASSERT_EQ(tr->currTraceFile, trc);
+
+    const struct
+    {
+        const char *print, *sort;
+        bool explain, record, sys, agregate;
+        int code;
+        QStringList args; // empty: nothing ran
+        const char *message, *pane;
+    } cases[] = {
+        {"ALL", "", false, false, true, true, 0, {trc, out}, "", "report"},
+        {"25", "", false, false, true, true, 0, {trc, out, "print=25"}, "", "report"},
+        {"abc", "", false, false, true, true, 0, {}, "Vtipkaj številko ali izberi VSE", "<kept>"},
+        {"ALL", "PRSCPU,EXECPU", true, true, true, true, 0, {trc, out, "record=" + rec}, "", "select 1 from dual;"},
+        {"ALL", "PRSCPU,EXECPU", true, false, true, true, 0,
+         {trc, out, "explain=U/P@ALIAS", "sort=(PRSCPU,EXECPU)"}, "", "report"},
+        {"ALL", "", false, false, false, false, 0, {trc, out, "sys=no", "aggregate=no"}, "", "report"},
+        {"ALL", "", false, false, true, true, 3, {trc, out}, "napaka pri izvrševanju programa TKPROF !", "<kept>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.print) + " " + c.sort + " " + std::to_string(c.code));
+        QFile::remove(argsFile);
+        QFile code(codeFile);
+        ASSERT_TRUE(code.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        code.write(QByteArray::number(c.code));
+        code.close();
+        ctx.currTkprofSort = c.sort;
+        tr->edPrint->setText(c.print);
+        tr->cbExplain->setChecked(c.explain);
+        tr->cbRecord->setChecked(c.record);
+        tr->cbSys->setChecked(c.sys);
+        tr->cbAgregate->setChecked(c.agregate);
+        tr->wrTrace->setPlainText("<kept>");
+        asked.clear();
+        tr->btTkprof->click();
+        EXPECT_EQ(asked.join("|"), c.message);
+        if (c.args.isEmpty())
+            EXPECT_FALSE(QFile::exists(argsFile));
+        else
+            EXPECT_EQ(QString::fromUtf8(read(argsFile)).split('\n', Qt::SkipEmptyParts), c.args);
+        EXPECT_EQ(tr->wrTrace->toPlainText().trimmed(), c.pane);
+    }
+}
+
+TEST_F(TraceTest, EmptyingKeepsTheHeaderAndDeletingRemovesTheFile)
+{
+    const QByteArray head = header("4243");
+    const QString file = write("t.trc", head + "*** SESSION ID:(9.3) 2026.12.18\nPARSING IN CURSOR #1\n");
+    TfmTrace *tr = analyseRow(0);
+    ASSERT_TRUE(tr);
+    tr->cbAll->setChecked(false);
+    tr->tracePid = "4243";
+    tr->FormActivate();
+    ASSERT_EQ(tr->currTraceFile, file);
+
+    ctx.oracleVersionDod = "8";
+    answer = common::mbNo;
+    tr->btBrisi->click();
+    EXPECT_EQ(asked, QStringList{"Izprazni Trace datoteko (obdrži glavo)?"});
+    EXPECT_TRUE(read(file).endsWith("PARSING IN CURSOR #1\n"));
+    answer = common::mbYes;
+    tr->btBrisi->click();
+    EXPECT_EQ(read(file), head + QByteArray("\r\n\0", 3));
+    EXPECT_FALSE(tr->wrTrace->toPlainText().contains("SESSION ID"));
+
+    // Without a line naming the process, the pane is written as it is.
+    write("t.trc", "no header here\n");
+    tr->wrTrace->setPlainText("pane text");
+    tr->btBrisi->click();
+    EXPECT_EQ(read(file), "pane text");
+
+    ctx.oracleVersionDod = "I";
+    asked.clear();
+    tr->btBrisi->click();
+    EXPECT_EQ(asked, QStringList{"Briši Trace datoteko ?"});
+    EXPECT_FALSE(QFile::exists(file));
+    asked.clear();
+    tr->btBrisi->click();
+    EXPECT_EQ(asked, (QStringList{"Briši Trace datoteko ?", "Delete failed!"}));
+}
+
+TEST_F(TraceTest, SortButtonStoresTheListInTheMainWindowAndTheForm)
+{
+    TfmTrace *tr = analyseRow(0);
+    ASSERT_TRUE(tr);
+    ctx.currTkprofSort = "EXECNT";
+    tr->FormActivate();
+    EXPECT_EQ(tr->edSort->text(), "EXECNT");
+    for (bool save : {false, true}) {
+        const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+            auto &f = dynamic_cast<monitor::TfmTkprofSort &>(d);
+            f.show();
+            EXPECT_EQ(f.edSort->text(), "EXECNT");
+            f.box("FCHROW")->click();
+            (save ? f.btShrani : f.btZapri)->click();
+            return f.result();
+        });
+        tr->btSort->click();
+        monitor::setModalHook(old);
+        EXPECT_EQ(ctx.currTkprofSort, save ? "EXECNT,FCHROW" : "EXECNT");
+        EXPECT_EQ(tr->edSort->text(), ctx.currTkprofSort);
+    }
+}
+
+} // namespace
