@@ -33,6 +33,11 @@ void rawFetch(benchmark::State &state)
         lines = 0;
         for (;;) {
             PGresult *r = PQexecPrepared(raw, "next", 0, nullptr, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQresultErrorMessage(r));
+                PQclear(r);
+                break;
+            }
             const std::string line = PQgetvalue(r, 0, 0);
             PQclear(r);
             if (line == "NULL")
@@ -61,6 +66,13 @@ BENCHMARK(formFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
+void check(PGresult *r)
+{
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+        std::cerr << PQresultErrorMessage(r);
+    PQclear(r);
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -86,13 +98,13 @@ int main(int argc, char **argv)
         return 1;
     }
     // 2,000 tables of 24 columns with a key and an index: about 30 lines each.
-    PQclear(PQexec(raw, "DO $$ BEGIN FOR t IN 1..2000 LOOP EXECUTE format('CREATE TABLE bt%s (id numeric(8) PRIMARY KEY, "
+    check(PQexec(raw, "DO $$ BEGIN FOR t IN 1..2000 LOOP EXECUTE format('CREATE TABLE bt%s (id numeric(8) PRIMARY KEY, "
                         "a1 numeric, a2 varchar(10), a3 numeric(8,2), a4 timestamp(0), a5 numeric, a6 numeric, a7 numeric, "
                         "a8 numeric, a9 numeric, a10 numeric, a11 numeric, a12 numeric, a13 numeric, a14 numeric, "
                         "a15 numeric, a16 numeric, a17 numeric, a18 numeric, a19 numeric, a20 numeric, a21 numeric, "
                         "a22 numeric, a23 numeric)', t); EXECUTE format('CREATE INDEX bt%s_i ON bt%s (a1, a2)', t, t); "
                         "END LOOP; END $$"));
-    PQclear(PQprepare(raw, "next", "SELECT \"tavo_util$pckstrukture\".getfromtable()", 0, nullptr));
+    check(PQprepare(raw, "next", "SELECT \"tavo_util$pckstrukture\".getfromtable()", 0, nullptr));
     benchmark::RunSpecifiedBenchmarks();
     PQfinish(raw);
     ctx.reset();
