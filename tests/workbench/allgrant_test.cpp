@@ -179,6 +179,18 @@ TEST_F(GrantTest, ThroughTheOwnersProcedure)
               "darv");
 }
 
+TEST_F(GrantTest, AnOwnerWithoutTheProcedureIsNamed)
+{
+    // PLOMEK has no DODELIPRAVICE: the block that calls it cannot compile.
+    logOn("TAVO_UTIL");
+    fm->ctx.currOwner = "PLOMEK";
+    TfmGrantAll &g = openForm();
+    g.edOwner->setText("PLOMEK");
+    g.btGrantee->click();
+    EXPECT_EQ(g.laAction->text(), "ERRORS");
+    EXPECT_EQ(g.meError->toPlainText(), "PROCEDURE PLOMEK.DODELIPRAVICE NE OBSTAJA !") << messages.join('|').toStdString();
+}
+
 TEST_F(GrantTest, AutomaticModeRunsOnceAndCloses)
 {
     makeObjects();
