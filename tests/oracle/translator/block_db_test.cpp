@@ -484,7 +484,9 @@ END;
     Binds bad = binds;
     bad[4] = {"VPRAVICE", "FLY"};
     const std::string r2 = run(block, bad);
-    EXPECT_NE(r2.find("T_G1\r\nT_G2\r\n"), std::string::npos) << r2;
+    // The cursor has no ORDER BY: the two tables may come in either order.
+    EXPECT_NE(r2.find("T_G1\r\n"), std::string::npos) << r2;
+    EXPECT_NE(r2.find("T_G2\r\n"), std::string::npos) << r2;
 }
 
 TEST_F(BlockDb, DbmsSqlParsesOracleTextAndRunsDdlAtOnce)
