@@ -50,6 +50,7 @@ TfmRFS::TfmRFS(const QString &programFile, const QStringList &params, QWidget *p
     zgradiStraniPripraveFiksnih(*this);
     zgradiSplosneStrani(*this);
     zgradiStraniOsvezevanjaFiksnih(*this);
+    zgradiStraniGrup(*this);
     FormCreate(programFile, params);
 }
 

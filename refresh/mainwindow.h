@@ -4,6 +4,7 @@
 // the pages, with hidden tabs, that the menus choose.
 #include "refresh/exportfixed.h"
 #include "refresh/osvezifiksne.h"
+#include "refresh/pripravigrupe.h"
 #include "refresh/rfscontext.h"
 #include "refresh/splosno.h"
 
@@ -27,7 +28,7 @@ class TMemo;
 class TfmConnectOn;
 
 class TfmRFS : public QMainWindow, public TRfsContext, public TPripravaFiksnihStrani, public TSplosneStrani,
-               public TOsvezevanjeFiksnihStrani
+               public TOsvezevanjeFiksnihStrani, public TGrupneStrani
 {
     Q_OBJECT
 public:

@@ -29,6 +29,9 @@ protected:
         fm->currSaveDir = save();
         ASSERT_TRUE(QDir().mkpath(save()));
         fm->omogociMenije(true);
+        // The fixture's group tables give way to this test's own.
+        sql("drop table ka060ak0");
+        sql("drop table ka061grp");
         sql("create table ka060ak0 (sifra060 number(10), code_060 varchar2(10), naziv060 varchar2(40))");
         sql("create table ka061grp (sifra061 number(10), code_061 varchar2(10), naziv061 varchar2(40), "
             "stev_061 number(10), znes_061 number(10,2), datum061 date, opis_061 clob, sifra060 number(10), "

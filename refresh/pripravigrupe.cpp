@@ -1,0 +1,451 @@
+#include "refresh/pripravigrupe.h"
+
+#include "oracle/oraclequery.h"
+#include "platform/codepage.h"
+#include "platform/formats.h"
+#include "refresh/dbf/xbase1.h"
+#include "refresh/exportfixed.h"
+#include "refresh/grupe.h"
+#include "refresh/mainwindow.h"
+#include "refresh/rfsui.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tavo::refresh {
+
+namespace {
+
+using ora::TOracleQuery;
+
+const QString kDatIpl = QStringLiteral(", to_char(%1.datumipl,'DD.MM.YYYY HH24:MI:SS') DATIPL");
+
+QString imeSeznama() { return QStringLiteral("xg_grupe.str"); }
+
+// A column's value as text in the program's settings: dates as the program
+// writes them (the time only when it is not midnight), decimals with the
+// program's decimal comma, NULL empty.
+QString besedilo(const TOracleQuery &q, const QString &column)
+{
+    const int i = q.FieldIndex(column);
+    if (i < 0)
+        return q.FieldAsString(column);  // raises the data layer's error for an unknown column
+    if (q.FieldIsNull(i))
+        return QString();
+    if (q.FieldType(i) == ora::otDate)
+        return platform::formats::dateTimeToStr(q.FieldAsDate(i));
+    if (q.FieldType(i) == ora::otFloat)
+        return platform::formats::floatToStr(q.FieldAsFloat(i));
+    return q.FieldAsString(i);
+}
+
+// One exchange row gathered before it is appended; a field the template
+// lacks is left out.
+class Vrstica
+{
+public:
+    Vrstica() { polje(QStringLiteral("POPRAVI"), QString()); }
+    Vrstica &polje(const QString &name, const QString &value)
+    {
+        m_polja.append({name, value});
+        return *this;
+    }
+    Vrstica &stolpci(const TOracleQuery &q, std::initializer_list<const char *> columns)
+    {
+        for (const char *c : columns)
+            polje(QString::fromLatin1(c), besedilo(q, QString::fromLatin1(c)));
+        return *this;
+    }
+    // DATUMIPL in the exchange date form, USER_IPL.
+    Vrstica &sprememba(const TOracleQuery &q)
+    {
+        return polje(QStringLiteral("DATUMIPL"), datumZaDBF(q.FieldAsString(QStringLiteral("DATIPL"))))
+            .stolpci(q, {"USER_IPL"});
+    }
+    void vpisi(dbf::TXBase &dbf) const
+    {
+        dbf.Insert();
+        for (const auto &[name, value] : m_polja)
+            if (dbf.GetFieldNumberFromName(name) > 0)
+                dbf.PutFieldByName(name, value);
+        dbf.Post();
+    }
+
+private:
+    QList<std::pair<QString, QString>> m_polja;
+};
+
+// Removes the entries whose key begins with one of the prefixes from the
+// lines of the long-text store; every other entry stays.
+void izbrisiIzShrambe(QStringList &lines, const QStringList &prefixes)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size();) {
+        qsizetype end = i;
+        while (end < lines.size() && !lines[end].isEmpty())
+            ++end;
+        if (end == i) {  // a separating empty line
+            out << lines[i++];
+            continue;
+        }
+        const QString key = lines[i].left(std::max<qsizetype>(0, lines[i].indexOf(u'=')));
+        bool drop = false;
+        for (const QString &p : prefixes)
+            drop = drop || key.startsWith(p, Qt::CaseInsensitive);
+        if (drop) {
+            i = end < lines.size() ? end + 1 : end;  // with its separating empty line
+            continue;
+        }
+        for (; i < end; ++i)
+            out << lines[i];
+    }
+    lines = out;
+}
+
+class Izvoz
+{
+public:
+    explicit Izvoz(TfmRFS &fm) : m_fm(fm) {}
+
+    void tek(const std::vector<tipGrupaStr> &entries, const QString &codeList);
+
+private:
+    std::unique_ptr<TOracleQuery> poizvedba(const QString &sql)
+    {
+        auto q = std::make_unique<TOracleQuery>();
+        q->SetSession(&m_fm.osOracle);
+        q->SetSQL(m_fm.zamenjave(sql, QStringLiteral("SQL")));
+        return q;
+    }
+    static void odpri(TOracleQuery &q, const QString &name, const QVariant &value)
+    {
+        q.Close();
+        q.SetVariable(name, value);
+        q.Execute();
+    }
+    void pripraviHC(const TOracleQuery &item, const QString &code);
+    void pripraviHCPoSifri(const QVariant &itemId);
+    void pripraviHCPovezave(const QVariant &itemId);
+
+    TfmRFS &m_fm;
+    std::unique_ptr<TOracleQuery> quItem, quLab, quItemSvc, quItemId;
+    // The keys written by this export: the files were emptied at its start,
+    // so they hold exactly these.
+    QSet<QString> m_akt, m_hc, m_nhc, m_shc;
+};
+
+void Izvoz::pripraviHC(const TOracleQuery &item, const QString &code)
+{
+    if (m_hc.contains(code))
+        return;
+    m_hc.insert(code);
+    Vrstica()
+        .stolpci(item, {"KONC_055", "STRU_055", "SIFRA000", "TYPE_055", "VALID055", "DESC_055", "STAT_055"})
+        .polje(QStringLiteral("CODE_055"), code)
+        .polje(QStringLiteral("INFO_055"),
+               m_fm.ShraniLongText(QStringLiteral("INFO055") + code, besedilo(item, QStringLiteral("INFO_055"))))
+        .stolpci(item, {"CRIT_055", "COTX_055", "COTXD055", "COTXL055"})
+        .sprememba(item)
+        .vpisi(m_fm.taDBF6);
+
+    odpri(*quItemId, QStringLiteral("CODE_055"), code);
+    if (quItemId->Eof())
+        return;
+    const QVariant id = quItemId->FieldAsInteger(QStringLiteral("SIFRA055"));
+    quItemId->Close();
+    odpri(*quLab, QStringLiteral("SIFRA055"), id);
+    if (quLab->Eof())
+        return;
+    Vrstica()
+        .stolpci(*quLab, {"IZVID055", "SSIF_GP1", "REF__055", "REFMI055", "REFMA055", "VRMIN055", "VRMAX055",
+                          "VRED_055", "TOL__055", "OPOZ_055", "PREV_055", "STIZP055", "STDEC055"})
+        .polje(QStringLiteral("CODE_055"), code)
+        .stolpci(*quLab, {"RESUL055", "SIFRA031", "SIFRA", "INSTRU", "INSTR", "LAB", "ULAB", "TIP_IZPIS",
+                          "SK_IZPIS", "RSIFRA", "PIKE", "RED", "VKLOP", "RMIMO055", "RMAMO055", "RMIZE055",
+                          "RMAZE055", "SIFRA069"})
+        .sprememba(*quLab)
+        .vpisi(m_fm.taDBF8);
+    quLab->Close();
+    for (odpri(*quItemSvc, QStringLiteral("SIFRA055"), id); !quItemSvc->Eof(); quItemSvc->Next())
+        Vrstica()
+            .polje(QStringLiteral("CODE_055"), code)
+            .stolpci(*quItemSvc, {"SIFRA062", "KOL1_062", "STAT_062"})
+            .sprememba(*quItemSvc)
+            .stolpci(*quItemSvc, {"CODE_011"})
+            .vpisi(m_fm.taDBF9);
+    quItemSvc->Close();
+}
+
+void Izvoz::pripraviHCPoSifri(const QVariant &itemId)
+{
+    odpri(*quItem, QStringLiteral("SIFRA055"), itemId);
+    if (!quItem->Eof())
+        pripraviHC(*quItem, quItem->FieldAsString(QStringLiteral("CODE_055")));
+    quItem->Close();
+}
+
+void Izvoz::pripraviHCPovezave(const QVariant &itemId)
+{
+    pripraviHCPoSifri(itemId);
+    // A dataset of its own at each level: the outer level's rows are still
+    // being read.
+    auto components = poizvedba(
+        QStringLiteral("select p.sifra055, p.ordin055, p.card_055, p.user_ipl, a.code_055 CODE_055, b.code_055 CODEN055")
+        + kDatIpl.arg(QStringLiteral("p"))
+        + QStringLiteral(" from darv.po055shc p, darv.ka055hc0 a, darv.ka055hc0 b "
+                         "where a.sifra055=p.sifra055 and b.sifra055=p.sifna055 and p.sifna055=:SIFNA055"));
+    components->DeclareVariable(QStringLiteral("SIFNA055"), ora::otInteger);
+    for (odpri(*components, QStringLiteral("SIFNA055"), itemId); !components->Eof(); components->Next()) {
+        const QString owner = components->FieldAsString(QStringLiteral("CODEN055"));
+        const QString part = components->FieldAsString(QStringLiteral("CODE_055"));
+        const QString key = dopolniPresledke(owner, 10) + dopolniPresledke(part, 10);
+        if (m_shc.contains(key))
+            continue;
+        m_shc.insert(key);
+        Vrstica()
+            .polje(QStringLiteral("CODE_055"), part)
+            .polje(QStringLiteral("CODEN055"), owner)
+            .stolpci(*components, {"ORDIN055", "CARD_055"})
+            .sprememba(*components)
+            .vpisi(m_fm.taDBF5);
+        pripraviHCPovezave(components->FieldAsInteger(QStringLiteral("SIFRA055")));
+    }
+}
+
+void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList)
+{
+    // Whole codes only: the list is searched for ",code," in ",list".
+    auto groups = poizvedba(QStringLiteral("select g.*") + kDatIpl.arg(QStringLiteral("g"))
+                            + QStringLiteral(" from darv.ka061grp g where g.code_061 is not null "
+                                             "and instr(','||:SEZNAM, ','||g.code_061||',')>0"));
+    groups->DeclareVariable(QStringLiteral("SEZNAM"), ora::otString);
+    const QString ofGroup = QStringLiteral("(select distinct sifra060 from darv.po061grp where sifra061=:GRUPA)");
+    auto activities = poizvedba(QStringLiteral("select a.*, o.code_031") + kDatIpl.arg(QStringLiteral("a"))
+                                + QStringLiteral(" from darv.ka060ak0 a left join darv.kr031org o on o.sifra031=a.sifra031 "
+                                                 "where a.sifra060 in ")
+                                + ofGroup + QStringLiteral(" order by a.stat_060 desc"));
+    auto links = poizvedba(QStringLiteral("select a.code_060, a.user_ipl") + kDatIpl.arg(QStringLiteral("a"))
+                           + QStringLiteral(" from darv.ka060ak0 a where a.sifra060 in ") + ofGroup);
+    auto departments = poizvedba(QStringLiteral("select s.ordr_061, s.perf_061, s.labg_061, s.user_ipl, o.code_031")
+                                 + kDatIpl.arg(QStringLiteral("s"))
+                                 + QStringLiteral(" from darv.po061spg s, darv.kr031org o "
+                                                  "where o.sifra031=s.sifra031 and s.sifra061=:GRUPA"));
+    auto itemLinks = poizvedba(QStringLiteral("select p.ordin065, p.card_065, p.sifra055, p.user_ipl, h.code_055")
+                               + kDatIpl.arg(QStringLiteral("p"))
+                               + QStringLiteral(" from darv.po065hc0 p, darv.ka055hc0 h "
+                                                "where h.sifra055=p.sifra055 and p.sifra061=:GRUPA"));
+    auto groupItems = poizvedba(
+        QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
+        + QStringLiteral(" from darv.ka055hc0 h where h.sifra055 in "
+                         "(select sifra055 from darv.po065hc0 where sifra061=:GRUPA "
+                         "union select s.sifna055 from darv.po055shc s where s.sifra055 in "
+                         "(select sifra055 from darv.po065hc0 where sifra061=:GRUPA)) order by h.stat_055 desc"));
+    auto services = poizvedba(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
+                              + QStringLiteral(" from darv.ka062nhc n, darv.ka011nhc s "
+                                               "where s.sifra011=n.sifra011 and n.sifra060=:AKTIVNOST "
+                                               "order by n.stat_062 desc"));
+    quItem = poizvedba(QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
+                       + QStringLiteral(" from darv.ka055hc0 h where h.sifra055=:SIFRA055 order by h.stat_055 desc"));
+    quLab = poizvedba(QStringLiteral("select l.*") + kDatIpl.arg(QStringLiteral("l"))
+                      + QStringLiteral(" from darv.ka055lab l where l.sifra055=:SIFRA055"));
+    quItemSvc = poizvedba(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
+                          + QStringLiteral(" from darv.ka062nhh n, darv.ka011nhc s "
+                                           "where s.sifra011=n.sifra011 and n.sifra055=:SIFRA055 "
+                                           "order by n.stat_062 desc"));
+    quItemId = poizvedba(QStringLiteral("select sifra055 from darv.ka055hc0 where code_055=:CODE_055 "
+                                        "order by stat_055 desc"));
+    for (TOracleQuery *q : {activities.get(), links.get(), departments.get(), itemLinks.get(), groupItems.get()})
+        q->DeclareVariable(QStringLiteral("GRUPA"), ora::otInteger);
+    services->DeclareVariable(QStringLiteral("AKTIVNOST"), ora::otInteger);
+    for (TOracleQuery *q : {quItem.get(), quLab.get(), quItemSvc.get()})
+        q->DeclareVariable(QStringLiteral("SIFRA055"), ora::otInteger);
+    quItemId->DeclareVariable(QStringLiteral("CODE_055"), ora::otString);
+
+    const tipGrupaStr brez;
+    for (odpri(*groups, QStringLiteral("SEZNAM"), codeList); !groups->Eof(); groups->Next()) {
+        const QString code061 = groups->FieldAsString(QStringLiteral("CODE_061"));
+        Vrstica()
+            .polje(QStringLiteral("CODE_061"), code061)
+            .stolpci(*groups, {"DESC_061", "LEVEL231", "EMPTY061", "TYPE_061", "STAT_061", "SIFRA038"})
+            .sprememba(*groups)
+            .vpisi(m_fm.taDBF);
+        const tipGrupaStr *entry = &brez;
+        for (const tipGrupaStr &e : entries)
+            if (e.grupa == code061) {
+                entry = &e;
+                break;
+            }
+        const QVariant grupa = groups->FieldAsInteger(QStringLiteral("SIFRA061"));
+
+        for (odpri(*activities, QStringLiteral("GRUPA"), grupa); !activities->Eof(); activities->Next()) {
+            const QString code060 = activities->FieldAsString(QStringLiteral("CODE_060"));
+            if (!grupaDopusca(*entry, code060) || m_akt.contains(code060))
+                continue;
+            m_akt.insert(code060);
+            Vrstica()
+                .stolpci(*activities, {"CODE_060", "CODE_031", "SIFR1061", "TIP__060", "OPIS_060", "TIPIZ060",
+                                       "DOD__060", "IZVID060", "TRAJ_060", "SOCT_060", "CASE_060", "SSIF_NE4",
+                                       "PREV_060", "EXSTC060", "STAT_060", "TR_TP060", "TR_PA060", "TRTPR060",
+                                       "TRTEX060", "TRTAD060", "TEZ__060", "TTER_060"})
+                .polje(QStringLiteral("INFO_060"),
+                       m_fm.ShraniLongText(QStringLiteral("INFO060") + code060,
+                                           besedilo(*activities, QStringLiteral("INFO_060"))))
+                .stolpci(*activities, {"SIFR2060"})
+                .sprememba(*activities)
+                .vpisi(m_fm.taDBF1);
+            if (!entry->storitve)
+                continue;
+            odpri(*services, QStringLiteral("AKTIVNOST"), activities->FieldAsInteger(QStringLiteral("SIFRA060")));
+            for (; !services->Eof(); services->Next()) {
+                const QString code011 = services->FieldAsString(QStringLiteral("CODE_011"));
+                const QString key = code060 + u'\n' + code011;
+                if (m_nhc.contains(key))
+                    continue;
+                m_nhc.insert(key);
+                Vrstica()
+                    .polje(QStringLiteral("CODE_060"), code060)
+                    .polje(QStringLiteral("CODE_011"), code011)
+                    .stolpci(*services, {"KOL1_062", "STAT_062", "OBV__110", "DAY__231", "TYPE_231", "TYPES231"})
+                    .sprememba(*services)
+                    .vpisi(m_fm.taDBF7);
+            }
+            services->Close();
+        }
+        activities->Close();
+
+        for (odpri(*links, QStringLiteral("GRUPA"), grupa); !links->Eof(); links->Next()) {
+            const QString code060 = links->FieldAsString(QStringLiteral("CODE_060"));
+            if (!grupaDopusca(*entry, code060))
+                continue;
+            Vrstica()
+                .polje(QStringLiteral("CODE_061"), code061)
+                .polje(QStringLiteral("CODE_060"), code060)
+                .polje(QStringLiteral("DATUMIPL"), links->FieldAsString(QStringLiteral("DATIPL")))
+                .stolpci(*links, {"USER_IPL"})
+                .vpisi(m_fm.taDBF2);
+        }
+        links->Close();
+
+        for (odpri(*departments, QStringLiteral("GRUPA"), grupa); !departments->Eof(); departments->Next())
+            Vrstica()
+                .polje(QStringLiteral("CODE_061"), code061)
+                .stolpci(*departments, {"CODE_031", "ORDR_061", "PERF_061", "LABG_061"})
+                .sprememba(*departments)
+                .vpisi(m_fm.taDBF3);
+        departments->Close();
+
+        const QString type = groups->FieldAsString(QStringLiteral("TYPE_061"));
+        if (type != u"H" && type != u"L" && type != u"T")
+            continue;
+
+        for (odpri(*groupItems, QStringLiteral("GRUPA"), grupa); !groupItems->Eof(); groupItems->Next())
+            pripraviHC(*groupItems, groupItems->FieldAsString(QStringLiteral("CODE_055")));
+        groupItems->Close();
+
+        for (odpri(*itemLinks, QStringLiteral("GRUPA"), grupa); !itemLinks->Eof(); itemLinks->Next()) {
+            Vrstica()
+                .polje(QStringLiteral("CODE_061"), code061)
+                .stolpci(*itemLinks, {"ORDIN065", "CODE_055", "CARD_065"})
+                .sprememba(*itemLinks)
+                .vpisi(m_fm.taDBF4);
+            pripraviHCPovezave(itemLinks->FieldAsInteger(QStringLiteral("SIFRA055")));
+        }
+        itemLinks->Close();
+    }
+    groups->Close();
+}
+
+// Closes the ten files whatever ends the export.
+struct ZapriGrupneDatoteke
+{
+    TfmRFS &fm;
+    ~ZapriGrupneDatoteke()
+    {
+        for (const TGrupnaDatoteka &d : grupneDatoteke())
+            if ((fm.*d.engine).Active())
+                runGuarded([&] { (fm.*d.engine).Close(); });
+    }
+};
+
+void naloziSeznam(TfmRFS &fm)
+{
+    const QString path = dbf::TXBase::FindFileIgnoringCase(rfsPath(fm.currSaveDir, imeSeznama()));
+    QFile f(path);
+    if (f.exists() && f.open(QIODevice::ReadOnly))
+        fm.meGrupInit->setPlainText(platform::fromAnsi(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void shraniSeznam(TfmRFS &fm)
+{
+    const QString path = rfsPath(fm.currSaveDir, imeSeznama());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || f.write(platform::toAnsi(fm.meGrupInit->Lines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0)
+        throw std::runtime_error(QStringLiteral("Napaka pri pisanju datoteke %1").arg(path).toStdString());
+}
+
+} // namespace
+
+void pripraviGrupe(TfmRFS &fm)
+{
+    std::vector<tipGrupaStr> entries;
+    QString codeList;
+    int count = 0;
+    razcleniGrupe(fm.meGrupInit->Lines(), entries, kMaxGrup, codeList, count);
+
+    TekIzvoza tek(fm, fm.btPrGrupe);
+    ZapriGrupneDatoteke zapri{fm};
+    odpriGrupeDBF(fm, true);
+    // Only the group texts of an earlier export go: the store also keeps the
+    // texts of the other exports of this folder.
+    izbrisiIzShrambe(fm.GetFileStringList(), {QStringLiteral("INFO060"), QStringLiteral("INFO055")});
+    Izvoz(fm).tek(entries, codeList);
+    fm.taDBF.Close();
+    fm.SaveFileStringList();
+    if (!fm.p_autoPrepare)
+        ShowMessage(QStringLiteral("PRIPRAVA GRUP NAREJENA!"));
+}
+
+void zgradiStraniGrup(TfmRFS &fm)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabPrGrupe"));
+    auto *v = new QVBoxLayout(page);
+    auto *label = new QLabel(QStringLiteral("Grupe in aktivnosti (") + imeSeznama() + u')', page);
+    label->setObjectName(QStringLiteral("lbGrupInit"));
+    v->addWidget(label);
+    fm.meGrupInit = new TMemo(page);
+    fm.meGrupInit->setObjectName(QStringLiteral("meGrupInit"));
+    v->addWidget(fm.meGrupInit);
+    auto *h = new QHBoxLayout;
+    fm.btPrGrupe = new QPushButton(QStringLiteral("Pripravi"), page);
+    fm.btPrGrupe->setObjectName(QStringLiteral("btPrGrupe"));
+    fm.btShraniGrupInit = new QPushButton(QStringLiteral("Shrani inicializacijo"), page);
+    fm.btShraniGrupInit->setObjectName(QStringLiteral("btShraniGrupInit"));
+    h->addWidget(fm.btPrGrupe);
+    h->addWidget(fm.btShraniGrupInit);
+    h->addStretch();
+    v->addLayout(h);
+    fm.tabPrGrupe = page;
+    fm.pcRFS->addTab(page, QString());
+
+    QAction *a = fm.mmPriprava->addAction(QStringLiteral("Grupe,aktivnosti"));
+    a->setObjectName(QStringLiteral("mmGrupeaktivnosti"));
+    QObject::connect(a, &QAction::triggered, &fm, [&fm] {
+        runGuarded([&fm] { naloziSeznam(fm); });
+        fm.showPage(fm.tabPrGrupe);
+    });
+    QObject::connect(fm.btPrGrupe, &QPushButton::clicked, &fm, [&fm] { runGuarded([&fm] { pripraviGrupe(fm); }); });
+    QObject::connect(fm.btShraniGrupInit, &QPushButton::clicked, &fm,
+                     [&fm] { runGuarded([&fm] { shraniSeznam(fm); }); });
+}
+
+} // namespace tavo::refresh

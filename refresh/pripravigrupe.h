@@ -1,0 +1,30 @@
+#pragma once
+// The groups and activities export: its page (the group list memo with its
+// buttons) and the routine that writes the chosen groups of the DARV schema,
+// with their activities, department rows, services, items and item links,
+// into the ten group exchange files of the save folder.
+class QPushButton;
+class QWidget;
+
+namespace tavo::refresh {
+
+class TfmRFS;
+class TMemo;
+
+struct TGrupneStrani
+{
+    QWidget *tabPrGrupe = nullptr;
+    TMemo *meGrupInit = nullptr;          // the group list, xg_grupe.str of the save folder
+    QPushButton *btPrGrupe = nullptr;     // "Pripravi"
+    QPushButton *btShraniGrupInit = nullptr;  // "Shrani inicializacijo"
+};
+
+// Builds the page into the main window, its item "Grupe,aktivnosti" in the
+// "Priprava" menu, and hooks the buttons.
+void zgradiStraniGrup(TfmRFS &fm);
+
+// The export. The list is parsed (and a list beyond the room refused) before
+// any file is touched; all ten files must exist in the save folder.
+void pripraviGrupe(TfmRFS &fm);
+
+} // namespace tavo::refresh
