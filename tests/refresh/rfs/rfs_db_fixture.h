@@ -28,6 +28,13 @@ protected:
         RfsTest::SetUp();
         ASSERT_TRUE(db.ok());
     }
+    void TearDown() override
+    {
+        // Users are cluster-wide roles and outlive the test's database: drop those the test made.
+        for (const QString &user : madeUsers_)
+            super("DROP OWNED BY " + user.toLower() + " CASCADE; DROP ROLE IF EXISTS " + user.toLower());
+        RfsTest::TearDown();
+    }
 
     // A superuser statement past the access layer; the first value of the
     // first row, or "<error> ..." when it fails.
@@ -87,6 +94,7 @@ protected:
         EXPECT_EQ(super("SELECT sys.ora_ddl('CREATE USER " + user + " IDENTIFIED BY " + kShortPassword + "'); "
                         "SELECT sys.ora_ddl('GRANT CONNECT TO " + user + "')"),
                   "");
+        madeUsers_ << user;
         return user;
     }
     static inline const QString kShortPassword = QStringLiteral("Geslo2024");
@@ -103,6 +111,7 @@ protected:
                         "ALTER TABLE " + user + ".t OWNER TO " + user + "; "
                         "GRANT SELECT ON sys.dba_rollback_segs TO " + user),
                   "");
+        madeUsers_ << user;
         return user;
     }
 
@@ -140,6 +149,9 @@ protected:
     StandinDatabase db;
     QString loginUser, loginDatabase;
     int autoLogins = 0;
+
+private:
+    QStringList madeUsers_;
 };
 
 } // namespace tavo::test
