@@ -47,17 +47,18 @@ std::string superPassword()
     return pw.isEmpty() ? std::string() : " password=" + quoteConn(pw);
 }
 
-bool runSuper(const std::string &sql, std::string *error)
+bool runSuper(const std::string &sql, std::string *error, const std::string &dbname = "postgres")
 {
     const std::string ci = "host=" + quoteConn(StandinDatabase::host()) + " port=" + std::to_string(StandinDatabase::port())
-        + " dbname=postgres user=" + quoteConn(StandinDatabase::superUser()) + superPassword();
+        + " dbname=" + quoteConn(QString::fromStdString(dbname)) + " user=" + quoteConn(StandinDatabase::superUser())
+        + superPassword();
     std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(ci.c_str()), &PQfinish);
     if (PQstatus(c.get()) != CONNECTION_OK) {
         *error = PQerrorMessage(c.get());
         return false;
     }
     std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.c_str()), &PQclear);
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
         *error = PQresultErrorMessage(r.get());
         return false;
     }
@@ -95,6 +96,13 @@ StandinDatabase::StandinDatabase()
     std::string error;
     if (!runSuper("CREATE DATABASE " + dbName_.toStdString() + " TEMPLATE " + tmpl.toStdString(), &error)) {
         ADD_FAILURE() << "cannot clone the template: " << error;
+        return;
+    }
+    // A new instance starts with an empty SQL area. The statistics outlive a dropped database and a
+    // new one may get its OID, so another test's statements would show in this one's V$SQL.
+    if (!runSuper("SELECT pgss.pg_stat_statements_reset(0, oid, 0) FROM pg_database WHERE datname = current_database()",
+                  &error, dbName_.toStdString())) {
+        ADD_FAILURE() << "cannot empty the new database's SQL area: " << error;
         return;
     }
     // One tnsnames.ora per test process, one entry per database.
