@@ -3,6 +3,7 @@
 // through the access layer and written with the DBF engine. Run by hand with
 // TAVO_STANDIN_DIR set (scripts/test.sh shows how an instance is started);
 // the last line gives the ratio of the two.
+#include "bench_support.h"
 #include "oracle/oraclequery.h"
 #include "refresh/dbf/xbase1.h"
 #include "refresh/exportfixed.h"
@@ -10,22 +11,13 @@
 #include "standin_database.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-
-#include <cstdlib>
-#include <iostream>
-#include <memory>
 
 namespace {
 
 constexpr int kValues = 100000;
 tavo::refresh::TfmRFS *fm = nullptr;
 QString saveDir;
-double exportSeconds = 0, directSeconds = 0;
 
 void sksExport(benchmark::State &state)
 {
@@ -66,22 +58,6 @@ void directFetchAndWrite(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(double(kValues), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            const double perIteration = r.GetAdjustedRealTime();
-            if (r.run_name.function_name == "sksExport")
-                exportSeconds = perIteration;
-            else if (r.run_name.function_name == "directFetchAndWrite")
-                directSeconds = perIteration;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 BENCHMARK(sksExport)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(directFetchAndWrite)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
@@ -89,15 +65,8 @@ BENCHMARK(directFetchAndWrite)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRe
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir root;
-    for (const char *sub : {"program", "windows", "home", "save"})
-        QDir().mkpath(root.path() + "/" + sub);
-    setenv("TAVO_PROGDIR", QFile::encodeName(root.path() + "/program").constData(), 1);
-    setenv("TAVO_WINDIR", QFile::encodeName(root.path() + "/windows").constData(), 1);
-    setenv("HOME", QFile::encodeName(root.path() + "/home").constData(), 1);
-    saveDir = root.path() + "/save/";
+    tavo::test::bench::Folders folders;
+    saveDir = folders.saveDir();
 
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -106,33 +75,21 @@ int main(int argc, char **argv)
         std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
         return 1;
     }
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(database.superConninfo().c_str()), &PQfinish);
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(
-            PQexec(c.get(),
-                   "INSERT INTO darv.ka000hed (sifra000, dol__000, desc_000, type_000, stat_000) "
-                   "VALUES ('B01', 6, 'Šifrant za meritev', 'S', '1');"
-                   "INSERT INTO darv.kg000ss0 (id___000, sifra000, kljuc000, opis_000, opis1000, stat_000, datumipl, user_ipl) "
-                   "SELECT 100000 + g, 'B01', lpad(g::text, 6, '0'), 'Vrednost šifranta št. ' || g, "
-                   "'Dodatni opis – ' || g, '1', '2024-01-01 08:00:00', 'VLK' FROM generate_series(1, 100000) g;"
-                   "ANALYZE darv.kg000ss0"),
-            &PQclear);
-        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-            std::cerr << PQresultErrorMessage(r.get());
-            return 1;
-        }
-    }
-    auto form = std::make_unique<tavo::refresh::TfmRFS>(QString());
+    if (!tavo::test::bench::superSql(database,
+                                     "INSERT INTO darv.ka000hed (sifra000, dol__000, desc_000, type_000, stat_000) "
+                                     "VALUES ('B01', 6, 'Šifrant za meritev', 'S', '1');"
+                                     "INSERT INTO darv.kg000ss0 (id___000, sifra000, kljuc000, opis_000, opis1000, stat_000, datumipl, user_ipl) "
+                                     "SELECT 100000 + g, 'B01', lpad(g::text, 6, '0'), 'Vrednost šifranta št. ' || g, "
+                                     "'Dodatni opis – ' || g, '1', '2024-01-01 08:00:00', 'VLK' FROM generate_series(1, 100000) g;"
+                                     "ANALYZE darv.kg000ss0"))
+        return 1;
+    auto form = tavo::test::bench::darvForm(database, saveDir);
     fm = form.get();
-    fm->p_prvicNaFormi = false;
-    fm->osOracle.LogOn("DARV", tavo::test::StandinDatabase::password("DARV"), database.alias());
-    fm->currSaveDir = saveDir;
     fm->edFilterSKS->setText("B01");
 
-    RatioReporter reporter;
+    tavo::test::bench::RatioReporter reporter("sksExport", "directFetchAndWrite");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (exportSeconds > 0 && directSeconds > 0)
-        std::cout << "export / direct fetch and write: " << exportSeconds / directSeconds << " (goal: at most 1.5)\n";
+    reporter.printRatio("export / direct fetch and write", 1.5);
     form.reset();
     benchmark::Shutdown();
     return 0;

@@ -3,22 +3,15 @@
 // existence query, the lookup (file search and query), the id, the insert
 // and its commit. Run by hand with TAVO_STANDIN_DIR set; the last line gives
 // the ratio of the two.
+#include "bench_support.h"
 #include "refresh/dbf/xbase1.h"
 #include "refresh/mainwindow.h"
 #include "standin_database.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-
-#include <cstdlib>
-#include <iostream>
-#include <memory>
 
 namespace {
 
@@ -26,24 +19,12 @@ constexpr int kRows = 20000;
 tavo::refresh::TfmRFS *fm = nullptr;
 tavo::test::StandinDatabase *database = nullptr;
 QString saveDir;
-double importSeconds = 0, rawSeconds = 0;
-
-bool superSql(const char *sql)
-{
-    std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(database->superConninfo().c_str()), &PQfinish);
-    std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql), &PQclear);
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
-        std::cerr << PQresultErrorMessage(r.get());
-        return false;
-    }
-    return true;
-}
 
 void generalImport(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        superSql("TRUNCATE darv.rfs_uvoz");
+        tavo::test::bench::superSql(*database, "TRUNCATE darv.rfs_uvoz");
         state.ResumeTiming();
         fm->preberiStrukturo();
         tavo::refresh::osveziSplosno(*fm);
@@ -59,7 +40,7 @@ void rawLibpq(benchmark::State &state)
         database->conninfo("DARV", tavo::test::StandinDatabase::password("DARV"));
     for (auto _ : state) {
         state.PauseTiming();
-        superSql("TRUNCATE darv.rfs_uvoz");
+        tavo::test::bench::superSql(*database, "TRUNCATE darv.rfs_uvoz");
         std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(conninfo.c_str()), &PQfinish);
         PQclear(PQprepare(c.get(), "obstaja", "select * from darv.rfs_uvoz where code = $1", 1, nullptr));
         PQclear(PQprepare(c.get(), "odv", "select sifra060 from darv.rfs_odv where code_060 = $1", 1, nullptr));
@@ -108,21 +89,6 @@ void rawLibpq(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_name.function_name == "generalImport")
-                importSeconds = r.GetAdjustedRealTime();
-            else if (r.run_name.function_name == "rawLibpq")
-                rawSeconds = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 BENCHMARK(generalImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -130,15 +96,8 @@ BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir root;
-    for (const char *sub : {"program", "windows", "home", "save"})
-        QDir().mkpath(root.path() + "/" + sub);
-    setenv("TAVO_PROGDIR", QFile::encodeName(root.path() + "/program").constData(), 1);
-    setenv("TAVO_WINDIR", QFile::encodeName(root.path() + "/windows").constData(), 1);
-    setenv("HOME", QFile::encodeName(root.path() + "/home").constData(), 1);
-    saveDir = root.path() + "/save/";
+    tavo::test::bench::Folders folders;
+    saveDir = folders.saveDir();
 
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -148,7 +107,7 @@ int main(int argc, char **argv)
         std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
         return 1;
     }
-    if (!superSql("SET ROLE darv;"
+    if (!tavo::test::bench::superSql(*database, "SET ROLE darv;"
                   "CREATE TABLE darv.rfs_uvoz (sifra numeric(10), code varchar(10), naziv varchar(40), sifra060 numeric(10));"
                   "CREATE INDEX rfs_uvoz_code ON darv.rfs_uvoz (code);"
                   "CREATE TABLE darv.rfs_odv (sifra060 numeric(10), code_060 varchar(10));"
@@ -192,21 +151,17 @@ int main(int argc, char **argv)
                 "AUTO=SIFRA begin :naslednji:=   darv.getSequence('RFS_UVOZ');end;\r\nSTRUKTURA\r\n"
                 "CODE,,VARCHAR2,10,,,,\r\nNAZIV,U,VARCHAR2,40,,,,\r\nSIFRA060,U,INTEGER,10,0,,CODE_060,RFS_ODV\r\n");
     }
-    auto form = std::make_unique<tavo::refresh::TfmRFS>(QString());
+    auto form = tavo::test::bench::darvForm(db, saveDir);
     fm = form.get();
-    fm->p_prvicNaFormi = false;
     fm->pAutomatika = true;
-    fm->osOracle.LogOn("DARV", tavo::test::StandinDatabase::password("DARV"), db.alias());
     fm->currUser = "DARV";
-    fm->currSaveDir = saveDir;
     fm->currDirLog = saveDir;
     fm->edOsvFile->setText(saveDir + "RFS_UVOZ.str");
     fm->cbSamoPregled->setChecked(false);
 
-    RatioReporter reporter;
+    tavo::test::bench::RatioReporter reporter("generalImport", "rawLibpq");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (importSeconds > 0 && rawSeconds > 0)
-        std::cout << "import / raw libpq: " << importSeconds / rawSeconds << " (goal: at most 2.5)\n";
+    reporter.printRatio("import / raw libpq", 2.5);
     form.reset();
     benchmark::Shutdown();
     return 0;

@@ -2,22 +2,14 @@
 // libpq doing the same work per row over the same DBF reads: the value
 // lookup, the number block, the insert and its commit. Run by hand with
 // TAVO_STANDIN_DIR set; the last line gives the ratio of the two.
+#include "bench_support.h"
 #include "refresh/dbf/xbase1.h"
 #include "refresh/mainwindow.h"
 #include "standin_database.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-
-#include <cstdlib>
-#include <iostream>
-#include <memory>
 
 namespace {
 
@@ -25,24 +17,12 @@ constexpr int kValues = 100000;
 tavo::refresh::TfmRFS *fm = nullptr;
 tavo::test::StandinDatabase *database = nullptr;
 QString saveDir;
-double importSeconds = 0, rawSeconds = 0;
-
-bool superSql(const char *sql)
-{
-    std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(database->superConninfo().c_str()), &PQfinish);
-    std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql), &PQclear);
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
-        std::cerr << PQresultErrorMessage(r.get());
-        return false;
-    }
-    return true;
-}
 
 void sksImport(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        superSql("DELETE FROM darv.kg000ss0 WHERE sifra000 = 'B01'");
+        tavo::test::bench::superSql(*database, "DELETE FROM darv.kg000ss0 WHERE sifra000 = 'B01'");
         state.ResumeTiming();
         tavo::refresh::osveziSKS(*fm);
         if (fm->edInsVrSKS->text() != QString::number(kValues) || !fm->edErrVrSKS->text().isEmpty())
@@ -56,7 +36,7 @@ void rawLibpq(benchmark::State &state)
     const std::string conninfo = database->conninfo("DARV", tavo::test::StandinDatabase::password("DARV"));
     for (auto _ : state) {
         state.PauseTiming();
-        superSql("DELETE FROM darv.kg000ss0 WHERE sifra000 = 'B01'");
+        tavo::test::bench::superSql(*database, "DELETE FROM darv.kg000ss0 WHERE sifra000 = 'B01'");
         std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(conninfo.c_str()), &PQfinish);
         PQclear(PQprepare(c.get(), "najdi", "select * from darv.kg000ss0 where sifra000 = $1 and rtrim(kljuc000) = $2 "
                                             "order by stat_000 desc", 2, nullptr));
@@ -96,21 +76,6 @@ void rawLibpq(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(double(kValues), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_name.function_name == "sksImport")
-                importSeconds = r.GetAdjustedRealTime();
-            else if (r.run_name.function_name == "rawLibpq")
-                rawSeconds = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 BENCHMARK(sksImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -118,15 +83,8 @@ BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir root;
-    for (const char *sub : {"program", "windows", "home", "save"})
-        QDir().mkpath(root.path() + "/" + sub);
-    setenv("TAVO_PROGDIR", QFile::encodeName(root.path() + "/program").constData(), 1);
-    setenv("TAVO_WINDIR", QFile::encodeName(root.path() + "/windows").constData(), 1);
-    setenv("HOME", QFile::encodeName(root.path() + "/home").constData(), 1);
-    saveDir = root.path() + "/save/";
+    tavo::test::bench::Folders folders;
+    saveDir = folders.saveDir();
 
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -136,7 +94,7 @@ int main(int argc, char **argv)
         std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
         return 1;
     }
-    if (!superSql("INSERT INTO darv.ka000hed (sifra000, dol__000, desc_000, type_000, stat_000) "
+    if (!tavo::test::bench::superSql(*database, "INSERT INTO darv.ka000hed (sifra000, dol__000, desc_000, type_000, stat_000) "
                   "VALUES ('B01', 6, 'Šifrant za meritev', 'S', '1');"
                   // ids clear of the fixture values
                   "SELECT setval('darv.\"seq$kg000ss0\"', 1000000);"
@@ -178,22 +136,18 @@ int main(int argc, char **argv)
         }
         v.Close();
     }
-    auto form = std::make_unique<tavo::refresh::TfmRFS>(QString());
+    auto form = tavo::test::bench::darvForm(db, saveDir);
     fm = form.get();
-    fm->p_prvicNaFormi = false;
     fm->pAutomatika = true;
-    fm->osOracle.LogOn("DARV", tavo::test::StandinDatabase::password("DARV"), db.alias());
     fm->currUser = "DARV";
-    fm->currSaveDir = saveDir;
     fm->currDirLog = saveDir;
     fm->edPotSKS->setText(saveDir);
     fm->cbSKSsamoPreverjanje->setChecked(false);
     fm->initLogParam();
 
-    RatioReporter reporter;
+    tavo::test::bench::RatioReporter reporter("sksImport", "rawLibpq");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (importSeconds > 0 && rawSeconds > 0)
-        std::cout << "SKS import / raw libpq: " << importSeconds / rawSeconds << " (goal: at most 2.5)\n";
+    reporter.printRatio("SKS import / raw libpq", 2.5);
     form.reset();
     benchmark::Shutdown();
     return 0;

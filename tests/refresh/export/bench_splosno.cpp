@@ -2,6 +2,7 @@
 // same work done directly: the same rows fetched with a plain SELECT through
 // the access layer and written with the DBF engine. Run by hand with
 // TAVO_STANDIN_DIR set; the last line gives the ratio of the two.
+#include "bench_support.h"
 #include "oracle/oraclequery.h"
 #include "platform/formats.h"
 #include "refresh/dbf/xbase1.h"
@@ -9,23 +10,13 @@
 #include "standin_database.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-
-#include <cstdlib>
-#include <iostream>
-#include <memory>
 
 namespace {
 
 constexpr int kRows = 100000;
 tavo::refresh::TfmRFS *fm = nullptr;
 QString saveDir;
-double exportSeconds = 0, directSeconds = 0;
 const QStringList kFields{"POPRAVI=C1", "SIFRA=C11", "CODE=C10", "NAZIV=C40", "ZNESEK=C12", "DATUM=C19"};
 
 void generalExport(benchmark::State &state)
@@ -66,21 +57,6 @@ void directFetchAndWrite(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_name.function_name == "generalExport")
-                exportSeconds = r.GetAdjustedRealTime();
-            else if (r.run_name.function_name == "directFetchAndWrite")
-                directSeconds = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 BENCHMARK(generalExport)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(directFetchAndWrite)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
@@ -88,15 +64,8 @@ BENCHMARK(directFetchAndWrite)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRe
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir root;
-    for (const char *sub : {"program", "windows", "home", "save"})
-        QDir().mkpath(root.path() + "/" + sub);
-    setenv("TAVO_PROGDIR", QFile::encodeName(root.path() + "/program").constData(), 1);
-    setenv("TAVO_WINDIR", QFile::encodeName(root.path() + "/windows").constData(), 1);
-    setenv("HOME", QFile::encodeName(root.path() + "/home").constData(), 1);
-    saveDir = root.path() + "/save/";
+    tavo::test::bench::Folders folders;
+    saveDir = folders.saveDir();
 
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -105,29 +74,18 @@ int main(int argc, char **argv)
         std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
         return 1;
     }
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(database.superConninfo().c_str()), &PQfinish);
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(
-            PQexec(c.get(),
-                   "SET ROLE darv;"
-                   "CREATE TABLE darv.rfs_bench (sifra numeric(10), code varchar(10), naziv varchar(40), "
-                   "znesek numeric(10,2), datum timestamp(0));"
-                   "INSERT INTO darv.rfs_bench SELECT g, 'K' || g, 'Vrstica šifranta št. ' || g, g / 7.0, "
-                   "timestamp '2024-01-01 08:00:00' + g * interval '1 minute' FROM generate_series(1, 100000) g;"
-                   "RESET ROLE; ANALYZE darv.rfs_bench"),
-            &PQclear);
-        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-            std::cerr << PQresultErrorMessage(r.get());
-            return 1;
-        }
-    }
-    auto form = std::make_unique<tavo::refresh::TfmRFS>(QString());
+    if (!tavo::test::bench::superSql(database,
+                                     "SET ROLE darv;"
+                                     "CREATE TABLE darv.rfs_bench (sifra numeric(10), code varchar(10), naziv varchar(40), "
+                                     "znesek numeric(10,2), datum timestamp(0));"
+                                     "INSERT INTO darv.rfs_bench SELECT g, 'K' || g, 'Vrstica šifranta št. ' || g, g / 7.0, "
+                                     "timestamp '2024-01-01 08:00:00' + g * interval '1 minute' FROM generate_series(1, 100000) g;"
+                                     "RESET ROLE; ANALYZE darv.rfs_bench"))
+        return 1;
+    auto form = tavo::test::bench::darvForm(database, saveDir);
     fm = form.get();
-    fm->p_prvicNaFormi = false;
     fm->pAutomatika = true;
-    fm->osOracle.LogOn("DARV", tavo::test::StandinDatabase::password("DARV"), database.alias());
     fm->currUser = "DARV";
-    fm->currSaveDir = saveDir;
     tavo::dbf::TXBase x;
     x.DBFCreate(saveDir + "RFS_BENCH", kFields);
     if (x.Active())
@@ -139,10 +97,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    RatioReporter reporter;
+    tavo::test::bench::RatioReporter reporter("generalExport", "directFetchAndWrite");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (exportSeconds > 0 && directSeconds > 0)
-        std::cout << "export / direct fetch and write: " << exportSeconds / directSeconds << " (goal: at most 1.5)\n";
+    reporter.printRatio("export / direct fetch and write", 1.5);
     form.reset();
     benchmark::Shutdown();
     return 0;
