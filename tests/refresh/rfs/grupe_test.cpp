@@ -133,7 +133,6 @@ TEST(RfsGrupeTexts, BlankFillAndZero)
 class RfsGrupeFiles : public RfsTest
 {
 protected:
-    QString save() const { return home() + "/rfs/"; }
     void copyTemplates()
     {
         ASSERT_TRUE(QDir().mkpath(save()));

@@ -14,20 +14,12 @@
 namespace tavo::test {
 namespace {
 
-using refresh::TfmRFS;
-
-class SplosniUvoz : public RfsDbTest
+class SplosniUvoz : public RfsTwoDbTest
 {
 protected:
     void SetUp() override
     {
-        RfsDbTest::SetUp();
-        ASSERT_TRUE(b.ok());
-        ASSERT_TRUE(QDir().mkpath(save()) && QDir().mkpath(home() + "/log"));
-        fm = makeForm();
-        fm->p_prvicNaFormi = false;
-        fm->currSaveDir = save();
-        fm->currDirLog = home() + "/log/";
+        ASSERT_NO_FATAL_FAILURE(RfsTwoDbTest::SetUp());
         fm->omogociMenije(true);
         for (StandinDatabase *d : {&db, &b}) {
             naBazo(*d);
@@ -61,16 +53,6 @@ protected:
         ustvariDbf("KA060AK0", {"SIFRA060=C11", "CODE_060=C10"});
     }
 
-    QString save() const { return home() + "/rfs/"; }
-
-    void naBazo(StandinDatabase &d)
-    {
-        if (fm->osOracle.Connected())
-            fm->osOracle.LogOff();
-        fm->osOracle.LogOn("DARV", StandinDatabase::password("DARV"), d.alias());
-        fm->currUser = "DARV";
-        fm->currServer = d.alias();
-    }
 
     void sql(const QString &text, const QString &clob = QString())
     {
@@ -92,24 +74,6 @@ protected:
                 .arg(id).arg(code, naziv, stev, znes,
                              datum == "null" ? datum : "to_date(" + datum + ", 'DD.MM.YYYY HH24:MI:SS')", lookup, dolgo),
             opis);
-    }
-
-    QString superOn(StandinDatabase &d, const QString &text)
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(d.superConninfo().c_str()), &PQfinish);
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), text.toUtf8().constData()), &PQclear);
-        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK)
-            return PQntuples(r.get()) > 0 ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0)) : QString();
-        if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
-            return QString();
-        return QStringLiteral("<error> ") + QString::fromUtf8(PQresultErrorMessage(r.get()));
-    }
-
-    void writeFile(const QString &path, const QStringList &lines)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(platform::toAnsi(lines.join("\r\n") + "\r\n"));
     }
 
     void ustvariDbf(const QString &name, const QStringList &fields)
@@ -194,9 +158,6 @@ protected:
     };
     static inline const QString k5000 = QString(4999, u'ž') + "!";
     static inline const QString k40 = QStringLiteral("štirideset znakov dolgo besedilo ČŠŽ....");
-
-    StandinDatabase b;
-    std::unique_ptr<TfmRFS> fm;
 };
 
 const QStringList kRez{"TABELA :DARV.KA061GRP",

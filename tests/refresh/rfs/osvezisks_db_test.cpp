@@ -13,20 +13,12 @@
 namespace tavo::test {
 namespace {
 
-using refresh::TfmRFS;
-
-class OsveziSKS : public RfsDbTest
+class OsveziSKS : public RfsTwoDbTest
 {
 protected:
     void SetUp() override
     {
-        RfsDbTest::SetUp();
-        ASSERT_TRUE(b.ok());
-        ASSERT_TRUE(QDir().mkpath(save()) && QDir().mkpath(home() + "/log"));
-        fm = makeForm();
-        fm->p_prvicNaFormi = false;
-        fm->currSaveDir = save();
-        fm->currDirLog = home() + "/log/";
+        ASSERT_NO_FATAL_FAILURE(RfsTwoDbTest::SetUp());
         fm->edPotSKS->setText(save());
         fm->omogociMenije(true);
         // the export from A
@@ -48,27 +40,6 @@ protected:
         fm->mmOsveziSKS->trigger();
     }
 
-    QString save() const { return home() + "/rfs/"; }
-
-    void naBazo(StandinDatabase &d)
-    {
-        if (fm->osOracle.Connected())
-            fm->osOracle.LogOff();
-        fm->osOracle.LogOn("DARV", StandinDatabase::password("DARV"), d.alias());
-        fm->currUser = "DARV";
-        fm->currServer = d.alias();
-    }
-
-    QString superOn(StandinDatabase &d, const QString &text)
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(d.superConninfo().c_str()), &PQfinish);
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), text.toUtf8().constData()), &PQclear);
-        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK)
-            return PQntuples(r.get()) > 0 ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0)) : QString();
-        if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
-            return QString();
-        return QStringLiteral("<error> ") + QString::fromUtf8(PQresultErrorMessage(r.get()));
-    }
 
     // The active values of the exported lists, as one text.
     QString aktivne(StandinDatabase &d)
@@ -98,9 +69,6 @@ protected:
         return {"Skupni Šifranti", "NOVO: X01", "POPR: Z01  10001", "       OPIS_000 staro:Stari opis  novo:UKC Ljubljana",
                 "NOVO: Z01  10002", "POPR: Z02  VZA", "       OPIS_000 staro:Drugače  novo:Vzajemna d.v.z."};
     }
-
-    StandinDatabase b;
-    std::unique_ptr<TfmRFS> fm;
 };
 
 TEST_F(OsveziSKS, RoundTripMakesBsActiveValuesEqualAs)

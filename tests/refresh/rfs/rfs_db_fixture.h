@@ -7,6 +7,7 @@
 
 #include "common/kript.h"
 #include "platform/codepage.h"
+#include "refresh/dbf/xbase1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,9 +39,10 @@ protected:
 
     // A superuser statement past the access layer; the first value of the
     // first row, or "<error> ..." when it fails.
-    QString super(const QString &sql)
+    QString super(const QString &sql) { return superOn(db, sql); }
+    static QString superOn(const StandinDatabase &d, const QString &sql)
     {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
+        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(d.superConninfo().c_str()), &PQfinish);
         if (PQstatus(c.get()) != CONNECTION_OK)
             return QStringLiteral("<no connection>");
         std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
@@ -121,13 +123,35 @@ protected:
         return super("SELECT coalesce(string_agg(a, ',' ORDER BY a), '') FROM " + user + ".t");
     }
 
-    // A script file in the working folder.
-    void writeScript(const QString &name, const QStringList &lines)
+    // A text file as the program writes it: ANSI, CR LF.
+    static void writeFile(const QString &path, const QStringList &lines)
     {
-        QFile f(work() + "/" + name);
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(platform::toAnsi(lines.join("\r\n") + "\r\n"));
     }
+
+    // The fields of the open table t are these, in this order.
+    struct DbfField
+    {
+        const char *name;
+        char type;
+        int size;
+    };
+    static void expectFields(dbf::TXBase &t, std::initializer_list<DbfField> fields)
+    {
+        ASSERT_EQ(t.FieldCount(), int(fields.size()));
+        int i = 1;
+        for (const DbfField &f : fields) {
+            EXPECT_EQ(t.GetFieldName(i), QString(f.name));
+            EXPECT_EQ(t.GetFieldTypeChar(i), QChar(f.type)) << f.name;
+            EXPECT_EQ(t.GetFieldSize(i), f.size) << f.name;
+            ++i;
+        }
+    }
+
+    // A script file in the working folder.
+    void writeScript(const QString &name, const QStringList &lines) { writeFile(work() + "/" + name, lines); }
 
     // The log-on form is left to connect by itself; records whether it did.
     void awaitAutoLogin()
@@ -152,6 +176,36 @@ protected:
 
 private:
     QStringList madeUsers_;
+};
+
+// A transfer from one database (A, db) to another (B, b) by one window that
+// saves to save() and logs to home()/log.
+class RfsTwoDbTest : public RfsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        RfsDbTest::SetUp();
+        ASSERT_TRUE(b.ok());
+        ASSERT_TRUE(QDir().mkpath(save()) && QDir().mkpath(home() + "/log"));
+        fm = makeForm();
+        fm->p_prvicNaFormi = false;
+        fm->currSaveDir = save();
+        fm->currDirLog = home() + "/log/";
+    }
+
+    // Logs the window off what it is on and on to d as DARV.
+    void naBazo(const StandinDatabase &d)
+    {
+        if (fm->osOracle.Connected())
+            fm->osOracle.LogOff();
+        fm->osOracle.LogOn("DARV", StandinDatabase::password("DARV"), d.alias());
+        fm->currUser = "DARV";
+        fm->currServer = d.alias();
+    }
+
+    StandinDatabase b;
+    std::unique_ptr<refresh::TfmRFS> fm;
 };
 
 } // namespace tavo::test

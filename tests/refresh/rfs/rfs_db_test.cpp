@@ -521,22 +521,11 @@ TEST_F(RfsDbTest, GenerirajDbfMapsTheColumns)
     dbf::TXBase t;
     t.setFilename(home() + "/rfs/RFS_GEN.DBF");
     t.Open();
-    const struct
-    {
-        const char *name;
-        char type;
-        int size;
-    } fields[] = {
+    ASSERT_NO_FATAL_FAILURE(expectFields(t, {
         {"POPRAVI", 'C', 1},  {"SIFRA", 'C', 11},    {"ZNESEK", 'C', 12}, {"KOLICINA", 'C', 22},
         {"NAZIV", 'C', 40},   {"OPIS", 'C', 255},    {"DATUM", 'C', 19},  {"BESEDILO", 'M', 10},
         {"DOLGO_IME_", 'C', 5},
-    };
-    ASSERT_EQ(t.FieldCount(), int(std::size(fields)));
-    for (int i = 0; i < t.FieldCount(); ++i) {
-        EXPECT_EQ(t.GetFieldName(i + 1), QString(fields[i].name));
-        EXPECT_EQ(t.GetFieldTypeChar(i + 1), QChar(fields[i].type)) << fields[i].name;
-        EXPECT_EQ(t.GetFieldSize(i + 1), fields[i].size) << fields[i].name;
-    }
+    }));
     // the widest negative values fit
     t.AppendBlank();
     t.PutFieldByName("SIFRA", "-9999999999");

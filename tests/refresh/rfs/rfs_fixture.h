@@ -53,6 +53,7 @@ protected:
 
     QString home() const { return m_root.path() + QStringLiteral("/home"); }
     QString work() const { return m_root.path() + QStringLiteral("/work"); }
+    QString save() const { return home() + QStringLiteral("/rfs/"); }  // the save folder the tests use
     QString iniPath() const { return progDir() + QStringLiteral("/MONITOR.INI"); }
 
     // Writes MONITOR.INI lines (CR LF).

@@ -38,7 +38,6 @@ protected:
             "stat_061 char(1), dolgo_ime_061 varchar2(10), datumipl date, user_ipl varchar2(10))");
     }
 
-    QString save() const { return home() + "/rfs/"; }
     static inline const QString k5000 = QString(4999, u'č') + "x";
     static inline const QString k40 = QStringLiteral("kratko besedilo s štiridesetimi znaki...");
 
@@ -49,13 +48,6 @@ protected:
         q.SetSQL(text);
         q.Execute();
         fm->osOracle.Commit();
-    }
-
-    void writeFile(const QString &path, const QStringList &lines)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(platform::toAnsi(lines.join("\r\n") + "\r\n"));
     }
 
     int parse(const QStringList &lines)
@@ -278,22 +270,11 @@ TEST_F(Splosno, NastaviProposesWritesAndCreatesTheDbf)
     dbf::TXBase t;
     t.setFilename(cancelledDbf);
     t.Open();
-    const struct
-    {
-        const char *name;
-        char type;
-        int size;
-    } fields[] = {
+    ASSERT_NO_FATAL_FAILURE(expectFields(t, {
         {"POPRAVI", 'C', 1},  {"CODE_061", 'C', 10}, {"NAZIV061", 'C', 40},   {"STEV_061", 'C', 11},
         {"ZNES_061", 'C', 12}, {"DATUM061", 'C', 19}, {"OPIS_061", 'M', 10},   {"SIFRA060", 'C', 11},
         {"DOLGO_IME_", 'C', 10},
-    };
-    ASSERT_EQ(t.FieldCount(), int(std::size(fields)));
-    for (int i = 0; i < t.FieldCount(); ++i) {
-        EXPECT_EQ(t.GetFieldName(i + 1), QString(fields[i].name));
-        EXPECT_EQ(t.GetFieldTypeChar(i + 1), QChar(fields[i].type)) << fields[i].name;
-        EXPECT_EQ(t.GetFieldSize(i + 1), fields[i].size) << fields[i].name;
-    }
+    }));
 }
 
 TEST_F(Splosno, NastaviWithTheSifraKeyProposesNoAutoNumber)
