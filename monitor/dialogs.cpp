@@ -1,5 +1,8 @@
 #include "monitor/dialogs.h"
 
+#include "oracle/dataset/oracledataset.h"
+#include "oracle/oracleerror.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -41,6 +44,19 @@ void ShowMessage(const QString &Msg)
 int MessageDlg(const QString &Msg, common::TMsgDlgType DlgType, common::TMsgDlgButtons Buttons)
 {
     return common::IMessageDlg(lineBreaks(Msg), DlgType, Buttons, 0);
+}
+
+bool guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const ora::EOracleError &e) {
+        ShowMessage(e.Message());
+    } catch (const ora::EDatabaseError &e) {
+        ShowMessage(e.Message());
+    }
+    return false;
 }
 
 ModalHook setModalHook(ModalHook hook)

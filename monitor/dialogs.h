@@ -20,6 +20,10 @@ void ShowMessage(const QString &Msg);
 // A message box with a type and a set of buttons; returns the modal result.
 int MessageDlg(const QString &Msg, common::TMsgDlgType DlgType, common::TMsgDlgButtons Buttons);
 
+// Runs a database action; an Oracle or access-layer error is shown with its
+// message and false returned.
+bool guarded(const std::function<void()> &action);
+
 // Runs a form modally and returns its result. With a hook set, the hook gets
 // the form in place of the user and returns the result; no modal loop runs.
 using ModalHook = std::function<int(QDialog &form)>;

@@ -17,26 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <functional>
-
 namespace tavo::monitor {
-
-namespace {
-
-bool guarded(const std::function<void()> &action)
-{
-    try {
-        action();
-        return true;
-    } catch (const ora::EOracleError &e) {
-        ShowMessage(e.Message());
-    } catch (const ora::EDatabaseError &e) {
-        ShowMessage(e.Message());
-    }
-    return false;
-}
-
-} // namespace
 
 TfmOpenCur::TfmOpenCur(MonitorContext &fmMonitor, QWidget *parent)
     : QWidget(parent), pcOpenCur(new QTabWidget(this)), tsSession(new QWidget), tsAll(new QWidget),

@@ -307,19 +307,6 @@ void TfmSistem::tabSejeExit()
     quAllSessInfo->Close();
 }
 
-bool TfmSistem::guarded(const std::function<void()> &action)
-{
-    try {
-        action();
-        return true;
-    } catch (const ora::EOracleError &e) {
-        ShowMessage(e.Message());
-    } catch (const ora::EDatabaseError &e) {
-        ShowMessage(e.Message());
-    }
-    return false;
-}
-
 QStringList TfmSistem::sessionColumns() const
 {
     return (cbLOG_IPLUSER->isChecked() ? kResultWithLog : kResultPlain) + kResultRest;

@@ -249,8 +249,6 @@ private:
     // The page of pcGlavni holding a widget, or none.
     QWidget *pageOf(QWidget *w) const;
     QStringList sessionColumns() const;
-    // Runs a database action; an error is shown with the access layer's message.
-    bool guarded(const std::function<void()> &action);
 
     MonitorContext &m_fmMonitor;
     QStringList m_sessionViewColumns; // V$SESSION's columns, read once

@@ -27,19 +27,6 @@ namespace tavo::monitor {
 
 namespace {
 
-bool guardedCatalog(const std::function<void()> &action)
-{
-    try {
-        action();
-        return true;
-    } catch (const ora::EOracleError &e) {
-        ShowMessage(e.Message());
-    } catch (const ora::EDatabaseError &e) {
-        ShowMessage(e.Message());
-    }
-    return false;
-}
-
 // An edit that takes what is typed in upper case.
 void upperCaseEdit(QLineEdit *edit)
 {
@@ -67,7 +54,7 @@ QLineEdit *labelled(QHBoxLayout *bar, QWidget *parent, const QString &label, con
 void reopen(ora::TOracleDataSet *ds)
 {
     ds->Close();
-    guardedCatalog([&] { ds->Open(); });
+    guarded([&] { ds->Open(); });
 }
 
 } // namespace
@@ -382,7 +369,7 @@ void TfmSistem::koloneRefresh()
     if (!pgSlovar.qu->Active() || pgSlovar.qu->IsEmpty())
         return;
     quKolone->SetVariable(QStringLiteral("TableName"), pgSlovar.qu->FieldByName(QStringLiteral("TABLENAME")).AsString());
-    guardedCatalog([&] { quKolone->Open(); });
+    guarded([&] { quKolone->Open(); });
 }
 
 void TfmSistem::dbgSlovarDblClick()
@@ -397,7 +384,7 @@ void TfmSistem::dbgSlovarDblClick()
     TfmPregled fmPregled(m_fmMonitor, this);
     fmPregled.quPregled->Close();
     fmPregled.quPregled->SQL() = QStringList{QStringLiteral("select * from ") + table};
-    if (guardedCatalog([&] { fmPregled.quPregled->Open(); }))
+    if (guarded([&] { fmPregled.quPregled->Open(); }))
         execModal(fmPregled);
 }
 

@@ -21,19 +21,6 @@ namespace {
 const QString kRemoveCaption = QStringLiteral("Končaj opravilo(REMOVE)");
 const QString kKillCaption = QStringLiteral("Zaustavi delujoči process (KILL SESSION)");
 
-bool guardedJobs(const std::function<void()> &action)
-{
-    try {
-        action();
-        return true;
-    } catch (const ora::EOracleError &e) {
-        ShowMessage(e.Message());
-    } catch (const ora::EDatabaseError &e) {
-        ShowMessage(e.Message());
-    }
-    return false;
-}
-
 QString currentText(ora::TOracleDataSet *ds, const QString &field)
 {
     if (!ds->Active() || ds->IsEmpty())
@@ -166,7 +153,7 @@ void TfmSistem::jobsRefresh()
 {
     quJobs->Close();
     quJobsRunning->Close();
-    guardedJobs([&] {
+    guarded([&] {
         quJobs->Open();
         quJobsRunning->Open();
     });
@@ -209,9 +196,9 @@ void TfmSistem::schedulerRefresh()
 {
     for (ora::TOracleDataSet *ds : {quSchedJobs, quSchedLog, quSchedRunning})
         ds->Close();
-    guardedJobs([&] { quSchedJobs->Open(); });
+    guarded([&] { quSchedJobs->Open(); });
     schedulerLogRefresh();
-    guardedJobs([&] { quSchedRunning->Open(); });
+    guarded([&] { quSchedRunning->Open(); });
 }
 
 void TfmSistem::schedulerLogRefresh()
@@ -220,7 +207,7 @@ void TfmSistem::schedulerLogRefresh()
     if (!quSchedJobs->Active())
         return;
     quSchedLog->SetVariable(QStringLiteral("JOB_NAME"), currentText(quSchedJobs, QStringLiteral("JOB_NAME")));
-    guardedJobs([&] { quSchedLog->Open(); });
+    guarded([&] { quSchedLog->Open(); });
 }
 
 } // namespace tavo::monitor

@@ -61,19 +61,6 @@ QString sqlName(const QString &name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-bool guardedAction(const std::function<void()> &action)
-{
-    try {
-        action();
-        return true;
-    } catch (const ora::EOracleError &e) {
-        ShowMessage(e.Message());
-    } catch (const ora::EDatabaseError &e) {
-        ShowMessage(e.Message());
-    }
-    return false;
-}
-
 QSlider *trackBar(QWidget *parent)
 {
     auto *tb = new QSlider(Qt::Horizontal, parent);
@@ -310,7 +297,7 @@ void TfmSistem::transactionRefresh(TTransactionPage &page)
     page.me->setVisible(false);
     page.ti->stop();
     page.qu->Close();
-    guardedAction([&] { page.qu->Open(); });
+    guarded([&] { page.qu->Open(); });
     page.ti->setInterval(page.tb->value() * 1000);
     page.ti->start();
 }
@@ -337,7 +324,7 @@ void TfmSistem::transactionTrackChange(TTransactionPage &page)
 QString TfmSistem::statementText(const QVariant &hash)
 {
     QStringList pieces;
-    guardedAction([&] {
+    guarded([&] {
         quSQLText->Close();
         quSQLText->SetVariable(QStringLiteral("currSQL"), hash);
         for (quSQLText->Execute(); !quSQLText->Eof(); quSQLText->Next())
@@ -374,7 +361,7 @@ void TfmSistem::lockRefresh()
     quLockSQL->Close();
     pnLock->setVisible(false);
     QString result;
-    const bool ok = guardedAction([&] {
+    const bool ok = guarded([&] {
         quLock->SetVariable(QStringLiteral("samowait"),
                             cbSamoCakajoci->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
         quLock->Execute();
@@ -423,7 +410,7 @@ void TfmSistem::sgLockClick(int row)
                                        + (owner.isEmpty() ? QString() : sqlName(owner) + u'.') + sqlName(table)
                                        + QStringLiteral(" WHERE ROWID=:rid")};
         quLockRow->SetVariable(QStringLiteral("rid"), rowid);
-        if (guardedAction([&] { quLockRow->Open(); }))
+        if (guarded([&] { quLockRow->Open(); }))
             pnLock->setVisible(true);
     }
     if (!sqlId.isEmpty()) {
@@ -433,7 +420,7 @@ void TfmSistem::sgLockClick(int row)
             return;
         quLockSQL->Close();
         quLockSQL->SetVariable(QStringLiteral("currSQL"), hash);
-        if (guardedAction([&] { quLockSQL->Open(); }))
+        if (guarded([&] { quLockSQL->Open(); }))
             pnLock->setVisible(true);
     }
 }
@@ -448,7 +435,7 @@ void TfmSistem::btPrekiniSejoLockClick()
         return;
     // The lock record has no serial number: the session's own, by its SID.
     QString serial;
-    guardedAction([&] {
+    guarded([&] {
         ora::TOracleQuery q;
         q.SetSession(&m_fmMonitor.osOracle);
         q.SetDebug(m_fmMonitor.debugFlag);
