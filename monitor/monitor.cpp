@@ -103,6 +103,11 @@ void TfmMonitor::buildMenu()
 
     mnSistem = item(mmGlavni->addAction(QStringLiteral("Sistem")), "mnSistem");
     mnPerformance = item(mmGlavni->addAction(QStringLiteral("Performance")), "mnPerformance");
+    // The performance monitor form is not part of this version: the item
+    // says so instead of answering a click with nothing.
+    mnPerformance->setEnabled(false);
+    mnPerformance->setToolTip(QStringLiteral("Performance: Ni na voljo v tej različici programa"));
+    mnPerformance->setStatusTip(mnPerformance->toolTip());
     mnUporabniki = item(mmGlavni->addAction(QStringLiteral("&Uporabniki")), "mnUporabniki");
     mnPravice = menu(mmGlavni->addMenu(QStringLiteral("&Pravice")), "mnPravice");
     mnUporabikGrupa = item(mnPravice->addAction(QStringLiteral("&Uporabik,grupa")), "mnUporabikGrupa");

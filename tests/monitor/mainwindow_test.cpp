@@ -12,7 +12,10 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -45,7 +48,7 @@ protected:
         for (QAction *a : connectionCommands(fm))
             EXPECT_EQ(a->isEnabled(), enabled) << a->objectName().toStdString();
         // The rest never depend on it.
-        for (QAction *a : {fm.mnPrijava, fm.mnNastavitve, fm.mnDebug, fm.mnPerformance, fm.mnOProgramu, fm.mnIzhod,
+        for (QAction *a : {fm.mnPrijava, fm.mnNastavitve, fm.mnDebug, fm.mnOProgramu, fm.mnIzhod,
                            fm.tbConnect, fm.tbExit})
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
@@ -334,6 +337,97 @@ TEST_F(MainWindowTest, ChildFormsAreMdiChildrenThatGoWhenClosed)
     QPointer<monitor::TfmActive> activeGuard(active);
     active->btIzhod->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return activeGuard.isNull() && fm.mdiArea->subWindowList().isEmpty(); }));
+}
+
+// After a log-on through the log-on form every enabled command of the menu
+// and the tool bar answers its click with a form (an MDI child, a window or a
+// modal form) or a message; a disabled one that is not a connection command
+// says in its hint that it is not available. Hidden items stay hidden.
+TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
+{
+    LogonScript script;
+    script.queue << as("SYSTEM");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+    messages.texts.clear();
+
+    QList<QAction *> commands;
+    std::function<void(const QList<QAction *> &)> walk = [&](const QList<QAction *> &actions) {
+        for (QAction *a : actions) {
+            if (a->menu())
+                walk(a->menu()->actions());
+            else if (!a->isSeparator())
+                commands << a;
+        }
+    };
+    walk(fm.menuBar()->actions());
+    walk(fm.tbGlavni->actions());
+
+    for (QAction *hidden : {fm.mnMonitoring, fm.mnShranjevanje, fm.mnBloki, fm.mnGesla})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+
+    // Commands whose effect is on the main window or the session.
+    const QList<QAction *> ownEffect{fm.mnOdjava, fm.mnDebug, fm.mnIzhod, fm.tbExit};
+    QStringList modals;
+    const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+        modals << d.metaObject()->className();
+        if (auto *logon = dynamic_cast<monitor::TfmConnectOn *>(&d)) {
+            typeLogon(*logon, as("SYSTEM"));
+            return logon->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    const auto visibleWindows = [] {
+        QList<QWidget *> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                windows << w;
+        return windows;
+    };
+
+    QStringList disabled;
+    int clicked = 0;
+    for (QAction *a : commands) {
+        const std::string name = a->objectName().toStdString();
+        if (!a->isVisible())
+            continue;
+        if (!a->isEnabled()) {
+            disabled << a->objectName();
+            EXPECT_TRUE(a->toolTip().endsWith("Ni na voljo v tej različici programa"))
+                << name << ": " << a->toolTip().toStdString();
+            EXPECT_EQ(a->statusTip(), a->toolTip()) << name;
+            continue;
+        }
+        if (ownEffect.contains(a))
+            continue;
+        ++clicked;
+        const QList<QMdiSubWindow *> childrenBefore = fm.mdiArea->subWindowList();
+        const QList<QWidget *> windowsBefore = visibleWindows();
+        messages.texts.clear();
+        modals.clear();
+        a->trigger();
+        QCoreApplication::processEvents();
+
+        QList<QWidget *> opened;
+        for (QMdiSubWindow *w : fm.mdiArea->subWindowList())
+            if (!childrenBefore.contains(w))
+                opened << w;
+        for (QWidget *w : visibleWindows())
+            if (!windowsBefore.contains(w))
+                opened << w;
+        EXPECT_TRUE(!opened.isEmpty() || !modals.isEmpty() || !messages.texts.isEmpty())
+            << name << " did nothing visible";
+        for (QWidget *w : opened) {
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(fm.ctx.osOracle.Connected()) << name;
+    }
+    monitor::setModalHook(old);
+    EXPECT_GT(clicked, 0);
+    EXPECT_EQ(disabled, QStringList{"mnPerformance"});
 }
 
 } // namespace
