@@ -4,6 +4,7 @@
 // the monitoring and table-length tools.
 #include "oracle/oracleerror.h"
 #include "tests/workbench/workbench_db.h"
+#include "utilities/commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -246,6 +247,8 @@ TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
         EXPECT_TRUE(offline.action("tbConnect")->isEnabled());
     }
     TfmMain &fm = logOn("DARV");
+    // The utility forms come in as the program's start wires them.
+    utilities::wireCommands(fm);
     fm.show();
     // The window list needs a form to list.
     fm.action("mmAbout")->trigger();
