@@ -15,6 +15,9 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <libpq-fe.h>
@@ -26,6 +29,71 @@ using refresh::TfmConnectOn;
 using refresh::TfmRFS;
 
 // --- first activation and log-on ---
+
+// After a log-on through the log-on form every enabled menu command answers
+// its click with a page, a modal form or a message; none is disabled.
+TEST_F(RfsDbTest, EveryEnabledMenuCommandOpensSomething)
+{
+    iniForThisDatabase();
+    answerLogin(StandinDatabase::password("DARV"));
+    auto fm = makeForm();
+    showAndActivate(*fm);
+    ASSERT_TRUE(fm->osOracle.Connected()) << messages.join("|").toStdString();
+    messages.clear();
+
+    QList<QAction *> commands;
+    std::function<void(const QList<QAction *> &)> walk = [&](const QList<QAction *> &actions) {
+        for (QAction *a : actions) {
+            if (a->menu())
+                walk(a->menu()->actions());
+            else if (!a->isSeparator())
+                commands << a;
+        }
+    };
+    walk(fm->menuBar()->actions());
+
+    // Commands whose effect is on the window or the session itself.
+    const QList<QAction *> ownEffect{fm->mmActivateLargeRB, fm->mmKonec};
+    // Modal forms are counted; the log-on form is answered, the others closed.
+    int modals = 0;
+    refresh::setModalResponder([&modals](QDialog &d) {
+        ++modals;
+        auto *f = qobject_cast<TfmConnectOn *>(&d);
+        if (!f) {
+            d.reject();
+            return;
+        }
+        f->edPassword->setText(StandinDatabase::password("DARV"));
+        f->btConnect->click();
+        if (f->isVisible())
+            f->btExit->click();
+    });
+    QStringList disabled;
+    int clicked = 0;
+    for (QAction *a : commands) {
+        const std::string name = a->objectName().toStdString();
+        if (!a->isVisible())
+            continue;
+        if (!a->isEnabled()) {
+            disabled << a->objectName();
+            continue;
+        }
+        if (ownEffect.contains(a))
+            continue;
+        ++clicked;
+        fm->showPage(fm->TabNull);
+        messages.clear();
+        const int modalsBefore = modals;
+        a->trigger();
+        QCoreApplication::processEvents();
+        const bool answered = fm->pcRFS->currentWidget() != fm->TabNull || modals > modalsBefore ||
+                              !messages.isEmpty();
+        EXPECT_TRUE(answered) << name << " did nothing visible";
+        ASSERT_TRUE(fm->osOracle.Connected()) << name;
+    }
+    EXPECT_GT(clicked, 3);
+    EXPECT_EQ(disabled, QStringList{});
+}
 
 TEST_F(RfsDbTest, FirstActivationLogsOnAndEnablesTheMenus)
 {
