@@ -1,5 +1,6 @@
 #include "workbench/errors.h"
 
+#include "workbench/dbtext.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -32,27 +32,6 @@ constexpr int kOrderLine = 10;   // the eleventh line of the list's statement
 void showMessage(const QString &text, common::TMsgDlgType type = common::mtInformation)
 {
     common::IMessageDlg(text, type, common::buttonSet(common::mbOK), 0);
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *oe = dynamic_cast<const ora::EOracleError *>(&e))
-        return oe->Message();
-    if (const auto *de = dynamic_cast<const ora::EDatabaseError *>(&e))
-        return de->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-// A name as it may stand in a statement: plain when it is an ordinary
-// identifier, quoted otherwise.
-QString sqlName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    QString quoted = name;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 int formNumber = 0;

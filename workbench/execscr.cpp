@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "workbench/cmdline.h"
+#include "workbench/dbtext.h"
 #include "workbench/errors.h"
 #include "workbench/formhooks.h"
 #include "workbench/scriptstore.h"
@@ -59,27 +60,6 @@ bool askYesNo(const QString &text)
     return common::IMessageDlg(text, common::mtConfirmation,
                                common::buttonSet(common::mbYes) | common::buttonSet(common::mbNo),
                                0) == common::mrYes;
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *oe = dynamic_cast<const ora::EOracleError *>(&e))
-        return oe->Message();
-    if (const auto *de = dynamic_cast<const ora::EDatabaseError *>(&e))
-        return de->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-// A dictionary name as it can stand in a statement: plain when it is an
-// ordinary identifier, quoted otherwise.
-QString sqlName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    QString quoted = name;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
 }
 
 QString readAnsiFile(const QString &path, bool *ok)
