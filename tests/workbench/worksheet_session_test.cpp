@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "standin_database.h"
 #include "tests/workbench/workbench_env.h"
+#include "tests/workbench/worksheet_fixture.h"
 #include "workbench/connect.h"
 #include "workbench/formhooks.h"
 #include "workbench/maincontext.h"
@@ -38,53 +39,17 @@ using tavo::workbench::TMainContext;
 namespace tavo::test {
 namespace {
 
-class WorkSheetSessionTest : public WorkbenchEnv
+class WorkSheetSessionTest : public WorkSheetFixture
 {
 protected:
-    void SetUp() override
-    {
-        WorkbenchEnv::SetUp();
-        ASSERT_TRUE(db.ok());
-        ctx.connUser = "DARV";
-        ctx.connServer = db.alias();
-        ctx.ApplyMessageTexts();
-        ctx.osOracle.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
-    }
     void TearDown() override
     {
         workbench::setFileDialogHook({});
-        for (const QPointer<TfmWorkSheet> &s : std::as_const(sheets))
-            if (s) {
-                s->close();
-                delete s.data();
-            }
-        WorkbenchEnv::TearDown();
-    }
-    TfmWorkSheet *sheet()
-    {
-        sheets << TfmWorkSheet::open(ctx);
-        return sheets.last();
-    }
-    static void run(TfmWorkSheet &w, const QString &text)
-    {
-        w.setEditorText(text);
-        QSignalSpy done(&w, &TfmWorkSheet::executionFinished);
-        w.executeFromKeyboard();
-        if (w.running()) {
-            ASSERT_TRUE(done.wait(20000)) << text.toStdString();
-        }
+        WorkSheetFixture::TearDown();
     }
     static QString cell(TfmWorkSheet &w)
     {
         return w.dataModel->rowCount() ? w.dataModel->data(w.dataModel->index(0, 0)).toString() : "<none>";
-    }
-    void superExec(const QString &sql)
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
-        ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK);
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
-        ASSERT_TRUE(PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK)
-            << PQresultErrorMessage(r.get());
     }
     bool backendAlive(int pid)
     {
@@ -105,10 +70,6 @@ protected:
         w.mmConnect->trigger();
         workbench::setConnectResponder({});
     }
-
-    StandinDatabase db;
-    TMainContext ctx;
-    QList<QPointer<TfmWorkSheet>> sheets;
 };
 
 TEST_F(WorkSheetSessionTest, OwnLogOnRunsInItsOwnBackendAndClosingLogsOnlyItOff)

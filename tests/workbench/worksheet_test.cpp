@@ -9,6 +9,7 @@
 #include "standin_database.h"
 #include "tests/workbench/workbench_db.h"
 #include "tests/workbench/workbench_env.h"
+#include "tests/workbench/worksheet_fixture.h"
 #include "workbench/maincontext.h"
 #include "workbench/worksheet.h"
 
@@ -101,51 +102,9 @@ TEST(WorkSheetText, ElapsedTime)
 
 // --- against the stand-in
 
-class WorkSheetTest : public WorkbenchEnv
+class WorkSheetTest : public WorkSheetFixture
 {
 protected:
-    void SetUp() override
-    {
-        WorkbenchEnv::SetUp();
-        ASSERT_TRUE(db.ok());
-        ctx.connUser = "DARV";
-        ctx.connServer = db.alias();
-        ctx.ApplyMessageTexts();
-        ctx.osOracle.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
-    }
-    void TearDown() override
-    {
-        for (const QPointer<TfmWorkSheet> &s : std::as_const(sheets))
-            if (s) {
-                s->close();
-                delete s.data();
-            }
-        WorkbenchEnv::TearDown();
-    }
-
-    TfmWorkSheet *sheet()
-    {
-        sheets << TfmWorkSheet::open(ctx);
-        return sheets.last();
-    }
-    // Runs the text as F9 does and waits for the hand-over.
-    static void run(TfmWorkSheet &w, const QString &text)
-    {
-        w.setEditorText(text);
-        QSignalSpy done(&w, &TfmWorkSheet::executionFinished);
-        w.executeFromKeyboard();
-        if (w.running()) {
-            ASSERT_TRUE(done.wait(20000)) << text.toStdString();
-        }
-    }
-    QString value(const QString &sql)
-    {
-        ora::TOracleQuery q;
-        q.SetSession(&ctx.osOracle);
-        q.SetSQL(sql);
-        q.Execute();
-        return q.Eof() ? QStringLiteral("<no row>") : q.FieldAsString(0);
-    }
     // Messages but the one of a server whose catalog of stored units the
     // user cannot read.
     QStringList otherMessages() const
@@ -157,14 +116,6 @@ protected:
     bool hasCatalog()
     {
         return value("select count(*) from all_objects where object_name = 'OBJ$' and owner = 'SYS'") != "0";
-    }
-    void superExec(const QString &sql)
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
-        ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK);
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
-        ASSERT_TRUE(PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK)
-            << PQresultErrorMessage(r.get());
     }
     // Waits until the server runs a statement of the worksheets' session
     // (no signal exists for that).
@@ -186,10 +137,6 @@ protected:
     }
     static QString errors(TfmWorkSheet &w) { return w.meRespError->toPlainText(); }
     static QString output(TfmWorkSheet &w) { return w.meRespSQL->toPlainText(); }
-
-    StandinDatabase db;
-    TMainContext ctx;
-    QList<QPointer<TfmWorkSheet>> sheets;
 };
 
 TEST_F(WorkSheetTest, QueryOpensInAWorkerThreadWhileTheWindowKeepsWorking)

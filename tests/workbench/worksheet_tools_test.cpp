@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "standin_database.h"
 #include "tests/workbench/workbench_env.h"
+#include "tests/workbench/worksheet_fixture.h"
 #include "workbench/formhooks.h"
 #include "workbench/getpict.h"
 #include "workbench/maincontext.h"
@@ -75,52 +76,19 @@ TEST(WorkSheetTextTools, Descriptor)
 
 // --- against the stand-in
 
-class WorkSheetToolsTest : public WorkbenchEnv
+class WorkSheetToolsTest : public WorkSheetFixture
 {
 protected:
     void SetUp() override
     {
-        WorkbenchEnv::SetUp();
-        ASSERT_TRUE(db.ok());
-        ctx.connUser = "DARV";
         ctx.currOwner = "DARV";
-        ctx.connServer = db.alias();
-        ctx.ApplyMessageTexts();
-        ctx.osOracle.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+        WorkSheetFixture::SetUp();
     }
     void TearDown() override
     {
         workbench::setFileDialogHook({});
         workbench::setModalResponder({});
-        for (const QPointer<TfmWorkSheet> &s : std::as_const(sheets))
-            if (s) {
-                s->close();
-                delete s.data();
-            }
-        WorkbenchEnv::TearDown();
-    }
-
-    TfmWorkSheet *sheet()
-    {
-        sheets << TfmWorkSheet::open(ctx);
-        return sheets.last();
-    }
-    static void run(TfmWorkSheet &w, const QString &text)
-    {
-        w.setEditorText(text);
-        QSignalSpy done(&w, &TfmWorkSheet::executionFinished);
-        w.executeFromKeyboard();
-        if (w.running()) {
-            ASSERT_TRUE(done.wait(20000)) << text.toStdString();
-        }
-    }
-    QString value(const QString &sql)
-    {
-        ora::TOracleQuery q;
-        q.SetSession(&ctx.osOracle);
-        q.SetSQL(sql);
-        q.Execute();
-        return q.Eof() ? QStringLiteral("<no row>") : q.FieldAsString(0);
+        WorkSheetFixture::TearDown();
     }
     // What a second session sees (committed data only).
     QString committed(const QString &sql)
@@ -130,14 +98,6 @@ protected:
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
             return QString::fromUtf8(PQresultErrorMessage(r.get()));
         return PQntuples(r.get()) == 0 ? QStringLiteral("<no row>") : QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
-    }
-    void superExec(const QString &sql)
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
-        ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK);
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
-        ASSERT_TRUE(PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK)
-            << PQresultErrorMessage(r.get());
     }
     // A slot of DARV's ring as the worksheet's session sees it.
     QString slot(int z)
@@ -200,10 +160,6 @@ protected:
     {
         return w.dataModel->columnOfField(w.quDynWork->FieldByName(field).Index());
     }
-
-    StandinDatabase db;
-    TMainContext ctx;
-    QList<QPointer<TfmWorkSheet>> sheets;
 };
 
 TEST_F(WorkSheetToolsTest, SaveMakesTheRingAndThePageListsIt)
