@@ -582,7 +582,8 @@ END
 $$;
 
 -- ALTER SYSTEM KILL SESSION 'sid,serial#' [IMMEDIATE]: terminates the backend
--- after checking that SID and SERIAL# name a session of this instance.
+-- after checking that SID and SERIAL# name a session of this instance. A DBMS_JOB
+-- run (a job worker of tavo_ora) is a session like any other and can be killed too.
 CREATE FUNCTION sys.ora_kill_session(p_spec text, p_immediate boolean) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -599,7 +600,8 @@ BEGIN
     v_sid := v_parts[1]::integer;
     v_serial := v_parts[2]::integer;
     SELECT backend_start INTO v_start FROM pg_stat_activity
-     WHERE pid = v_sid AND datname = current_database() AND backend_type = 'client backend';
+     WHERE pid = v_sid AND datname = current_database()
+       AND backend_type IN ('client backend', 'tavo_ora job worker');
     IF v_start IS NULL OR sys.ora_serial(v_start) <> v_serial THEN
         PERFORM sys.ora_raise('00030', 'User session ID does not exist.');
     END IF;

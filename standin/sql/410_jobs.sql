@@ -472,36 +472,3 @@ COMMENT ON VIEW sys.dba_scheduler_running_jobs IS 'Scheduler jobs running now (c
 GRANT SELECT ON sys.dba_jobs, sys.dba_jobs_running, sys.dba_scheduler_jobs, sys.dba_scheduler_job_run_details,
                 sys.dba_scheduler_running_jobs TO select_catalog_role, ora_priv_select_any_dictionary;
 GRANT SELECT ON sys.all_jobs, sys.user_jobs TO PUBLIC;
-
--- A job's session can be killed like any other: the kill takes job workers too.
-CREATE OR REPLACE FUNCTION sys.ora_kill_session(p_spec text, p_immediate boolean) RETURNS void
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_parts text[];
-    v_sid integer;
-    v_serial integer;
-    v_start timestamptz;
-BEGIN
-    PERFORM sys.ora_require('ALTER SYSTEM');
-    v_parts := regexp_match(p_spec, '^''\s*([0-9]+)\s*,\s*([0-9]+)\s*''$');
-    IF v_parts IS NULL THEN
-        PERFORM sys.ora_raise('00026', 'missing or invalid session ID');
-    END IF;
-    v_sid := v_parts[1]::integer;
-    v_serial := v_parts[2]::integer;
-    SELECT backend_start INTO v_start FROM pg_stat_activity
-     WHERE pid = v_sid AND datname = current_database()
-       AND (backend_type = 'client backend'
-            OR backend_type = 'tavo_ora job worker');
-    IF v_start IS NULL OR sys.ora_serial(v_start) <> v_serial THEN
-        PERFORM sys.ora_raise('00030', 'User session ID does not exist.');
-    END IF;
-    IF v_sid = pg_backend_pid() THEN
-        PERFORM sys.ora_raise('00027', 'cannot kill current session');
-    END IF;
-    -- Wait for the backend to end, so that the session is gone when the statement returns.
-    IF NOT pg_terminate_backend(v_sid, CASE WHEN p_immediate THEN 10000 ELSE 5000 END) THEN
-        PERFORM sys.ora_raise('00031', 'session marked for kill');
-    END IF;
-END
-$$;
