@@ -4,11 +4,14 @@
 -- segment (a table's TOAST store). DBA_OBJECT_SIZE measures the catalog's source, executable form
 -- and errors of every object. ANALYZE TABLE ... ESTIMATE|COMPUTE|DELETE STATISTICS runs
 -- PostgreSQL's ANALYZE and records Oracle's figures (pgstattuple) in a statistics catalog; where
--- the catalog has a table, DBA_TABLES and DBA_TAB_COLUMNS show its figures.
+-- the catalog has a table, DBA_TABLES and DBA_TAB_COLUMNS show its figures. ANALYZE TABLE ...
+-- VALIDATE STRUCTURE [CASCADE] checks the table (and its B-tree indexes) with amcheck.
 SET search_path = sys, oracle, public, pg_catalog;
 
 CREATE SCHEMA IF NOT EXISTS pgst;
 CREATE EXTENSION IF NOT EXISTS pgstattuple SCHEMA pgst;
+CREATE SCHEMA IF NOT EXISTS amck;
+CREATE EXTENSION IF NOT EXISTS amcheck SCHEMA amck;
 
 -- Oracle's names of a table's LOB segment (SYS_LOB) and LOB index (SYS_IL): the table's object id
 -- and the number of its first LOB column.
@@ -139,8 +142,49 @@ BEGIN
 END
 $$;
 
+-- VALIDATE STRUCTURE [CASCADE] on PostgreSQL's amcheck. The table's heap is checked with
+-- verify_heapam (a damaged tuple: ORA-01498); with CASCADE every B-tree index of the table is
+-- checked against its rows with bt_index_check(heapallindexed) (a row its index does not hold,
+-- e.g. after an IMMUTABLE function of an expression index changed: ORA-01499).
+--
+-- Oracle also writes the ROWIDs of the rows it found into the caller's INVALID_ROWS. An emulated
+-- DDL statement is one PostgreSQL statement, so rows written before the error would go with it;
+-- the ROWIDs are named in the error's detail instead.
+CREATE FUNCTION sys.ora_analyze_validate(v_rel_oid oid, p_cascade boolean) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_rowids text[];
+    v_problems bigint;
+    v_index record;
+    v_match text[];
+BEGIN
+    SELECT array_agg(DISTINCT format('(%s,%s)', blkno, offnum)) FILTER (WHERE offnum IS NOT NULL), count(*)
+      INTO v_rowids, v_problems FROM amck.verify_heapam(v_rel_oid::regclass);
+    IF v_problems > 0 THEN
+        RAISE EXCEPTION USING MESSAGE = 'ORA-01498: block check failure - see trace file',
+            DETAIL = 'ROWID ' || coalesce(array_to_string(v_rowids, ' '), ''), ERRCODE = 'XX002';
+    END IF;
+    IF NOT p_cascade THEN
+        RETURN;
+    END IF;
+    FOR v_index IN
+        SELECT i.indexrelid FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_am a ON a.oid = c.relam
+         WHERE i.indrelid = v_rel_oid AND a.amname = 'btree' AND i.indisvalid ORDER BY c.relname
+    LOOP
+        BEGIN
+            PERFORM amck.bt_index_check(v_index.indexrelid::regclass, true);
+        EXCEPTION WHEN OTHERS THEN
+            v_match := regexp_match(SQLERRM, 'heap tuple \((\d+),(\d+)\)');
+            RAISE EXCEPTION USING MESSAGE = 'ORA-01499: table/index cross reference failure - see trace file',
+                DETAIL = 'ROWID ' || coalesce(format('(%s,%s)', v_match[1], v_match[2]), ''), ERRCODE = 'XX002';
+        END;
+    END LOOP;
+END
+$$;
+REVOKE ALL ON FUNCTION sys.ora_analyze_validate(oid, boolean) FROM PUBLIC;
+
 -- ANALYZE TABLE [owner.]table ESTIMATE STATISTICS [SAMPLE n ROWS|PERCENT] | COMPUTE STATISTICS |
--- DELETE STATISTICS. Other ANALYZE forms are refused.
+-- DELETE STATISTICS | VALIDATE STRUCTURE [CASCADE]. Other ANALYZE forms are refused.
 CREATE FUNCTION sys.ora_analyze(p_statement text, t text[]) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -155,6 +199,7 @@ DECLARE
     v_free bigint;
     v_pages bigint;
     v_bs bigint := sys.ora_block_size();
+    v_cascade boolean := false;
 BEGIN
     IF t[2] IS DISTINCT FROM 'TABLE' THEN
         PERFORM sys.ora_raise('01490', 'invalid ANALYZE command');
@@ -177,6 +222,13 @@ BEGIN
         IF v_action = 'ESTIMATE' AND t[i] = 'SAMPLE' AND t[i + 1] ~ '^[0-9]+$' AND t[i + 2] IN ('ROWS', 'PERCENT') THEN
             i := i + 3;
         END IF;
+    ELSIF t[i] = 'VALIDATE' AND t[i + 1] = 'STRUCTURE' THEN
+        v_action := 'VALIDATE';
+        i := i + 2;
+        IF t[i] = 'CASCADE' THEN
+            v_cascade := true;
+            i := i + 1;
+        END IF;
     END IF;
     IF v_action IS NULL OR i <= cardinality(t) THEN
         PERFORM sys.ora_raise('01490', 'invalid ANALYZE command');
@@ -196,6 +248,10 @@ BEGIN
     END IF;
     IF v_rel.relkind = 'v' THEN
         PERFORM sys.ora_raise('01702', 'a view is not appropriate here');
+    END IF;
+    IF v_action = 'VALIDATE' THEN
+        PERFORM sys.ora_analyze_validate(v_rel_oid, v_cascade);
+        RETURN;
     END IF;
     -- The catalog is a user catalog table (no ON CONFLICT): one row per table, made once.
     DELETE FROM sys.ora_table_stats WHERE relid = v_rel_oid;
