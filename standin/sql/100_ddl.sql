@@ -434,7 +434,8 @@ BEGIN
     v_target := CASE v_kind
         WHEN 'TABLE' THEN format('TABLE %I.%I', v_owner, v_object)
         WHEN 'SEQUENCE' THEN format('SEQUENCE %I.%I', v_owner, v_object)
-        WHEN 'PACKAGE' THEN format('ALL FUNCTIONS IN SCHEMA %I', v_schema)
+        -- ROUTINES: a package's procedures take the right as its functions do.
+        WHEN 'PACKAGE' THEN format('ALL ROUTINES IN SCHEMA %I', v_schema)
         ELSE (SELECT string_agg('ROUTINE ' || p.oid::regprocedure::text, ', ')
                 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
                WHERE n.nspname = v_owner AND p.proname = v_object) END;

@@ -212,14 +212,6 @@ BEGIN
             v_tokens := v_tokens || v_pg[n];
         END LOOP;
         PERFORM sys.ora_object_grant_pg(v_tokens || t[v_on:]);
-        -- A package's procedures take the right as its functions do.
-        IF v_kind = 'PACKAGE' AND 'EXECUTE' = ANY (v_pg) THEN
-            EXECUTE format('%s EXECUTE ON ALL PROCEDURES IN SCHEMA %I %s %s', t[1], v_owner || '$' || v_object,
-                           CASE WHEN v_grant THEN 'TO' ELSE 'FROM' END,
-                           (SELECT string_agg(CASE WHEN w = 'PUBLIC' THEN 'PUBLIC' ELSE quote_ident(lower(sys.ora_ident(w))) END, ', ')
-                              FROM unnest(t[v_sep + 1:]) w
-                             WHERE w NOT IN (',', 'WITH', 'GRANT', 'OPTION', 'CASCADE', 'CONSTRAINTS')));
-        END IF;
     END IF;
     IF cardinality(v_recorded) = 0 THEN
         RETURN;
