@@ -96,12 +96,24 @@ BEGIN
 END
 $$;
 
+CREATE FUNCTION sys.ora_is_user(p_role name) RETURNS boolean
+LANGUAGE sql STABLE
+RETURN EXISTS (SELECT FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member
+               WHERE r.rolname = p_role AND m.roleid = (SELECT oid FROM pg_roles WHERE rolname = 'ora_user'));
+
 -- The Oracle name of the calling user. Inside a SECURITY DEFINER function
 -- current_user is the owner; the caller is the role SET by the session
--- (AS SYSDBA sets ora_sysdba) or else the logged-on user.
+-- (AS SYSDBA sets ora_sysdba) or else the logged-on user. Inside a definer-rights
+-- routine owned by an ordinary user, that owner is the caller (a routine such as
+-- DARV.DODELIPRAVICE grants with DARV's rights whoever calls it); the compat schema's
+-- own SECURITY DEFINER functions belong to a superuser and keep the session's user.
 CREATE FUNCTION sys.ora_caller() RETURNS name
 LANGUAGE sql STABLE
-RETURN CASE WHEN current_setting('role') <> 'none' THEN current_setting('role')::name ELSE session_user END;
+RETURN CASE WHEN current_setting('role') <> 'none' THEN current_setting('role')::name
+            WHEN current_user <> session_user
+                 AND NOT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = current_user), true)
+                 AND sys.ora_is_user(current_user) THEN current_user
+            ELSE session_user END;
 
 CREATE FUNCTION sys.ora_is_superuser(p_role name) RETURNS boolean
 LANGUAGE sql STABLE
@@ -121,11 +133,6 @@ CREATE FUNCTION sys.ora_can_read_dictionary(p_role name DEFAULT sys.ora_caller()
 LANGUAGE sql STABLE
 RETURN sys.ora_has_priv('SELECT ANY DICTIONARY', p_role)
     OR pg_has_role(p_role, 'select_catalog_role', 'MEMBER');
-
-CREATE FUNCTION sys.ora_is_user(p_role name) RETURNS boolean
-LANGUAGE sql STABLE
-RETURN EXISTS (SELECT FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member
-               WHERE r.rolname = p_role AND m.roleid = (SELECT oid FROM pg_roles WHERE rolname = 'ora_user'));
 
 CREATE FUNCTION sys.ora_is_role(p_role name) RETURNS boolean
 LANGUAGE sql STABLE
