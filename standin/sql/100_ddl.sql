@@ -98,6 +98,8 @@ DECLARE
     v_self boolean := p_role = sys.ora_caller();
     v_password_only boolean := true;
 BEGIN
+    -- The named tablespaces first, as Oracle checks them (sys.ora_check_user_tablespaces).
+    PERFORM sys.ora_check_user_tablespaces(t, p_pos);
     WHILE i <= n LOOP
         IF t[i] = 'IDENTIFIED' THEN
             IF t[i + 1] = 'BY' THEN

@@ -26,17 +26,3 @@ BEGIN
 END
 $$;
 REVOKE ALL ON FUNCTION sys.ora_check_user_tablespaces(text[], integer) FROM PUBLIC;
-
--- The user options of CREATE/ALTER USER (sys.ora_user_options) check the tablespaces first: the
--- call goes in front of the function's own body, whatever that body is.
-DO $$
-DECLARE
-    v_def text := pg_get_functiondef('sys.ora_user_options(name, text[], integer, boolean)'::regprocedure);
-    v_at integer := strpos(v_def, E'\nBEGIN\n');
-BEGIN
-    IF v_at = 0 THEN
-        RAISE EXCEPTION 'sys.ora_user_options has no BEGIN line to put the tablespace check after';
-    END IF;
-    EXECUTE overlay(v_def PLACING E'\nBEGIN\n    PERFORM sys.ora_check_user_tablespaces(t, p_pos);\n' FROM v_at FOR 7);
-END
-$$;
