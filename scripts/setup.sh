@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqscintilla2-qt6-dev libgl-dev
   libpq-dev nettle-dev libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 postgresql-contrib postgresql-15-orafce postgresql-server-dev-15
-  postgresql-15-plpgsql-check
+  postgresql-15-plpgsql-check postgresql-15-pg-stat-kcache postgresql-15-pg-wait-sampling
   clang libclang-rt-14-dev
   locales tzdata
 )
