@@ -1,8 +1,9 @@
 // Per-backend state in shared memory, kept by executor hooks and a transaction callback:
 // the cursors a session has open (a top-level executor between its start and its end; a
 // DECLAREd cursor until it is closed, also after a commit made it hold its rows), the rows
-// the open transaction changed and when it changed the first, and the last statement that
-// read or changed data. Other sessions read it through the views of the compat schema
+// the open transaction changed and when it changed the first, the last statement that read
+// or changed data, and the session's statistics (statements, rows, buffer hits and reads,
+// dirtied and written blocks, CPU time) summed over its top-level statements. Other sessions read it through the views of the compat schema
 // (V$OPEN_CURSOR, V$TRANSACTION, ...), which check the caller's dictionary right first.
 //
 // The hooks are installed only when the module is preloaded (shared_preload_libraries):
@@ -19,12 +20,14 @@ extern "C" {
 #include "access/xact.h"
 #include "common/hashfn.h"
 #include "executor/executor.h"
+#include "executor/instrument.h"
 #include "fmgr.h"
 #include "funcapi.h"
 #include "mb/pg_wchar.h"
 #include "miscadmin.h"
 #include "nodes/parsenodes.h"
 #include "storage/backendid.h"
+#include "storage/fd.h"
 #include "storage/ipc.h"
 #include "storage/shmem.h"
 #include "storage/spin.h"
@@ -37,8 +40,14 @@ extern "C" {
 
 PG_FUNCTION_INFO_V1(ora_backend_cursors);
 PG_FUNCTION_INFO_V1(ora_backend_state);
+PG_FUNCTION_INFO_V1(ora_backend_stats);
+PG_FUNCTION_INFO_V1(ora_process_memory);
 }
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 void tavo_jobs_shmem_request();
@@ -58,9 +67,21 @@ struct CursorEntry {
     char text[kTextBytes];
 };
 
+// What a session's top-level statements did, summed since it started.
+struct SessionStats {
+    int64 calls;               // statements started (a utility statement counts as one)
+    int64 rows;                // rows fetched or changed
+    int64 blksHit;             // shared and local buffer hits
+    int64 blksRead;
+    int64 blksDirtied;
+    int64 blksWritten;
+    int64 cpuMicros;           // user and system CPU time
+};
+
 struct BackendSlot {
     slock_t mutex;
     int pid;                   // 0: free
+    SessionStats stats;
     int64 rowsChanged;         // rows the open transaction inserted, updated or deleted
     TimestampTz firstChange;   // start of the statement that made the first change; 0: none
     uint32 lastHash;           // last top-level statement that read or changed data
@@ -152,6 +173,7 @@ BackendSlot *slot()
     s->lastHash = 0;
     s->lastText[0] = '\0';
     s->ncursors = 0;
+    memset(&s->stats, 0, sizeof s->stats);
     SpinLockRelease(&s->mutex);
     before_shmem_exit(releaseSlot, 0);
     mine = s;
@@ -245,6 +267,44 @@ void pruneHeld(BackendSlot *s)
     SpinLockRelease(&s->mutex);
 }
 
+// The counters a top-level call is measured by: read before and after it, the difference
+// goes to the session's statistics. Two getrusage calls per statement.
+struct Usage {
+    BufferUsage buffers;
+    int64 cpuMicros;
+};
+
+Usage usageNow()
+{
+    Usage u;
+    u.buffers = pgBufferUsage;
+    struct rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    u.cpuMicros = int64(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+    return u;
+}
+
+void addUsage(const Usage &before, int64 calls, int64 rows)
+{
+    BackendSlot *s = slot();
+    if (!s)
+        return;
+    const Usage after = usageNow();
+    const BufferUsage &a = after.buffers;
+    const BufferUsage &b = before.buffers;
+    SpinLockAcquire(&s->mutex);
+    s->stats.calls += calls;
+    s->stats.rows += rows;
+    s->stats.blksHit += (a.shared_blks_hit - b.shared_blks_hit) + (a.local_blks_hit - b.local_blks_hit);
+    s->stats.blksRead += (a.shared_blks_read - b.shared_blks_read) + (a.local_blks_read - b.local_blks_read);
+    s->stats.blksDirtied +=
+        (a.shared_blks_dirtied - b.shared_blks_dirtied) + (a.local_blks_dirtied - b.local_blks_dirtied);
+    s->stats.blksWritten +=
+        (a.shared_blks_written - b.shared_blks_written) + (a.local_blks_written - b.local_blks_written);
+    s->stats.cpuMicros += after.cpuMicros - before.cpuMicros;
+    SpinLockRelease(&s->mutex);
+}
+
 void tvExecutorStart(QueryDesc *qd, int eflags)
 {
     if (prevExecutorStart)
@@ -266,6 +326,7 @@ void tvExecutorStart(QueryDesc *qd, int eflags)
     const bool holdable = portal && portal->name && portal->name[0] && (portal->cursorOptions & CURSOR_OPT_HOLD);
     const bool data = readsData(qd);
     SpinLockAcquire(&s->mutex);
+    ++s->stats.calls;
     if (data) {
         s->lastHash = hash;
         memcpy(s->lastText, text, cut);
@@ -288,6 +349,8 @@ void tvExecutorStart(QueryDesc *qd, int eflags)
 void tvExecutorRun(QueryDesc *qd, ScanDirection direction, uint64 count, bool executeOnce)
 {
     const uint64 before = qd->estate ? qd->estate->es_processed : 0;
+    const bool top = nesting == 0 && mine;
+    const Usage usage = top ? usageNow() : Usage{};
     ++nesting;
     PG_TRY();
     {
@@ -303,9 +366,13 @@ void tvExecutorRun(QueryDesc *qd, ScanDirection direction, uint64 count, bool ex
     }
     PG_END_TRY();
     --nesting;
-    if (qd->operation == CMD_SELECT || !qd->estate)
+    if (!qd->estate)
         return;
     const uint64 changed = qd->estate->es_processed - before;
+    if (top)
+        addUsage(usage, 0, int64(changed));
+    if (qd->operation == CMD_SELECT)
+        return;
     if (changed == 0)
         return;
     if (BackendSlot *s = slot()) {
@@ -319,6 +386,9 @@ void tvExecutorRun(QueryDesc *qd, ScanDirection direction, uint64 count, bool ex
 
 void tvExecutorFinish(QueryDesc *qd)
 {
+    // AFTER triggers run here.
+    const bool top = nesting == 0 && mine;
+    const Usage usage = top ? usageNow() : Usage{};
     ++nesting;
     PG_TRY();
     {
@@ -334,6 +404,8 @@ void tvExecutorFinish(QueryDesc *qd)
     }
     PG_END_TRY();
     --nesting;
+    if (top)
+        addUsage(usage, 0, 0);
 }
 
 void tvExecutorEnd(QueryDesc *qd)
@@ -371,6 +443,10 @@ void tvProcessUtility(PlannedStmt *pstmt, const char *queryString, bool readOnly
     // CALL, DO or other utility runs inside is not.
     const Node *stmt = pstmt->utilityStmt;
     const bool nests = !IsA(stmt, DeclareCursorStmt) && !IsA(stmt, ExecuteStmt);
+    // A top-level utility statement (a CALL of a block, DDL) is one call of the session,
+    // with all the work done inside it.
+    const bool top = nests && nesting == 0 && slot();
+    const Usage usage = top ? usageNow() : Usage{};
     if (nests)
         ++nesting;
     PG_TRY();
@@ -389,6 +465,9 @@ void tvProcessUtility(PlannedStmt *pstmt, const char *queryString, bool readOnly
     PG_END_TRY();
     if (nests)
         --nesting;
+    // A FETCH from an open cursor is work of the statement that opened it, not a new one.
+    if (top)
+        addUsage(usage, IsA(stmt, FetchStmt) ? 0 : 1, IsA(stmt, FetchStmt) && qc ? int64(qc->nprocessed) : 0);
     if (IsA(stmt, ClosePortalStmt) && mine)
         pruneHeld(mine);
 }
@@ -427,6 +506,7 @@ bool copySlot(int i, BackendSlot *out)
     const bool used = s->pid != 0;
     if (used) {
         out->pid = s->pid;
+        out->stats = s->stats;
         out->rowsChanged = s->rowsChanged;
         out->firstChange = s->firstChange;
         out->lastHash = s->lastHash;
@@ -516,4 +596,54 @@ extern "C" Datum ora_backend_state(PG_FUNCTION_ARGS)
     }
     pfree(copy);
     PG_RETURN_VOID();
+}
+
+// sys.ora_backend_stats_raw() -> (pid, calls, rows, blks_hit, blks_read, blks_dirtied,
+// blks_written, cpu_micros) per session.
+extern "C" Datum ora_backend_stats(PG_FUNCTION_ARGS)
+{
+    InitMaterializedSRF(fcinfo, 0);
+    auto *rsinfo = reinterpret_cast<ReturnSetInfo *>(fcinfo->resultinfo);
+    if (!state)
+        PG_RETURN_VOID();
+    auto *copy = static_cast<BackendSlot *>(palloc(sizeof(BackendSlot)));
+    for (int i = 0; i < state->nslots; ++i) {
+        if (!copySlot(i, copy))
+            continue;
+        const SessionStats &st = copy->stats;
+        Datum values[8] = {Int32GetDatum(copy->pid),      Int64GetDatum(st.calls),    Int64GetDatum(st.rows),
+                           Int64GetDatum(st.blksHit),     Int64GetDatum(st.blksRead), Int64GetDatum(st.blksDirtied),
+                           Int64GetDatum(st.blksWritten), Int64GetDatum(st.cpuMicros)};
+        bool nulls[8] = {};
+        tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
+    }
+    pfree(copy);
+    PG_RETURN_VOID();
+}
+
+// sys.ora_process_memory(pid) -> the private memory of a process in bytes (RssAnon of
+// /proc/pid/status), or NULL when it cannot be read. The callers pass the pids of this
+// server's backends (pg_stat_activity).
+extern "C" Datum ora_process_memory(PG_FUNCTION_ARGS)
+{
+    const int32 pid = PG_GETARG_INT32(0);
+    if (pid <= 0)
+        PG_RETURN_NULL();
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+    FILE *f = AllocateFile(path, "r");
+    if (!f)
+        PG_RETURN_NULL();
+    char line[256];
+    long long kb = -1;
+    while (fgets(line, sizeof line, f)) {
+        if (strncmp(line, "RssAnon:", 8) == 0) {
+            kb = strtoll(line + 8, nullptr, 10);
+            break;
+        }
+    }
+    FreeFile(f);
+    if (kb < 0)
+        PG_RETURN_NULL();
+    PG_RETURN_INT64(int64(kb) * 1024);
 }

@@ -36,9 +36,10 @@ expect_ok "status" "$script" status "$inst"
 grep -q "socket $inst port $port" <<<"$out" || fail "status prints '$out', not the socket folder and port"
 [ "$(stat -c %a "$inst/standin.env")" = 600 ] || fail "standin.env is readable by others"
 [ "$(sql postgres "SHOW max_connections")" -ge 200 ] || fail "max_connections below 200"
-# The server module is preloaded from the instance's own copy when the build made it.
-preload=pg_stat_statements
-[ -f "$inst/lib/tavo_ora.so" ] && preload="pg_stat_statements,$inst/lib/tavo_ora"
+# The statistics modules are preloaded, and the server module from the instance's own copy
+# when the build made it.
+preload=pg_stat_statements,pg_stat_kcache,pg_wait_sampling
+[ -f "$inst/lib/tavo_ora.so" ] && preload="$preload,$inst/lib/tavo_ora"
 [ "$(sql postgres "SHOW shared_preload_libraries")" = "$preload" ] || fail "preloaded: $(sql postgres "SHOW shared_preload_libraries"), not $preload"
 PGPASSWORD=wrong "$bindir/psql" -X -h 127.0.0.1 -p "$port" -U "$(env_get PGUSER)" -d postgres -c "SELECT 1" >/dev/null 2>&1 &&
     fail "the superuser logs on without its password"
