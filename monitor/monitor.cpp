@@ -15,6 +15,7 @@
 #include "monitor/install.h"
 #include "monitor/memobj.h"
 #include "monitor/oraused.h"
+#include "monitor/perfsistem.h"
 #include "monitor/rbstran.h"
 #include "monitor/sistem.h"
 #include "monitor/storage.h"
@@ -103,11 +104,6 @@ void TfmMonitor::buildMenu()
 
     mnSistem = item(mmGlavni->addAction(QStringLiteral("Sistem")), "mnSistem");
     mnPerformance = item(mmGlavni->addAction(QStringLiteral("Performance")), "mnPerformance");
-    // The performance monitor form is not part of this version: the item
-    // says so instead of answering a click with nothing.
-    mnPerformance->setEnabled(false);
-    mnPerformance->setToolTip(QStringLiteral("Performance: Ni na voljo v tej različici programa"));
-    mnPerformance->setStatusTip(mnPerformance->toolTip());
     mnUporabniki = item(mmGlavni->addAction(QStringLiteral("&Uporabniki")), "mnUporabniki");
     mnPravice = menu(mmGlavni->addMenu(QStringLiteral("&Pravice")), "mnPravice");
     mnUporabikGrupa = item(mnPravice->addAction(QStringLiteral("&Uporabik,grupa")), "mnUporabikGrupa");
@@ -139,6 +135,7 @@ void TfmMonitor::buildMenu()
     connect(mnDebug, &QAction::triggered, this, &TfmMonitor::mnDebugClick);
     connect(mnGesla, &QAction::triggered, this, &TfmMonitor::mnGeslaClick);
     connect(mnSistem, &QAction::triggered, this, &TfmMonitor::mnSistemClick);
+    connect(mnPerformance, &QAction::triggered, this, &TfmMonitor::mnPerformanceClick);
     connect(mnUpravljalec, &QAction::triggered, this, &TfmMonitor::mnUpravljalecClick);
     connect(mnUporabniki, &QAction::triggered, this, [this] { showChild(new TfmAdmin(ctx)); });
     connect(mnOracleDatoteke, &QAction::triggered, this, [this] { showChild(new TfmOraUsed(ctx)); });
@@ -347,6 +344,20 @@ void TfmMonitor::mnSistemClick()
     auto *fmSistem = new TfmSistem(ctx);
     showChild(fmSistem);
     if (QWidget *frame = fmSistem->parentWidget())
+        frame->showMaximized();
+}
+
+void TfmMonitor::mnPerformanceClick()
+{
+    // The item stays enabled without a log-on: the form's creation then fails
+    // with the access layer's message and nothing opens.
+    auto *fmPerfSistem = new TfmPerfSistem(ctx);
+    if (!guarded([&] { fmPerfSistem->FormCreate(); })) {
+        delete fmPerfSistem;
+        return;
+    }
+    showChild(fmPerfSistem);
+    if (QWidget *frame = fmPerfSistem->parentWidget())
         frame->showMaximized();
 }
 

@@ -93,6 +93,7 @@ public slots:
     void mnNastavitveClick();
     void mnDebugClick();
     void mnSistemClick();
+    void mnPerformanceClick();
     void mnUpravljalecClick();
     void mnShranjevanjeClick();
     void mnRBSTranClick();

@@ -427,7 +427,7 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
     }
     monitor::setModalHook(old);
     EXPECT_GT(clicked, 0);
-    EXPECT_EQ(disabled, QStringList{"mnPerformance"});
+    EXPECT_EQ(disabled, QStringList{});
 }
 
 } // namespace
