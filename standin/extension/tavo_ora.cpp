@@ -26,6 +26,7 @@ void _PG_init(void);
 
 void tavo_backend_state_init();
 void tavo_jobs_init();
+void tavo_trace_init();
 
 // Preloaded (shared_preload_libraries), the module also keeps the per-backend state and
 // runs the job queue.
@@ -33,6 +34,7 @@ extern "C" void _PG_init(void)
 {
     tavo_backend_state_init();
     tavo_jobs_init();
+    tavo_trace_init();
 }
 
 namespace {

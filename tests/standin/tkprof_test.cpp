@@ -1,0 +1,263 @@
+// Our tkprof program on trace files laid out as the server module writes them: the report,
+// its options, its exit codes and what it tolerates (the monitor's emptying, a cut record).
+#include "standin/tkprof/tkprof.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const char *const kHeader = "Dump file /i/udump/tavo_ora_12.trc\n"
+                            "Oracle Database 10g Enterprise Edition Release 10.2.0.1.0 - Production\n"
+                            "Instance name: tavo\n"
+                            "Oracle process number: 3\n"
+                            "Unix process pid: 12, image: postgres@h\n\n";
+
+QByteArray parsing(int cursor, const QByteArray &text, int dep, int uid, qint64 tim)
+{
+    return "PARSING IN CURSOR #" + QByteArray::number(cursor) + " len=" + QByteArray::number(text.size()) + " dep="
+           + QByteArray::number(dep) + " uid=" + QByteArray::number(uid) + " oct=3 lid=" + QByteArray::number(uid)
+           + " tim=" + QByteArray::number(tim) + " hv=1234 ad='900004D2'\n" + text + "\nEND OF STMT\n";
+}
+
+QByteArray call(const char *name, int cursor, int cpu, int rows, int cr, int dep = 0, int mis = 0)
+{
+    return QByteArray(name) + " #" + QByteArray::number(cursor) + ":c=" + QByteArray::number(cpu)
+           + ",e=" + QByteArray::number(cpu * 2) + ",p=1,cr=" + QByteArray::number(cr) + ",cu=0,mis="
+           + QByteArray::number(mis) + ",r=" + QByteArray::number(rows) + ",dep=" + QByteArray::number(dep)
+           + ",og=1,tim=2000000\n";
+}
+
+const QByteArray kQuery = "select username\nfrom darv.murq_users where user__id > $1";
+const QByteArray kUpdate = "update darv.murq_users set userdef2 = userdef2 where user__id = 1";
+const QByteArray kRecursive = "SELECT 1 FROM pg_catalog.pg_roles";
+
+// A session that runs the query twice, with a recursive statement of SYS inside the first,
+// then the update with a lot of CPU and rows.
+QByteArray sessionTrace()
+{
+    QByteArray t = kHeader;
+    t += "*** SESSION ID:(12.3) 2026-12-18 02:00:00.000\n\n";
+    for (int i = 0; i < 2; ++i) {
+        t += parsing(1, kQuery, 0, 16384, 1000000);
+        t += call("PARSE", 1, 10, 0, 0, 0, 1 - i);
+        if (i == 0) {
+            t += parsing(2, kRecursive, 1, 0, 1000005);
+            t += call("PARSE", 2, 1, 0, 0, 1, 1);
+            t += call("EXEC", 2, 1, 0, 0, 1);
+            t += call("FETCH", 2, 1, 1, 2, 1);
+            t += "STAT #2 id=1 cnt=1 pid=0 pos=1 obj=1260 op='TABLE ACCESS FULL PG_AUTHID (cr=2 pr=0 pw=0 time=3 us)'\n";
+        }
+        t += call("EXEC", 1, 5, 0, 0);
+        t += call("FETCH", 1, 20, 3, 7);
+        t += "STAT #1 id=1 cnt=3 pid=0 pos=1 obj=16400 op='TABLE ACCESS BY INDEX ROWID MURQ_USERS (cr=7 pr=1 pw=0 time=50 us)'\n";
+        t += "STAT #1 id=2 cnt=3 pid=1 pos=1 obj=16401 op='INDEX RANGE SCAN MURQ_USERS_PK (cr=2 pr=0 pw=0 time=9 us)'\n";
+    }
+    t += parsing(1, kUpdate, 0, 16384, 3000000);
+    t += call("PARSE", 1, 1, 0, 0, 0, 1);
+    t += call("EXEC", 1, 900, 1, 3);
+    t += "STAT #1 id=1 cnt=0 pid=0 pos=1 obj=0 op='UPDATE MURQ_USERS (cr=3 pr=0 pw=0 time=80 us)'\n";
+    t += "XCTEND rlbk=0, rd_only=0\n";
+    return t;
+}
+
+class TkprofTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    // Runs tkprof; its exit code, with stderr kept.
+    int run(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TKPROF_FILE), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        errors = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QTemporaryDir dir;
+    QByteArray errors;
+};
+
+TEST_F(TkprofTest, ReportInTkprofsLayout)
+{
+    const QString trc = write("tavo_ora_12.trc", sessionTrace());
+    const QString out = dir.filePath("report.prf");
+    ASSERT_EQ(run({trc, out}), 0) << errors.toStdString();
+    const QByteArray r = read(out);
+    EXPECT_TRUE(r.contains("TKPROF: Release")) << r.toStdString();
+    EXPECT_TRUE(r.contains("Trace file: " + trc.toUtf8() + "\nSort options: default\n"));
+    EXPECT_TRUE(r.contains("count    = number of times OCI procedure was executed"));
+    // The query aggregated over its two runs: two parses (one miss), two executes, six rows.
+    EXPECT_EQ(r.count(kQuery), 1);
+    EXPECT_TRUE(r.contains(kQuery + "\n\n"
+                           "call     count       cpu    elapsed       disk      query    current        rows\n"
+                           "------- ------  -------- ---------- ---------- ---------- ----------  ----------\n"
+                           "Parse        2      0.00       0.00          2          0          0           0\n"
+                           "Execute      2      0.00       0.00          2          0          0           0\n"
+                           "Fetch        2      0.00       0.00          2         14          0           6\n"
+                           "------- ------  -------- ---------- ---------- ---------- ----------  ----------\n"
+                           "total        6      0.00       0.00          6         14          0           6\n\n"
+                           "Misses in library cache during parse: 1\n"))
+        << r.toStdString();
+    EXPECT_TRUE(r.contains("Parsing user id: 16384  \n"));
+    EXPECT_TRUE(r.contains("Rows     Row Source Operation\n"
+                           "-------  ---------------------------------------------------\n"
+                           "      3  TABLE ACCESS BY INDEX ROWID MURQ_USERS (cr=7 pr=1 pw=0 time=50 us)\n"
+                           "      3   INDEX RANGE SCAN MURQ_USERS_PK (cr=2 pr=0 pw=0 time=9 us)\n"));
+    EXPECT_TRUE(r.contains("Parsing user id: 0  (recursive depth: 1)"));
+    EXPECT_TRUE(r.contains("Execute      1      0.00       0.00          1          3          0           1\n"));
+    EXPECT_TRUE(r.contains("OVERALL TOTALS FOR ALL NON-RECURSIVE STATEMENTS"));
+    EXPECT_TRUE(r.contains("OVERALL TOTALS FOR ALL RECURSIVE STATEMENTS"));
+    EXPECT_TRUE(r.contains("    3  user  SQL statements in session.\n"
+                           "    1  internal SQL statements in session.\n"));
+    EXPECT_TRUE(r.contains("       3  unique SQL statements in trace file.\n"));
+    EXPECT_TRUE(r.contains("       1  session in tracefile.\n"));
+    // Without an extension the report is named .prf, as Oracle's tkprof names it.
+    ASSERT_EQ(run({trc, dir.filePath("plain")}), 0);
+    EXPECT_TRUE(QFile::exists(dir.filePath("plain.prf")));
+}
+
+TEST_F(TkprofTest, OptionsSortPrintAggregateSysRecord)
+{
+    const QString trc = write("s.trc", sessionTrace());
+    const QString out = dir.filePath("r.prf");
+    const struct
+    {
+        QStringList options;
+        QList<QByteArray> order;   // statements listed, in this order
+    } cases[] = {
+        {{}, {kQuery, kRecursive, kUpdate}},
+        {{"sort=(EXECNT)"}, {kQuery, kRecursive, kUpdate}},
+        {{"sort=execpu"}, {kUpdate, kQuery, kRecursive}},
+        // The sum of the keys: the update's 1 row and 900 us against the query's 6 rows and 10 us.
+        {{"sort=(FCHROW,EXEROW)"}, {kQuery, kRecursive, kUpdate}},
+        {{"sort=(FCHROW,EXECPU)"}, {kUpdate, kQuery, kRecursive}},
+        {{"sort=(EXECNT)", "print=1"}, {kQuery}},
+        {{"print=0"}, {}},
+        {{"sys=no"}, {kQuery, kUpdate}},
+        {{"aggregate=no"}, {kQuery, kRecursive, kQuery, kUpdate}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        ASSERT_EQ(run(QStringList{trc, out} + c.options), 0) << errors.toStdString();
+        const QByteArray r = read(out);
+        const QByteArray body = r.left(r.indexOf("OVERALL TOTALS"));
+        qsizetype at = 0;
+        int listed = 0;
+        for (const QByteArray &s : c.order) {
+            const qsizetype found = body.indexOf("\n" + s + "\n\ncall", at);
+            EXPECT_GE(found, at) << s.toStdString();
+            at = found + 1;
+        }
+        for (const QByteArray &s : {kQuery, kRecursive, kUpdate})
+            listed += int(body.count("\n" + s + "\n\ncall"));
+        EXPECT_EQ(listed, c.order.size()) << body.toStdString();
+    }
+    // The non-recursive statements as they were parsed, each ended by ";".
+    const QString rec = dir.filePath("rec.sql");
+    ASSERT_EQ(run({trc, out, "record=" + rec}), 0);
+    EXPECT_EQ(read(rec), kQuery + ";\n" + kQuery + ";\n" + kUpdate + ";\n");
+}
+
+TEST_F(TkprofTest, ToleratesTheEmptyingsLineAndACutRecord)
+{
+    QByteArray t = kHeader;
+    t += QByteArray("\r\n\0", 3);
+    t += parsing(1, kUpdate, 0, 16384, 5000000);
+    t += call("EXEC", 1, 3, 1, 2);
+    // The file ends in the middle of the next statement's text, after a cut call line.
+    t += "FETCH #1:c=4,e=";
+    t += "\nPARSING IN CURSOR #2 len=40 dep=0 uid=5 oct=3 lid=5 tim=1 hv=2 ad='9'\nselect * from darv.mu";
+    const QString trc = write("cut.trc", t);
+    const QString out = dir.filePath("cut.prf");
+    ASSERT_EQ(run({trc, out}), 0) << errors.toStdString();
+    const QByteArray r = read(out);
+    EXPECT_TRUE(r.contains("\n" + kUpdate + "\n\ncall")) << r.toStdString();
+    EXPECT_FALSE(r.contains("select * from darv.mu"));
+    EXPECT_TRUE(r.contains("Execute      1      0.00       0.00          1          2          0           1\n"));
+    EXPECT_TRUE(r.contains("Fetch        1      0.00       0.00          0          0          0           0\n"));
+}
+
+TEST_F(TkprofTest, ExitCodesAndMessages)
+{
+    const QString trc = write("t.trc", sessionTrace());
+    const QString out = dir.filePath("o.prf");
+    const struct
+    {
+        QStringList args;
+        int code;
+        const char *message;
+    } cases[] = {
+        {{trc, out, "sort=(PRSCPU,EXECPU)", "print=25", "sys=no", "aggregate=no"}, 0, ""},
+        {{dir.filePath("none.trc"), out}, 2, "could not open trace file"},
+        {{trc, dir.filePath("no/such/folder/o.prf")}, 3, "could not write output file"},
+        {{trc, out, "record=" + dir.filePath("no/such/r.sql")}, 3, "could not write record file"},
+        {{trc, out, "waits=yes"}, 1, "unknown option 'waits'"},
+        {{trc, out, "sort=(PRSCPU,FOO)"}, 1, "sort option 'FOO' is invalid"},
+        {{trc, out, "print=abc"}, 1, "print option 'abc' is invalid"},
+        {{trc, out, "sys=maybe"}, 1, "sys option 'maybe' is invalid"},
+        {{trc}, 1, "output file name missing"},
+        {{trc, out, "extra"}, 1, "unexpected argument 'extra'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(run(c.args), c.code);
+        EXPECT_TRUE(errors.contains(c.message)) << errors.toStdString();
+    }
+}
+
+TEST_F(TkprofTest, ExplainPasswordNeverWrittenOut)
+{
+    // An alias the tnsnames file does not have: the report says so without the password,
+    // and the statements are listed without plans.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TNS_ADMIN", dir.path());
+    write("tnsnames.ora", "OTHER = (DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT=1))(CONNECT_DATA=(SERVICE_NAME=x)))\n");
+    const QString trc = write("t.trc", sessionTrace());
+    const QString out = dir.filePath("o.prf");
+    ASSERT_EQ(run({trc, out, "explain=darv/Secret7@NOWHERE"}, env), 0) << errors.toStdString();
+    const QByteArray r = read(out);
+    EXPECT_TRUE(r.contains("error connecting to database using: darv@NOWHERE\nORA-12154")) << r.toStdString();
+    EXPECT_TRUE(r.contains("EXPLAIN PLAN option disabled."));
+    EXPECT_FALSE(r.toUpper().contains("SECRET7"));
+    EXPECT_TRUE(r.contains("\n" + kUpdate + "\n\ncall"));
+    EXPECT_FALSE(r.contains("Execution Plan"));
+
+    // The argument vector loses the password at start: only the user and alias stay.
+    struct
+    {
+        const char *arg, *blanked;
+    } args[] = {{"explain=u/pw@A", "explain=u/  @A"},
+                {"EXPLAIN=u/p@w@A", "EXPLAIN=u/   @A"},
+                {"explain=u/pw", "explain=u/  "},
+                {"explain=u", "explain=u"},
+                {"sort=(a/b@c)", "sort=(a/b@c)"}};
+    for (const auto &a : args) {
+        char buf[64];
+        std::strcpy(buf, a.arg);
+        tavo::tkprof::blankPassword(buf);
+        EXPECT_STREQ(buf, a.blanked);
+    }
+}
+
+} // namespace
