@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -77,8 +79,8 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
-    // The trace form for the session row of sid, opened by the page's button.
-    TfmTrace *analyse(int sid)
+    // The session list's row of sid, or -1.
+    int rowOf(int sid)
     {
         fm->FormActivate();
         ora::TOracleDataSet &list = *fm->quSession;
@@ -89,13 +91,19 @@ protected:
             if (list.BufferText(r, f) == QString::number(sid))
                 row = r;
         EXPECT_GE(row, 0);
-        return analyseRow(row);
+        return row;
     }
-    TfmTrace *analyseRow(int row)
+    void selectRow(int row)
     {
         fm->FormActivate();
         const QRect r = fm->dbgSession->visualRect(fm->dsSession->index(row, 0));
         QTest::mouseClick(fm->dbgSession->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    // The trace form for the session row of sid, opened by the page's button.
+    TfmTrace *analyse(int sid) { return analyseRow(rowOf(sid)); }
+    TfmTrace *analyseRow(int row)
+    {
+        selectRow(row);
         fm->btAnaliziraj->click();
         return fm->findChild<TfmTrace *>();
     }
@@ -346,6 +354,170 @@ TEST_F(TraceTest, SortButtonStoresTheListInTheMainWindowAndTheForm)
         EXPECT_EQ(ctx.currTkprofSort, save ? "EXECNT,FCHROW" : "EXECNT");
         EXPECT_EQ(tr->edSort->text(), ctx.currTkprofSort);
     }
+}
+
+// A session traced with "&Začni" writes its trace file into a dump folder of the test's own
+// (user_dump_dest of the test's database: the instance's folder holds every database's files),
+// the form finds and shows it, and our tkprof formats it through "&TKPROF".
+class TracedSessionTest : public TraceTest
+{
+protected:
+    void SetUp() override
+    {
+        TraceTest::SetUp();
+        ASSERT_TRUE(dump.isValid());
+        // The server writes here as its own user.
+        QFile::setPermissions(dump.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                               | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        super("UPDATE sys.ora_parameter SET value = '" + dump.path().toStdString()
+              + "' WHERE name = 'user_dump_dest'");
+        ctx.currTraceDir.clear();
+        ctx.currTkprofEXE = QStringLiteral(TKPROF_FILE);
+        ctx.currTkprofDir = m_root.path() + "/report.prf";
+        ctx.currTkprofRecord = m_root.path() + "/record.sql";
+    }
+    QString sessionValue(const QString &sql)
+    {
+        ora::TOracleQuery q;
+        q.SetSession(&ctx.osOracle);
+        q.SetSQL(sql);
+        q.Execute();
+        return q.Eof() ? QString() : q.FieldAsString(0);
+    }
+    void trace(int sid, bool on)
+    {
+        selectRow(rowOf(sid));
+        asked.clear();
+        answer = common::mbYes;
+        (on ? fm->btZacni : fm->btUstavi)->click();
+        EXPECT_EQ(asked.value(1), on ? "TRACE ACTIVATED" : "TRACE STOPED");
+    }
+    // Runs tkprof from the form; the pane's text.
+    QString tkprof(TfmTrace *tr, const QString &print, bool explain, bool aggregate, bool record)
+    {
+        tr->edPrint->setText(print);
+        tr->cbExplain->setChecked(explain);
+        tr->cbAgregate->setChecked(aggregate);
+        tr->cbRecord->setChecked(record);
+        tr->cbSys->setChecked(true);
+        tr->wrTrace->setPlainText("<kept>");
+        asked.clear();
+        tr->btTkprof->click();
+        return tr->wrTrace->toPlainText();
+    }
+    // The listed statements of a report: the part before the overall totals.
+    static QString listed(const QString &report) { return report.left(report.indexOf("OVERALL TOTALS")); }
+
+    QTemporaryDir dump;
+};
+
+TEST_F(TracedSessionTest, TracedSessionWritesItsFileAndTkprofFormatsIt)
+{
+    Pg s2(db.conninfo("DARV", StandinDatabase::password("DARV").toUpper()));
+    ASSERT_TRUE(s2.ok()) << s2.error();
+    const QString pid = QString::number(s2.pid());
+    trace(s2.pid(), true);
+    const std::string query = "select username from darv.murq_users where user__id > 0 order by 1";
+    const std::string update = "update darv.murq_users set userdef2 = userdef2 where user__id = 1";
+    s2.query(query);
+    s2.query(query);
+    s2.query(update);
+
+    TfmTrace *tr = analyse(s2.pid());
+    ASSERT_TRUE(tr);
+    EXPECT_EQ(tr->edPid->text(), pid);
+    const QString file = dump.path() + "/" + db.databaseName() + "_ora_" + pid + ".trc";
+    ASSERT_EQ(tr->currTraceFile, file) << asked.join("|").toStdString();
+    const QString text = tr->wrTrace->toPlainText();
+    const qsizetype pidLine = text.indexOf("Unix process pid: " + pid + ", image: ");
+    ASSERT_GE(pidLine, 0) << text.toStdString();
+    EXPECT_FALSE(text.left(pidLine).contains("id:"));
+    const QString serial = sessionValue("select serial# from v$session where sid = " + pid);
+    EXPECT_TRUE(text.contains("*** SESSION ID:(" + pid + "." + serial + ") ")) << text.toStdString();
+    // Each statement with V$SQL's hash value, the query twice.
+    for (const auto &[sql, times] : {std::pair{query, 2}, std::pair{update, 1}}) {
+        SCOPED_TRACE(sql);
+        const QRegularExpression parsing("PARSING IN CURSOR #\\d+ len=" + QString::number(sql.size())
+                                         + " dep=0 uid=(\\d+) oct=\\d+ lid=\\d+ tim=\\d+ hv=(\\d+) ad='[0-9A-F]+'\n"
+                                         + QRegularExpression::escape(QString::fromStdString(sql)) + "\nEND OF STMT\n");
+        auto it = parsing.globalMatch(text);
+        int n = 0;
+        QString hv;
+        while (it.hasNext()) {
+            const auto m = it.next();
+            hv = m.captured(2);
+            EXPECT_EQ(m.captured(1), sessionValue("select user_id from dba_users where username = 'DARV'"));
+            ++n;
+        }
+        EXPECT_EQ(n, times) << text.toStdString();
+        EXPECT_EQ(sessionValue("select count(*) from v$sql where hash_value = " + hv), "1");
+    }
+    EXPECT_TRUE(text.contains(QRegularExpression("STAT #\\d+ id=\\d+ cnt=4 pid=\\d+ pos=1 obj=\\d+ op='TABLE ACCESS FULL MURQ_USERS \\(cr=")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("STAT #\\d+ id=1 cnt=0 pid=0 pos=1 obj=\\d+ op='UPDATE MURQ_USERS ")));
+    EXPECT_TRUE(text.contains(QRegularExpression("EXEC #\\d+:c=\\d+,e=\\d+,p=\\d+,cr=\\d+,cu=0,mis=0,r=1,dep=0,")));
+    EXPECT_TRUE(text.contains("XCTEND rlbk=0, rd_only=0"));
+
+    // Our tkprof on the file, through the form.
+    ctx.currTkprofSort = "EXECNT";
+    QString r = tkprof(tr, "ALL", false, true, false);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    const QString q = QString::fromStdString(query), u = QString::fromStdString(update);
+    EXPECT_GE(listed(r).indexOf(q), 0) << r.toStdString();
+    EXPECT_LT(listed(r).indexOf(q), listed(r).indexOf(u));
+    EXPECT_TRUE(listed(r).contains("TABLE ACCESS FULL MURQ_USERS (cr="));
+    EXPECT_EQ(listed(tkprof(tr, "1", false, true, false)).count("\ncall     count"), 1);
+    EXPECT_EQ(listed(tkprof(tr, "ALL", false, false, false)).count("\n" + q + "\n"), 2);
+    EXPECT_EQ(tkprof(tr, "ALL", false, true, true), q + ";\n" + q + ";\n" + u + ";\n");
+    // explain=: a wrong password is noted without itself; the right one gives the plans.
+    ctx.currUser = "DARV";
+    ctx.currServer = db.alias();
+    ctx.currPassword = "Wrong9pw";
+    r = tkprof(tr, "ALL", true, true, false);
+    EXPECT_TRUE(r.contains("error connecting to database using: DARV@" + db.alias() + "\nORA-01017")) << r.toStdString();
+    EXPECT_FALSE(r.contains("WRONG9PW", Qt::CaseInsensitive));
+    ctx.currPassword = StandinDatabase::password("DARV");
+    r = tkprof(tr, "ALL", true, true, false);
+    EXPECT_TRUE(r.contains("Rows     Execution Plan")) << r.toStdString();
+    EXPECT_TRUE(r.contains("TABLE ACCESS (FULL) OF 'MURQ_USERS'"));
+    // A sort key tkprof does not know, typed in the settings: it refuses, the form says so.
+    ctx.currTkprofSort = "EXECNT,NOSUCH";
+    EXPECT_EQ(tkprof(tr, "ALL", false, true, false), "<kept>");
+    EXPECT_EQ(asked, QStringList{"napaka pri izvrševanju programa TKPROF !"});
+
+    // Emptying keeps the header; the traced session's next statement follows it.
+    ctx.oracleVersionDod = "8";
+    asked.clear();
+    tr->btBrisi->click();
+    const QByteArray emptied = read(file);
+    const qsizetype pidAt = emptied.indexOf("Unix process pid: " + pid.toUtf8() + ", image: ");
+    EXPECT_GT(pidAt, 0);
+    EXPECT_EQ(emptied.indexOf('\n', pidAt), emptied.size() - 4);
+    EXPECT_TRUE(emptied.endsWith(QByteArray("\n\r\n\0", 4)));
+    EXPECT_FALSE(emptied.contains("PARSING"));
+    s2.query(update);
+    const QByteArray after = read(file);
+    EXPECT_TRUE(after.startsWith(emptied));
+    EXPECT_TRUE(after.mid(emptied.size()).startsWith("PARSING IN CURSOR #1 ")) << after.toStdString();
+    ctx.currTkprofSort.clear();
+    r = tkprof(tr, "ALL", false, true, false);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(listed(r).contains("\n" + u + "\n")) << r.toStdString();
+    EXPECT_FALSE(listed(r).contains(q));
+
+    // A file deleted meanwhile: the next statement starts a new one, with its header.
+    ASSERT_TRUE(QFile::remove(file));
+    s2.query(query);
+    EXPECT_TRUE(read(file).startsWith("Dump file " + file.toUtf8() + "\n"));
+
+    // After "&Ustavi" the session's statements no longer reach the file.
+    trace(s2.pid(), false);
+    const QByteArray before = read(file);
+    s2.query("select 4242 as after_stop");
+    s2.query(update);
+    EXPECT_EQ(read(file), before);
 }
 
 } // namespace
