@@ -66,6 +66,55 @@ QString fileInFolder(const QString &folder, const QString &name)
     return exact;
 }
 
+namespace {
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder.isEmpty() || folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// The components from index i on, below folder: the first whole path that
+// exists (an exact name tried before names that differ in case), else an
+// empty text.
+QString existingBelow(const QString &folder, const QStringList &parts, qsizetype i)
+{
+    while (i < parts.size() && parts[i].isEmpty())
+        ++i;
+    if (i == parts.size())
+        return folder;
+    const QString exact = joined(folder, parts[i]);
+    if (QFileInfo::exists(exact)) {
+        const QString found = existingBelow(exact, parts, i + 1);
+        if (!found.isEmpty())
+            return found;
+    }
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (e != parts[i] && e.compare(parts[i], Qt::CaseInsensitive) == 0) {
+            const QString found = existingBelow(joined(folder, e), parts, i + 1);
+            if (!found.isEmpty())
+                return found;
+        }
+    return {};
+}
+
+} // namespace
+
+QString existingPathIgnoringCase(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QStringList parts = path.split(u'/');
+    const QString start = path.startsWith(u'/') ? QStringLiteral("/") : QString();
+    QString found = existingBelow(start, parts, 0);
+    if (found.isEmpty())
+        return path;
+    if (path.endsWith(u'/') && !found.endsWith(u'/'))
+        found += u'/';
+    return found;
+}
+
 QString mapWindowsPath(const QString &path)
 {
     QString p = path;

@@ -29,6 +29,13 @@ QString fileInFolder(const QString &folder, const QString &name);
 // path stays relative, with "/" separators.
 QString mapWindowsPath(const QString &path);
 
+// The file or folder a native path names on disk when each of its components
+// is matched without regard to case, as the old platform matched names (and
+// as tables store folders upper-cased). Where names differ only in case, the
+// exact one is tried first, then the others, until the whole path exists.
+// A path that names nothing on disk is returned as given.
+QString existingPathIgnoringCase(const QString &path);
+
 struct SplitPath
 {
     QString folder;   // up to and including the last separator; empty without one

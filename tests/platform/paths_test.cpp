@@ -88,4 +88,34 @@ TEST_F(FoldersTest, FileNamesIgnoreCaseWhenOnlyAnotherCaseExists)
     EXPECT_EQ(tp::fileInFolder(progDir(), "MONITOR.INI"), progDir() + "/monitor.ini");
 }
 
+TEST_F(FoldersTest, WholePathsIgnoreCaseComponentByComponent)
+{
+    const QString base = progDir();
+    ASSERT_TRUE(QDir().mkpath(base + "/Proj/lib"));
+    ASSERT_TRUE(QDir().mkpath(base + "/proj2"));
+    // A sibling differing only in case that does not hold the file.
+    ASSERT_TRUE(QDir().mkpath(base + "/PROJ/LIB"));
+    QFile f(base + "/Proj/lib/p1.sql");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString upper = base.toUpper();
+    const struct
+    {
+        QString in, out;
+    } cases[] = {
+        {base + "/PROJ/LIB/P1.SQL", base + "/Proj/lib/p1.sql"},
+        {base + "/Proj/lib/p1.sql", base + "/Proj/lib/p1.sql"},
+        {base + "/PROJ/LIB/", base + "/PROJ/LIB/"},
+        {base + "/PROJ/NONE/P1.SQL", base + "/PROJ/NONE/P1.SQL"},
+        {base + "/PROJ2", base + "/proj2"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tp::existingPathIgnoringCase(c.in), c.out) << c.in.toStdString();
+    // Every component of the folder, not only the last ones.
+    if (upper != base) {
+        EXPECT_EQ(tp::existingPathIgnoringCase(upper + "/PROJ/LIB/P1.SQL"), base + "/Proj/lib/p1.sql");
+    }
+}
+
 } // namespace
