@@ -49,6 +49,25 @@ QString askFileName(QWidget *parent, const FileDialogRequest &request)
     return dialog.selectedFiles().constFirst();
 }
 
+QStringList askFileNames(QWidget *parent, const FileDialogRequest &request)
+{
+    if (fileHook()) {
+        QStringList chosen;
+        for (const QString &file : fileHook()(request).split(u'\n', Qt::SkipEmptyParts))
+            if (QFileInfo(file).isFile())
+                chosen << file;
+        return chosen;
+    }
+    QFileDialog dialog(parent, request.caption, request.directory, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 ModalResponder setModalResponder(ModalResponder responder)
 {
     ModalResponder old = std::move(modalResponder());

@@ -3,6 +3,7 @@
 // names and modal forms. A hook, when set, answers in place of the person
 // (the offscreen tests); without one the real dialog is shown.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,12 +22,16 @@ struct FileDialogRequest
     QString defaultSuffix;
 };
 
-// Returns the chosen file, or an empty text when the dialog was cancelled.
+// Returns the chosen file, or an empty text when the dialog was cancelled;
+// for askFileNames, the chosen files one per line.
 using FileDialogHook = std::function<QString(const FileDialogRequest &)>;
 // Returns the previous hook.
 FileDialogHook setFileDialogHook(FileDialogHook hook);
 // An open dialog (the file must exist) or a save dialog, as the request says.
 QString askFileName(QWidget *parent, const FileDialogRequest &request);
+// An open dialog where several existing files can be chosen, in the order
+// the dialog gives them; empty when it was cancelled.
+QStringList askFileNames(QWidget *parent, const FileDialogRequest &request);
 
 // Shows a modal form and returns its result. A responder, when set, gets the
 // form while it is shown and acts in place of the person.
