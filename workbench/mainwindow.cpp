@@ -18,6 +18,7 @@
 #include "workbench/editpl.h"
 #include "workbench/mastdeta.h"
 #include "workbench/plstru.h"
+#include "workbench/projects.h"
 #include "workbench/tabutil.h"
 #include "workbench/valistruhost.h"
 #include "workbench/connect.h"
@@ -181,6 +182,8 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setCommand(QStringLiteral("mmStatus"), [this] { TfmErrors::open(ctx); });
     setWindowKind(QStringLiteral("tbErrors"), QStringLiteral("fmErrors"), [this](QObject *) { TfmErrors::open(ctx); });
     setRunErrorList([this]() -> IRunErrorList * { return TfmErrors::open(ctx); });
+    // Projects (the item is hidden, as designed, but works).
+    setCommand(QStringLiteral("Project1"), [this] { TfmProject::open(ctx); });
     // The version check; VERSION runs it unattended.
     setCommand(QStringLiteral("mmVersionCheck"), [this] { TfmCheckVersion::open(ctx); });
     setCommand(QStringLiteral("tbOpenProject"), [this] { TfmCheckVersion::open(ctx); });
