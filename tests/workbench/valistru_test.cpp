@@ -108,7 +108,10 @@ TEST_F(ValiStruTest, ValidatesTheFilteredTablesAndCascadeFindsTheIndex)
     f->edTabFilter->setText("CUST");
     f->btRefresh->click();
     EXPECT_TRUE(f->paTables->isVisibleTo(f));
-    EXPECT_EQ(tables(*f), QStringList({"CUST", "CUSTOMER", "CUST_ADDR"}));
+    // The list's statement has no ORDER BY: the rows come in the server's order.
+    QStringList listed = tables(*f);
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"CUST", "CUSTOMER", "CUST_ADDR"}));
 
     // Without Cascade the heap alone is checked: all clean, the end text.
     f->btAnalAll->click();
@@ -189,6 +192,9 @@ TEST_F(ValiStruTest, ClosingDuringTheLoopStopsIt)
     ASSERT_TRUE(f);
     f->edTabFilter->setText("CUST");
     f->btRefresh->click();
+    // The list's first table (the statement has no ORDER BY).
+    const QString first = tables(*f).value(0);
+    ASSERT_FALSE(first.isEmpty());
     QStringList seen;
     // The first table's label shows, then the form is closed under the loop.
     QTimer::singleShot(0, f, [&] {
@@ -196,7 +202,7 @@ TEST_F(ValiStruTest, ClosingDuringTheLoopStopsIt)
         f->close();
     });
     f->btAnalAll->click();
-    EXPECT_EQ(seen, QStringList{"CUST"});
+    EXPECT_EQ(seen, QStringList{first});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(f);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
