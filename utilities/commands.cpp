@@ -3,10 +3,12 @@
 #include "utilities/audit.h"
 #include "utilities/fmdt.h"
 #include "utilities/genreplproc.h"
+#include "utilities/lock.h"
 #include "utilities/longlog.h"
 #include "utilities/moreinstall.h"
 #include "utilities/napref.h"
 #include "utilities/naptrigg.h"
+#include "utilities/pipes.h"
 #include "utilities/tavoanalyze.h"
 #include "utilities/usercomm.h"
 #include "utilities/userinst.h"
@@ -18,6 +20,8 @@ void wireCommands(workbench::TfmMain &fmMain)
 {
     fmMain.setCommand(QStringLiteral("mmInstalationsformoreusers"),
                       [&fmMain] { TfmMoreUsers::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmLock"), [&fmMain] { TfmLock::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmPipe"), [&fmMain] { TfmPipes::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmAudit"), [&fmMain] { TfmAudit::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmGenerateProc"), [&fmMain] { TfmGenReplProc::open(fmMain.ctx); });
     fmMain.setFormCommand(QStringLiteral("mmTableLength"), [&fmMain] { TFmDolTabel::open(fmMain.ctx); });

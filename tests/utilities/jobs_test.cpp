@@ -1,9 +1,8 @@
 // The audit and analysis job forms against the stand-in: opened through the
 // main window's commands, driven through their buttons; the jobs they submit
 // run in the stand-in's job queue, awaited by polling with a deadline.
-#include "tests/workbench/run_fixture.h"
+#include "tests/utilities/utility_fixture.h"
 #include "utilities/audit.h"
-#include "utilities/commands.h"
 #include "utilities/tavoanalyze.h"
 
 #include <QAction>
@@ -48,25 +47,14 @@ const char *const kAuditedTables =
     "    EXECUTE FUNCTION darv.audit_row();\n"
     "ALTER TABLE darv.artikli DISABLE TRIGGER audit_artikli;\n";
 
-class JobFormsTest : public RunTest
+class JobFormsTest : public UtilityFormsTest
 {
 protected:
     void SetUp() override
     {
-        RunTest::SetUp();
+        UtilityFormsTest::SetUp();
         if (sup("select count(*) from dba_tables where owner = 'DARV' and table_name = 'KUPCI'") == "0")
             superExec(kAuditedTables);
-        // Messages are recorded; a question is answered as answerYes says.
-        common::setMessageResponder([this](common::TMessageForm &f) {
-            messages << f.message()->text();
-            if (QPushButton *yes = f.button(common::mbYes)) {
-                (answerYes ? yes : f.button(common::mbNo))->click();
-            } else if (QPushButton *ok = f.button(common::mbOK)) {
-                ok->click();
-            } else {
-                f.reject();
-            }
-        });
     }
     void TearDown() override
     {
@@ -78,7 +66,7 @@ protected:
         qDeleteAll(forms<TfmAly>());
         fm.reset();
         superExec("DELETE FROM sys.ora_job WHERE this_pid IS NULL");
-        RunTest::TearDown();
+        UtilityFormsTest::TearDown();
     }
 
     // A user of the test's own; withRight grants EXECUTE ANY PROCEDURE.
@@ -93,57 +81,6 @@ protected:
         execAs("SYSTEM", pw("SYSTEM"), grants);
         return u;
     }
-    // The main window logged on as user (a fixture user or one of the test's).
-    TfmMain &logOnAs(const QString &user, const QString &password)
-    {
-        workbench::setConnectResponder([user, password](TfmConnect &d) {
-            d.edUser->setText(user);
-            d.edPassword->setText(password);
-            d.btConnect->click();
-        });
-        fm = std::make_unique<TfmMain>("");
-        fm->FormActivate();
-        workbench::setConnectResponder({});
-        EXPECT_TRUE(fm->ctx.osOracle.Connected()) << messages.join('|').toStdString();
-        utilities::wireCommands(*fm);
-        messages.clear();
-        return *fm;
-    }
-    TfmMain &logOnAs(const QString &user) { return logOnAs(user, userPw(user)); }
-
-    template <class F> static QList<F *> forms()
-    {
-        QList<F *> found;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<F *>(w))
-                found << f;
-        return found;
-    }
-    template <class F> F &open(const char *command)
-    {
-        QAction *item = fm->action(command);
-        EXPECT_TRUE(fm->commandAvailable(command));
-        const int before = forms<F>().size();
-        item->trigger();
-        if (forms<F>().size() != before + 1)
-            throw std::runtime_error("the command opened no form");
-        return *forms<F>().last();
-    }
-
-    // What the superuser reads (one value per row, joined by ",").
-    QString sup(const QString &sql)
-    {
-        ora::TOracleSession s;
-        s.LogOn("SYSTEM", pw("SYSTEM"), db.alias());
-        ora::TOracleQuery q;
-        q.SetSession(&s);
-        q.SetSQL(sql);
-        q.Execute();
-        QStringList rows;
-        for (; !q.Eof(); q.Next())
-            rows << q.FieldAsString(0);
-        return rows.join(',');
-    }
     QString jobsOf(const QString &marker)
     {
         return sup("select count(*) from dba_jobs where upper(what) like '" + marker + "'");
@@ -153,9 +90,6 @@ protected:
     {
         superExec("GRANT TRIGGER ON darv.kupci, darv.artikli TO " + user.toLower());
     }
-    static bool within(const std::function<bool()> &done) { return QTest::qWaitFor(done, 60000); }
-
-    bool answerYes = true;
 };
 
 TEST_F(JobFormsTest, AuditServerStartsAsAJobRunsAndStopsThroughItsPipe)

@@ -239,7 +239,7 @@ TEST_F(StartTest, CreateTakesTheCommandLineAndDisablesTheSessionCommands)
         EXPECT_TRUE(plain.action(name)->isEnabled()) << name;
     // Commands whose forms this build has not are disabled whatever the
     // session, with a hint that says so.
-    for (const char *name : {"mmLock"}) {
+    for (const char *name : {"mmRepairtables"}) {
         EXPECT_FALSE(plain.action(name)->isEnabled()) << name;
         EXPECT_TRUE(plain.action(name)->toolTip().endsWith("Not available in this version of the program")) << name;
     }

@@ -1,0 +1,16 @@
+-- V$DB_PIPES over orafce's list of pipes (they live in the cluster's shared
+-- memory, so every database shows the pipes of all of them). orafce keeps a
+-- private pipe's owner by role name: OWNERID is that user's USER_ID (as in
+-- ALL_USERS), and once the owner is dropped an id above every role oid, so
+-- that no user has it; a public pipe has none. PIPE_SIZE is the pipe's
+-- limit where it has one, else what it holds.
+CREATE VIEW sys."v$db_pipes" AS
+SELECT (CASE WHEN p.private THEN coalesce((SELECT r.oid::bigint FROM pg_roles r WHERE r.rolname = p.owner),
+                                          4294967296 + (hashtext(p.owner)::bigint & 2147483647))
+        END)::numeric                                                        AS ownerid,
+       p.name::varchar(1000)                                                 AS name,
+       (CASE WHEN p.private THEN 'PRIVATE' ELSE 'PUBLIC' END)::varchar(7)    AS type,
+       coalesce(p."limit", p.size)::numeric                                  AS pipe_size
+  FROM dbms_pipe.db_pipes p;
+COMMENT ON VIEW sys."v$db_pipes" IS 'orafce''s pipes of the whole cluster; OWNERID of a dropped owner is an id no user has';
+GRANT SELECT ON sys."v$db_pipes" TO select_catalog_role, ora_priv_select_any_dictionary;
