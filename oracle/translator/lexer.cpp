@@ -23,16 +23,26 @@ bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 std::vector<Token> tokenize(QStringView s)
 {
     std::vector<Token> out;
-    out.reserve(s.size() / 3 + 8);
+    out.reserve(s.size() / 4 + 8);
     const int n = int(s.size());
     int i = 0;
-    auto push = [&](Tok k, int start, int end) { out.push_back(Token{k, start, end - start}); };
     const char16_t *p = s.utf16();
-    auto identAt = [&](int k) {
-        const char16_t x = p[k];
-        if (x < 128)
-            return char16_t((x | 32) - u'a') < 26u || char16_t(x - u'0') < 10u || x == u'_' || x == u'$' || x == u'#';
-        return QChar(x).isLetterOrNumber();
+    auto push = [&](Tok k, int start, int end) { out.push_back(Token{k, false, start, end - start}); };
+    // The rest of a word from i; notes whether it holds '#' or a non-ASCII letter.
+    auto pushWord = [&](int start, bool odd) {
+        for (; i < n; ++i) {
+            const char16_t x = p[i];
+            if (x < 128) {
+                if (!(char16_t((x | 32) - u'a') < 26u || char16_t(x - u'0') < 10u || x == u'_' || x == u'$' || x == u'#'))
+                    break;
+                odd = odd || x == u'#';
+            } else if (QChar(x).isLetterOrNumber()) {
+                odd = true;
+            } else {
+                break;
+            }
+        }
+        out.push_back(Token{Tok::Word, odd, start, i - start});
     };
     while (i < n) {
         const QChar c = s[i];
@@ -40,21 +50,17 @@ std::vector<Token> tokenize(QStringView s)
         // The common case first: a plain ASCII word that cannot open a quote.
         if (const char16_t l = c.unicode() | 32; char16_t(l - u'a') < 26u && l != u'q' && l != u'n') {
             ++i;
-            while (i < n && identAt(i))
-                ++i;
-            push(Tok::Word, start, i);
+            pushWord(start, false);
             continue;
         }
         if (c.unicode() == u' ' || c.unicode() == u'\n') {
             while (i < n && (p[i] == u' ' || p[i] == u'\n' || p[i] == u'\t' || p[i] == u'\r' || (p[i] > 127 && QChar(p[i]).isSpace())))
                 ++i;
-            push(Tok::Space, start, i);
             continue;
         }
         if (c.isSpace()) {
             while (i < n && s[i].isSpace())
                 ++i;
-            push(Tok::Space, start, i);
             continue;
         }
         if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
@@ -130,9 +136,7 @@ std::vector<Token> tokenize(QStringView s)
         }
         if (c.isLetter()) {
             ++i;
-            while (i < n && identAt(i))
-                ++i;
-            push(Tok::Word, start, i);
+            pushWord(start, c.unicode() > 127);
             continue;
         }
         if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(s[i + 1]))) {

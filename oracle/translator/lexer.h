@@ -9,7 +9,6 @@
 namespace tavo::ora::tr {
 
 enum class Tok : unsigned char {
-    Space,
     Comment,     // -- ... or /* ... */
     Hint,        // --+ ... or /*+ ... */ (optimizer hints: dropped)
     Word,        // identifier or keyword
@@ -24,12 +23,14 @@ enum class Tok : unsigned char {
 
 struct Token {
     Tok kind;
+    bool odd = false; // a Word holding '#' or a non-ASCII letter (PostgreSQL reads it otherwise)
     int start;
     int len;
     int end() const { return start + len; }
 };
 
-// Splits text into tokens covering it completely, in order.
+// Splits text into tokens, in order; white space between them is left out (every other
+// character belongs to a token).
 std::vector<Token> tokenize(QStringView text);
 
 // Letters that may continue an Oracle identifier after its first letter.

@@ -1,6 +1,7 @@
 #include "oracle/translator/rewriter.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tavo::ora::tr {
 
@@ -80,24 +81,27 @@ QString pgIdent(const QString &stored)
 }
 
 Rewriter::Rewriter(const QString &text, const TranslationContext &ctx)
-    : src_(text), ctx_(ctx), toks_(tokenize(text))
+    : src_(text), ctx_(ctx), sig_(tokenize(text))
 {
-    sig_.reserve(toks_.size());
-    edits_.reserve(toks_.size() / 8 + 8);
-    for (int i = 0; i < int(toks_.size()); ++i) {
-        switch (toks_[i].kind) {
-        case Tok::Space:
+    edits_.reserve(sig_.size() / 8 + 8);
+    // Comments, hints and an unreadable rest leave the significant tokens (in place: a
+    // statement has few of them).
+    auto keep = sig_.begin();
+    for (auto it = sig_.begin(); it != sig_.end(); ++it) {
+        switch (it->kind) {
         case Tok::Comment:
         case Tok::Hint:
+            comments_.push_back(*it);
             break;
         case Tok::Bad:
             bad_ = true;
-            badOffset_ = toks_[i].start;
+            badOffset_ = it->start;
             break;
         default:
-            sig_.push_back(i);
+            *keep++ = *it;
         }
     }
+    sig_.erase(keep, sig_.end());
 }
 
 bool Rewriter::isKw(int si, const char *kw) const
@@ -215,14 +219,16 @@ bool Rewriter::isPackageAt(int ownerSi, int nameSi)
         if (a.name == name && a.owner == owner && a.owner.isNull() == owner.isNull())
             return a.yes;
     }
-    const bool yes = ctx_.isPackage(ownerSi < 0 ? ctx_.currentSchema.toLower() : nameOf(ownerSi), nameOf(nameSi));
+    if (ownerSi < 0 && schemaLower_.isNull())
+        schemaLower_ = ctx_.currentSchema.toLower();
+    const bool yes = ctx_.isPackage(ownerSi < 0 ? schemaLower_ : nameOf(ownerSi), nameOf(nameSi));
     packageCache_.push_back(PackageAnswer{owner, name, yes});
     return yes;
 }
 
 void Rewriter::rewriteComments(int fromChar, int toChar)
 {
-    for (const Token &t : toks_) {
+    for (const Token &t : comments_) {
         if (t.start < fromChar || t.end() > toChar)
             continue;
         if (t.kind == Tok::Hint) {
@@ -433,7 +439,17 @@ QString Rewriter::bindRef(int si)
     QStringView name = str(si).mid(1);
     if (name.startsWith(u'"'))
         name = name.mid(1, name.size() - 2);
-    const QString upper = name.toString().toUpper();
+    // Upper-cased in one copy (binds are ASCII nearly always).
+    QString upper(name.size(), Qt::Uninitialized);
+    QChar *u = upper.data();
+    bool ascii = true;
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        char16_t c = name[k].unicode();
+        ascii = ascii && c < 128;
+        u[k] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+    }
+    if (!ascii)
+        upper = name.toString().toUpper();
     int n;
     if (ctx_.bindsByPosition && !plsql_) {
         binds.append(upper);
@@ -443,7 +459,13 @@ QString Rewriter::bindRef(int si)
     } else {
         n = bindIndex(upper);
     }
-    return (plsql_ ? QStringLiteral("b$") : QStringLiteral("$")) + QString::number(n);
+    char digits[16];
+    char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    QString ref;
+    ref.reserve(plsql_ ? 2 + (end - digits) : 1 + (end - digits));
+    ref += plsql_ ? QLatin1StringView("b$") : QLatin1StringView("$");
+    ref += QLatin1StringView(digits, end - digits);
+    return ref;
 }
 
 Rewriter::CallTarget Rewriter::callTarget(int si, int *last)
@@ -823,16 +845,8 @@ int Rewriter::rewriteName(int si, int to, int)
             const QString stored = nameOf(p);
             if (stored != s.mid(1, s.size() - 2))
                 replace(p, p, pgIdent(stored));
-        } else {
-            bool odd = false;
-            for (QChar c : s) {
-                if (c == u'#' || c.unicode() > 127) {
-                    odd = true;
-                    break;
-                }
-            }
-            if (odd)
-                replace(p, p, pgIdent(nameOf(p)));
+        } else if (tok(p).odd) {
+            replace(p, p, pgIdent(nameOf(p)));
         }
     }
     return last;

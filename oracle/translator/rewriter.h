@@ -31,7 +31,7 @@ public:
 
     // Significant tokens (no spaces, comments, hints).
     int count() const { return int(sig_.size()); }
-    const Token &tok(int si) const { return toks_[sig_[si]]; }
+    const Token &tok(int si) const { return sig_[size_t(si)]; }
     QStringView str(int si) const { return QStringView(src_).mid(tok(si).start, tok(si).len); }
     bool isWord(int si) const { return si >= 0 && si < count() && tok(si).kind == Tok::Word; }
     bool isName(int si) const
@@ -145,8 +145,8 @@ private:
 
     const QString &src_;
     const TranslationContext &ctx_;
-    std::vector<Token> toks_;
-    std::vector<int> sig_;
+    std::vector<Token> sig_;       // significant tokens
+    std::vector<Token> comments_;  // comments and hints
     void addEdit(Edit edit);
     std::vector<Edit> edits_;            // ordered by start (addEdit)
     mutable std::vector<int> closeOf_;   // closeParen of each "(", made on first use
@@ -158,6 +158,7 @@ private:
         bool yes;
     };
     std::vector<PackageAnswer> packageCache_;
+    QString schemaLower_;   // ctx_.currentSchema lower-cased, made on first use
     std::vector<char> clause_; // per paren depth: 's' inside a select list, 0 elsewhere
     bool plsql_ = false;
 };

@@ -32,6 +32,7 @@ std::map<std::string, double> g_seconds;
 const QStringList kFields = {"SIFRA=C20", "NAZIV=C30", "ZNESEK=N12,2", "KOLICINA=N10,3", "DATUM=D",
                              "AKTIVEN=L",  "OZNAKA=C5", "STEVILO=N8",  "OPIS=C10",      "POPRAVI=C1"};
 const QString kNames[] = {"SIFRA", "NAZIV", "ZNESEK", "KOLICINA", "DATUM", "AKTIVEN", "OZNAKA", "STEVILO", "OPIS", "POPRAVI"};
+const QString kValues[] = {"Naziv zapisa", "1234.50", "12.125", "20240131", "T", "ABC", "opis", " "};
 
 QString dbfPath() { return g_dir + "/bench.DBF"; }
 QString plainPath() { return g_dir + "/plain.bin"; }
@@ -53,16 +54,17 @@ void BM_DbfAppend(benchmark::State &state)
         const auto t0 = std::chrono::steady_clock::now();
         for (long long i = 0; i < g_records; ++i) {
             db.AppendBlank();
-            db.PutFieldByName("SIFRA", QString::number(i));
-            db.PutFieldByName("NAZIV", "Naziv zapisa");
-            db.PutFieldByName("ZNESEK", "1234.50");
-            db.PutFieldByName("KOLICINA", "12.125");
-            db.PutFieldByName("DATUM", "20240131");
-            db.PutFieldByName("AKTIVEN", "T");
-            db.PutFieldByName("OZNAKA", "ABC");
-            db.PutFieldByName("STEVILO", static_cast<int>(i % 1000));
-            db.PutFieldByName("OPIS", "opis");
-            db.PutFieldByName("POPRAVI", " ");
+            // Names and values as a caller holds them: QStrings made once.
+            db.PutFieldByName(kNames[0], QString::number(i));
+            db.PutFieldByName(kNames[1], kValues[0]);
+            db.PutFieldByName(kNames[2], kValues[1]);
+            db.PutFieldByName(kNames[3], kValues[2]);
+            db.PutFieldByName(kNames[4], kValues[3]);
+            db.PutFieldByName(kNames[5], kValues[4]);
+            db.PutFieldByName(kNames[6], kValues[5]);
+            db.PutFieldByName(kNames[7], static_cast<int>(i % 1000));
+            db.PutFieldByName(kNames[8], kValues[6]);
+            db.PutFieldByName(kNames[9], kValues[7]);
             db.Post();
         }
         db.Close();
@@ -138,6 +140,28 @@ void BM_DbfScanFieldsRaw(benchmark::State &state)
     state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The floor of the header rule: per record, one positioned write of the records and one of
+// the header, nothing else (what an append must at least cost).
+void BM_TwoWritesFloor(benchmark::State &state)
+{
+    const qint64 len = 106, headerLen = 32 * 11 + 1;
+    std::vector<char> records(size_t(2 * len), ' ');
+    std::vector<char> header(32, 0);
+    for (auto _ : state) {
+        const int fd = ::open(QFile::encodeName(plainPath()).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (long long i = 0; i < g_records; ++i) {
+            const qint64 at = headerLen + (i == 0 ? 0 : (i - 1) * len);
+            const ssize_t n = i == 0 ? len : 2 * len;
+            if (::pwrite(fd, records.data(), size_t(n), at) != n || ::pwrite(fd, header.data(), 32, 0) != 32)
+                state.SkipWithError("write failed");
+        }
+        ::close(fd);
+        record("two writes", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["records/s"] = benchmark::Counter(double(g_records), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_PlainWrite(benchmark::State &state)
 {
     const qint64 size = dbfSize();
@@ -175,6 +199,7 @@ void BM_PlainRead(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DbfAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoWritesFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DbfScanMoves)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DbfScanFields)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DbfScanFieldsRaw)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
