@@ -86,7 +86,8 @@ QVariant StandinCursor::value(int row, int column) const
     const char *s = PQgetvalue(r, at, column);
     const int len = PQgetlength(r, at, column);
     if (last.text.size() != len || memcmp(last.text.constData(), s, size_t(len)) != 0) {
-        last.text = QByteArray(s, len);
+        last.text.resize(len); // the buffer of the previous date is reused
+        memcpy(last.text.data(), s, size_t(len));
         last.value = typedValue(r, at, column, fields_[column]);
     }
     return last.value;

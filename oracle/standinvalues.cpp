@@ -85,7 +85,16 @@ QDateTime parseIsoTimestamp(const char *s, int len)
     // A date in the machine's own zone. Through QTimeZone rather than Qt::LocalTime:
     // local time makes the C library look at /etc/localtime for every value when TZ
     // is not set, which costs more than the whole fetch.
-    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
+    // A zone that never changes its offset (Etc/UTC, ...) as that fixed offset: the same
+    // times, without a look-up in the zone's transition table for every value (7 times the
+    // cost of the fixed offset).
+    thread_local const QTimeZone zone = [] {
+        const QTimeZone system = QTimeZone::systemTimeZone();
+        const QDateTime early(QDate(1800, 1, 1), QTime(0, 0), Qt::UTC);
+        if (system.hasTransitions() && system.nextTransition(early).atUtc.isValid())
+            return system;
+        return QTimeZone(system.offsetFromUtc(early));
+    }();
     QDate d;
     QTime t;
     return parseIsoTimestamp(s, len, &d, &t) ? QDateTime(d, t, zone) : QDateTime();

@@ -419,7 +419,10 @@ std::unique_ptr<TOracleDataSet::Row> TOracleDataSet::rowOf(DriverCursor &cursor,
 int TOracleDataSet::appendBlock(DriverCursor &cursor)
 {
     const int n = cursor.blockRows();
-    rows_.reserve(rows_.size() + n);
+    // Grown geometrically: reserving just this block's rows would move every row pointer
+    // read so far once per block.
+    if (rows_.capacity() < rows_.size() + size_t(n))
+        rows_.reserve(std::max(rows_.size() + size_t(n), 2 * rows_.capacity()));
     for (int r = 0; r < n; ++r)
         rows_.push_back(rowOf(cursor, r));
     return n;
