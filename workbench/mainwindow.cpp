@@ -19,6 +19,7 @@
 #include "workbench/mastdeta.h"
 #include "workbench/plstru.h"
 #include "workbench/projects.h"
+#include "workbench/tabstru.h"
 #include "workbench/tabutil.h"
 #include "workbench/valistruhost.h"
 #include "workbench/connect.h"
@@ -199,6 +200,10 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setCommand(QStringLiteral("mmPLSQLStru"), [this] { TfmplSQLStru::open(ctx); });
     setCommand(QStringLiteral("tbPLBlocks"), [this] { TfmplSQLStru::open(ctx); });
     setCommand(QStringLiteral("mmTablesreccount"), [this] { (new TfmtableUtil(ctx))->show(); });
+    // The table structure browser: the tool button lists the open ones first.
+    setCommand(QStringLiteral("mmTabStru"), [this] { TfmTableStru::open(ctx); });
+    setWindowKind(QStringLiteral("tbStructures"), QStringLiteral("fmTableStru"),
+                  [this](QObject *) { TfmTableStru::open(ctx); });
     setCommand(QStringLiteral("mmGrantRevokerights"), [this] { TfmGrantAll::open(ctx); });
     setCommand(QStringLiteral("mmMasterDetail"), [this] { TfmMasterDetail::open(ctx); });
     setWindowKind(QStringLiteral("tbMasterDetail"), QStringLiteral("fmMasterDetail"),

@@ -10,7 +10,6 @@
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace tavo::workbench {
 
@@ -37,11 +36,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // Whether the table was placed before; records it when not.
-    bool alreadySeen(const QString &table);
-    QString columnList(const QString &owner, const QString &constraint);
-    void expand(const QString &owner, const QString &table, QTreeWidgetItem *parent);
-
     TMainContext &m_main;
 };
 
