@@ -249,9 +249,10 @@ protected:
     {
         ServicesTest::SetUp();
         fm = std::make_unique<TfmMain>("");
-        // A form kind of our own on the table structures button (no form of
-        // this build uses it), enabled as a log-on enables it.
+        // A form kind of our own on the table structures button in place of
+        // the browser, enabled as a log-on enables it.
         fm->SetMainControls(true);
+        QObject::disconnect(fm->action("tbStructures"), &QAction::triggered, nullptr, nullptr);
         fm->setWindowKind("tbStructures", "fmMasterDetail", [this](QObject *sender) {
             senders << sender;
             auto *w = new QWidget;

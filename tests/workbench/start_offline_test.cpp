@@ -189,14 +189,15 @@ TEST_F(StartTest, CaptionsAndMessagesFollowTheLanguage)
     const struct
     {
         const char *language;
-        const char *nizMain, *mmConnect, *mmCompare, *tbStructuresHint, *tbWorkSheetHint, *nizMissingRights, *yes;
+        const char *nizMain, *mmConnect, *mmCompare, *tbStructuresHint, *mmGenerateProcHint, *tbWorkSheetHint, *nizMissingRights, *yes;
         bool refreshTablesVisible;
     } cases[] = {
         {"ANG", "PL/SQL Editor", "&Connect", "&Utilities",
-         "Table Structures: Not available in this version of the program", "Work Sheet",
+         "Table Structures", "Generate Replace procedure: Not available in this version of the program", "Work Sheet",
          "CHECK  SELECT ANY DICTIONARY(FROM 10G)  or  SELECT ANY TABLE(TILL 10G)  rights !", "&Yes", true},
         {"SLO", "PL/SQL urejevalnik", "Prijava", "Ra&zno",
-         "Strukture tabel,podatki,odvisnosti,indeksi: Ni na voljo v tej različici programa", "Poizvedbe",
+         "Strukture tabel,podatki,odvisnosti,indeksi",
+         "generiraj Replace proceduro: Ni na voljo v tej različici programa", "Poizvedbe",
          "Preveri  SELECT ANY DICTIONARY(OD 10G)  ali  SELECT ANY TABLE(DO 10G)  pravico !", "&Da", false},
     };
     for (const auto &c : cases) {
@@ -206,6 +207,8 @@ TEST_F(StartTest, CaptionsAndMessagesFollowTheLanguage)
         EXPECT_EQ(fm.action("mmConnect")->text(), c.mmConnect);
         EXPECT_EQ(fm.action("mmCompare")->text(), c.mmCompare);
         EXPECT_EQ(fm.action("tbStructures")->toolTip(), c.tbStructuresHint);
+        // The utility forms are wired by the program's start, not by the window.
+        EXPECT_EQ(fm.action("mmGenerateProc")->toolTip(), c.mmGenerateProcHint);
         EXPECT_EQ(fm.action("tbWorkSheet")->toolTip(), c.tbWorkSheetHint);
         EXPECT_EQ(fm.ctx.nizMissingRights, c.nizMissingRights);
         EXPECT_EQ(fm.action("mmRefreshTables")->isVisible(), c.refreshTablesVisible);
