@@ -865,9 +865,10 @@ void TfmLock::btListOpenClick()
     // The grid is detached while the scan walks every row.
     quLog.DisableControls();
     try {
+        ora::TField &date = quLog.FieldByName(QStringLiteral("LOCKDATE"));
+        ora::TField &mess = quLog.FieldByName(QStringLiteral("LOCKMESS"));
         for (quLog.First(); !quLog.Eof(); quLog.Next())
-            open.add(quLog.FieldByName(QStringLiteral("LOCKDATE")).AsString(),
-                     quLog.FieldByName(QStringLiteral("LOCKMESS")).AsString());
+            open.add(date.AsString(), mess.AsString());
     } catch (...) {
         quLog.EnableControls();
         throw;

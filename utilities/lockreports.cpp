@@ -49,6 +49,12 @@ QStringList lockPrintList(const std::vector<TLockLogRow> &rows)
     return out;
 }
 
+TOpenLocks::TOpenLocks()
+{
+    for (int i = 1; i <= kEntries; ++i)
+        m_free.insert(m_free.end(), i);
+}
+
 void TOpenLocks::add(const QString &date, const QString &mess)
 {
     const QString kind = mess.left(1);
@@ -70,37 +76,49 @@ void TOpenLocks::add(const QString &date, const QString &mess)
     QString value, before;
     ParseLockTail(mess, value, before);
 
+    if (value.isEmpty())
+        return;   // an entry with no value is a free one
+    std::set<int> &holders = m_byValue[value];
     if (kind == u"Z") {
+        // In entry order: an open entry of this value and connection ends the
+        // scan as the target; open entries of this value and another
+        // connection before it get this row as their competitor; otherwise the
+        // first free entry up to last + 1 is the target.
         int target = 0;
-        const int bound = std::min(m_last + 1, kEntries);
-        for (int i = 1; i <= bound; ++i) {
+        for (int i : holders) {
             Entry &e = m_entries[i - 1];
-            if (!e.value.isEmpty() && e.value == value && e.compConn.isEmpty() && e.compUser.isEmpty() &&
-                e.compDate.isEmpty()) {
-                if (e.conn == conn) {
-                    target = i;
-                    break;
-                }
-                e.compConn = conn;
-                e.compUser = user;
-                e.compDate = date;
-            } else if (e.value.isEmpty() && target == 0) {
+            if (!open(e))
+                continue;
+            if (e.conn == conn) {
                 target = i;
+                break;
             }
+            e.compConn = conn;
+            e.compUser = user;
+            e.compDate = date;
         }
         if (target == 0) {
-            ++m_leftOut;
-            return;
+            const int bound = std::min(m_last + 1, kEntries);
+            if (m_free.empty() || *m_free.begin() > bound) {
+                ++m_leftOut;
+                return;
+            }
+            target = *m_free.begin();
+            m_free.erase(m_free.begin());
+            holders.insert(target);
         }
         m_entries[target - 1] = Entry{date, conn, user, value, {}, {}, {}};
         m_last = std::max(m_last, target);
         return;
     }
-    for (int i = 1; i <= std::min(m_last, kEntries); ++i) {
+    for (int i : holders) {
+        if (i > m_last)
+            break;
         Entry &e = m_entries[i - 1];
-        if (e.value == value && !value.isEmpty() && e.conn == conn && e.compConn.isEmpty() &&
-            e.compUser.isEmpty() && e.compDate.isEmpty()) {
+        if (e.conn == conn && open(e)) {
             e = Entry{};
+            holders.erase(i);
+            m_free.insert(i);
             if (i == m_last)
                 --m_last;
             return;

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,7 @@ class TOpenLocks
 {
 public:
     static constexpr int kEntries = 2000;
+    TOpenLocks();
     void add(const QString &date, const QString &mess);
     QStringList lines() const;
     int leftOut() const { return m_leftOut; }
@@ -42,9 +46,14 @@ private:
     {
         QString date, conn, user, value, compConn, compUser, compDate;
     };
+    bool open(const Entry &e) const { return e.compConn.isEmpty() && e.compUser.isEmpty() && e.compDate.isEmpty(); }
     std::vector<Entry> m_entries = std::vector<Entry>(kEntries);
     int m_last = 1;   // 1-based bound of the scans
     int m_leftOut = 0;
+    // The entries (1-based) holding each value and the free ones, so that a
+    // row looks only at the entries the scan in entry order would act on.
+    QHash<QString, std::set<int>> m_byValue;
+    std::set<int> m_free;
 };
 
 // The per-minute statistic: minute, three tabs, count; an empty line after
