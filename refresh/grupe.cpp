@@ -153,6 +153,13 @@ bool odpriGrupeDBF(TRfsContext &fm, bool empty)
     return true;
 }
 
+ZapriGrupneDatoteke::~ZapriGrupneDatoteke()
+{
+    for (const TGrupnaDatoteka &d : grupneDatoteke())
+        if ((fm.*d.engine).Active())
+            runGuarded([&] { (fm.*d.engine).Close(); });
+}
+
 bool zapisiPredlogeGrup(const QString &folder)
 {
     if (!QDir().mkpath(folder))

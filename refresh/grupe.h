@@ -67,6 +67,13 @@ const QList<TGrupnaDatoteka> &grupneDatoteke();
 // record.
 bool odpriGrupeDBF(TRfsContext &fm, bool empty);
 
+// Closes the ten files whatever ends the transfer that opened them.
+struct ZapriGrupneDatoteke
+{
+    TRfsContext &fm;
+    ~ZapriGrupneDatoteke();
+};
+
 // Writes the ten empty templates into folder; false when one cannot be made.
 bool zapisiPredlogeGrup(const QString &folder);
 

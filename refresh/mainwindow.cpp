@@ -51,6 +51,7 @@ TfmRFS::TfmRFS(const QString &programFile, const QStringList &params, QWidget *p
     zgradiSplosneStrani(*this);
     zgradiStraniOsvezevanjaFiksnih(*this);
     zgradiStraniGrup(*this);
+    zgradiStraniOsvezevanjaGrup(*this);
     FormCreate(programFile, params);
 }
 

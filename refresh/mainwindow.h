@@ -4,6 +4,7 @@
 // the pages, with hidden tabs, that the menus choose.
 #include "refresh/exportfixed.h"
 #include "refresh/osvezifiksne.h"
+#include "refresh/osvezigrupe.h"
 #include "refresh/pripravigrupe.h"
 #include "refresh/rfscontext.h"
 #include "refresh/splosno.h"
@@ -28,7 +29,8 @@ class TMemo;
 class TfmConnectOn;
 
 class TfmRFS : public QMainWindow, public TRfsContext, public TPripravaFiksnihStrani, public TSplosneStrani,
-               public TOsvezevanjeFiksnihStrani, public TGrupneStrani
+               public TOsvezevanjeFiksnihStrani, public TGrupneStrani,
+               public TOsvezevanjeGrupStrani
 {
     Q_OBJECT
 public:

@@ -363,26 +363,6 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
     groups->Close();
 }
 
-// Closes the ten files whatever ends the export.
-struct ZapriGrupneDatoteke
-{
-    TfmRFS &fm;
-    ~ZapriGrupneDatoteke()
-    {
-        for (const TGrupnaDatoteka &d : grupneDatoteke())
-            if ((fm.*d.engine).Active())
-                runGuarded([&] { (fm.*d.engine).Close(); });
-    }
-};
-
-void naloziSeznam(TfmRFS &fm)
-{
-    const QString path = dbf::TXBase::FindFileIgnoringCase(rfsPath(fm.currSaveDir, imeSeznama()));
-    QFile f(path);
-    if (f.exists() && f.open(QIODevice::ReadOnly))
-        fm.meGrupInit->setPlainText(platform::fromAnsi(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-}
-
 void shraniSeznam(TfmRFS &fm)
 {
     const QString path = rfsPath(fm.currSaveDir, imeSeznama());
@@ -393,6 +373,16 @@ void shraniSeznam(TfmRFS &fm)
 }
 
 } // namespace
+
+bool naloziSeznamGrup(TfmRFS &fm)
+{
+    const QString path = dbf::TXBase::FindFileIgnoringCase(rfsPath(fm.currSaveDir, imeSeznama()));
+    QFile f(path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return false;
+    fm.meGrupInit->setPlainText(platform::fromAnsi(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return true;
+}
 
 void pripraviGrupe(TfmRFS &fm)
 {
@@ -440,7 +430,7 @@ void zgradiStraniGrup(TfmRFS &fm)
     QAction *a = fm.mmPriprava->addAction(QStringLiteral("Grupe,aktivnosti"));
     a->setObjectName(QStringLiteral("mmGrupeaktivnosti"));
     QObject::connect(a, &QAction::triggered, &fm, [&fm] {
-        runGuarded([&fm] { naloziSeznam(fm); });
+        runGuarded([&fm] { naloziSeznamGrup(fm); });
         fm.showPage(fm.tabPrGrupe);
     });
     QObject::connect(fm.btPrGrupe, &QPushButton::clicked, &fm, [&fm] { runGuarded([&fm] { pripraviGrupe(fm); }); });

@@ -23,6 +23,10 @@ struct TGrupneStrani
 // "Priprava" menu, and hooks the buttons.
 void zgradiStraniGrup(TfmRFS &fm);
 
+// Loads xg_grupe.str of the save folder (its name's letter case aside) into
+// meGrupInit; false, the memo untouched, when there is no such file.
+bool naloziSeznamGrup(TfmRFS &fm);
+
 // The export. The list is parsed (and a list beyond the room refused) before
 // any file is touched; all ten files must exist in the save folder.
 void pripraviGrupe(TfmRFS &fm);
