@@ -20,6 +20,7 @@
 #include "workbench/plstru.h"
 #include "workbench/projects.h"
 #include "workbench/tabstru.h"
+#include "workbench/refresh.h"
 #include "workbench/tabutil.h"
 #include "workbench/valistruhost.h"
 #include "workbench/connect.h"
@@ -219,6 +220,13 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     // Structure validation; CHECK_TABLES runs it unattended.
     setCommand(QStringLiteral("mmChecktables"), [this] { openValiStru(ctx); });
     setRunCommand(QStringLiteral("CHECK_TABLES"), [this](const QStringList &args) { runCheckTables(ctx, args); });
+    // The table refresh generator; REFRESH opens it on a refresh script.
+    setCommand(QStringLiteral("mmRefreshTables"), [this] { TfmRefresh::open(ctx); });
+    setRunCommand(QStringLiteral("REFRESH"), [this](const QStringList &args) {
+        // The script's name is a path of the old system: mapped like every
+        // other file argument of a run.
+        TfmRefresh::openWithScript(ctx, cmdline::argumentPath(args.value(0)));
+    });
     // The monitoring and table-length items check their tables first.
     setCommand(QStringLiteral("mmMonitor"), [this] { runFormCommand(QStringLiteral("mmMonitor")); });
     setCommand(QStringLiteral("mmTableLength"), [this] { runFormCommand(QStringLiteral("mmTableLength")); });

@@ -3,6 +3,7 @@
 #include "oracle/translator/translator.h"
 #include "standin_database.h"
 #include "tests/oracle/translator/pg_helpers.h"
+#include "tests/support/refresh_blocks.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -242,118 +243,9 @@ TEST_F(BlockDb, PlsqlConstructs)
 }
 
 // The table refresh generator's block for a two-column key, with the sequence, delete and pipe
-// options on, written out from its template by hand.
-const char *kRefreshBlock = R"(DECLARE
-  CURSOR cPrava is select * from DARV.RSRC;
-  rS DARV.RSRC%ROWTYPE;
- CURSOR cOrig(sUnique1 NUMBER,sUnique2 VARCHAR2) is select * from DARV.RDST
-    where K1=sUnique1 and K2=sUnique2 for update;
-  rD DARV.RDST%ROWTYPE;
- CURSOR cOrigDelete is select * from DARV.RDST for update;
- CURSOR cPravaDelete(sUnique1 NUMBER,sUnique2 VARCHAR2) is select * from DARV.RSRC
-    where K1=sUnique1 and K2=sUnique2 for update;
-  popr INTEGER:=0;
-  ni INTEGER:=0;
-  st INTEGER:=0;
-  pipe INTEGER;
-  stDel INTEGER:=0;
-  stDelNe INTEGER:=0;
-  intSt INTEGER:=0;
-  rt INTEGER;
-  iError INTEGER:=0;
-  iSeq INTEGER;
-  FUNCTION f_getSequence RETURN INTEGER IS
-    cursor cSeq is select DARV.RDST_SEQ.nextval from dual;
-    seq INTEGER;
-  BEGIN
-    OPEN cSeq;
-    FETCH cSeq INTO seq;
-    CLOSE cSeq;
-    RETURN seq;
-  END;
-
-BEGIN
-  Pipe:=dbms_pipe.create_pipe('REFRESH',20000);
-  dbms_pipe.purge('REFRESH');
-  dbms_pipe.reset_buffer;
-  rt:=dbms_pipe.send_message('REFRESH');
-  LOCK TABLE DARV.RDST IN EXCLUSIVE MODE NOWAIT;
-  open cPrava;
-  LOOP
-    FETCH cPrava into rS;
-    EXIT when cPrava%NOTFOUND;
-    st:=st+1;
-    open cOrig(rS.K1,rS.K2);
-    FETCH cOrig INTO rD;
-    IF cOrig%FOUND THEN
-         popr:=popr+1;
-         update DARV.RDST set 
-         A=rS.A,B=rS.B
-         where current of cOrig;
-    ELSE 
-      BEGIN
-       iSeq:=f_getSequence;
-       INSERT INTO DARV.RDST
-              (K1,K2,A,B,ID)
-    values 
-     (rS.K1,rS.K2,rS.A,rS.B,iSeq);
-        ni:=ni+1;
-      EXCEPTION
-        WHEN OTHERS THEN
-            iError:=iError+1;
-            sendtoPipe('REFRESH','# ?+'||substr(to_char(rS.K1)||'  '||rS.K2||chr(13)||chr(10)||'    '||SQLERRM,1,95)||'?');
-      END;
-    END if;
-    close cOrig;
-    IF intST=100 THEN 
-       intST:=1;
-       sendtoPipe('REFRESH',' ?S'||to_char(st)||'?U'||to_char(popr)||'?I'||to_char(ni)||'?');
-    ELSE 
-       intST:=intst+1; 
-    END if; 
-  END LOOP;
-  close cPrava;
-
-  -- DELETE
-  open cOrigDelete;
-  intST:=1;
-  LOOP
-    FETCH cOrigDelete INTO rD;
-    EXIT WHEN cOrigDelete%NOTFOUND;
-    st:=st+1;
-    IF intST=100 THEN 
-       intST:=1;
-       sendtoPipe('REFRESH',' ?S'||to_char(st)||'?D'||to_char(stDel)||'?');
-    ELSE 
-       intST:=intst+1; 
-    END if; 
-    open cPravaDelete(rD.K1,rD.K2);
-    FETCH cPravaDelete INTO rS;
-    IF cPravaDelete%NOTFOUND THEN
-      BEGIN
-        DELETE DARV.RDST where current of cOrigDelete;
-        stDel:=stDel+1;
-      EXCEPTION
-        WHEN OTHERS THEN
-            iError:=iError+1;
-            sendtoPipe('REFRESH','# ?-'||substr(to_char(rD.K1)||'  '||rD.K2||chr(13)||chr(10)||'    '||SQLERRM,1,95)||'?');
-      END;
-    END if;
-    close cPravaDelete;
-  END loop;
-  close cOrigDelete;
-  sendtoPipe('REFRESH','#/?S'||to_char(st)||'?U'||to_char(popr)||'?I'||to_char(ni)||'?D'||to_char(stDel)||'?');
-  END;
-)";
-
+// options on.
 TEST_F(BlockDb, TableRefreshBlock)
 {
-    PgConn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
-    // The pipe helper the generated block calls; the real one is a fixture of the business schema.
-    ASSERT_EQ(exec(super.get(), "CREATE OR REPLACE PROCEDURE darv.sendtopipe(p_pipe text, p_msg text) LANGUAGE plpgsql AS $$"
-                                "DECLARE r integer; BEGIN PERFORM dbms_pipe.pack_message(p_msg); r := dbms_pipe.send_message(p_pipe); END $$;"
-                                "ALTER PROCEDURE darv.sendtopipe(text, text) OWNER TO darv"),
-              "#");
     ctx.routineKind = nullptr; // resolved through the catalog below
     ctx.routineKind = [this](const QString &schema, const QString &name) {
         const std::string s = schema.toStdString(), n = name.toStdString();
@@ -377,7 +269,7 @@ TEST_F(BlockDb, TableRefreshBlock)
               "#4");
     ASSERT_EQ(sql("INSERT INTO darv.rdst VALUES (1, 'a', 'old', 1, 7), (1, 'b', 'y', 20, 8), (9, 'q', 'gone', 0, 9)"), "#3");
 
-    ASSERT_EQ(run(kRefreshBlock), "#") << last.setup.toStdString();
+    ASSERT_EQ(run(tavo::test::kRefreshBlockPipe), "#") << last.setup.toStdString();
     EXPECT_EQ(sql("SELECT string_agg(k1 || k2 || ':' || a || ':' || b || ':' || id, ' ' ORDER BY k1, k2) FROM darv.rdst"),
               "1a:x1:10:7 1b:y:20:8 2a:new:30:500");
 
@@ -391,7 +283,7 @@ TEST_F(BlockDb, TableRefreshBlock)
     EXPECT_EQ(messages[2], "#/?S8?U2?I1?D1?");
 
     // The generator's "Procedure" option: the same text as a stored procedure, run again.
-    QString procedure = QString::fromLatin1(kRefreshBlock);
+    QString procedure = QString::fromLatin1(tavo::test::kRefreshBlockPipe);
     procedure.replace(0, 7, QStringLiteral("CREATE OR REPLACE PROCEDURE refresh_rdst IS"));
     const Translation p = translateStoredUnit(procedure, ctx);
     ASSERT_TRUE(p.ok) << p.oraMessage.toStdString();
@@ -582,8 +474,8 @@ TEST_F(BlockDb, StoredUnitsAreCreatedAndCalled)
     EXPECT_NE(refused.find("ORA-06550: line 2, column 3"), std::string::npos) << refused;
 }
 
-// The same generator's block without the pipe, sequence and delete options, with a column to
-// test before updating and the errors written to DBMS_OUTPUT.
+// The table refresh generator's block for a two-column key, without the pipe, sequence and
+// delete options, with a column to test before updating and the errors written to DBMS_OUTPUT.
 TEST_F(BlockDb, TableRefreshBlockWithoutPipe)
 {
     ASSERT_EQ(sql("CREATE TABLE darv.rsrc (k1 numeric(5), k2 varchar(10), a varchar(20), b numeric, id numeric);"
@@ -594,69 +486,7 @@ TEST_F(BlockDb, TableRefreshBlockWithoutPipe)
                   "INSERT INTO darv.rdst VALUES (1, 'a', 'old', 1, 7), (1, 'b', 'y', 2, 8), (9, 'q', 'gone', 0, 9)"),
               "#3");
     ASSERT_EQ(sql("SELECT dbms_output.enable()"), "");
-    const char *block = R"(DECLARE
-  CURSOR cPrava is select * from DARV.RSRC;
-  rS DARV.RSRC%ROWTYPE;
- CURSOR cOrig(sUnique1 NUMBER,sUnique2 VARCHAR2) is select * from DARV.RDST
-    where K1=sUnique1 and K2=sUnique2 for update;
-  rD DARV.RDST%ROWTYPE;
-  popr INTEGER:=0;
-  ni INTEGER:=0;
-  st INTEGER:=0;
-  pipe INTEGER;
-  stDel INTEGER:=0;
-  stDelNe INTEGER:=0;
-  intSt INTEGER:=0;
-  rt INTEGER;
-  iError INTEGER:=0;
-
-  PROCEDURE f_error(type CHAR,cont CHAR) IS
-  BEGIN
-    dbms_output.put_line(type||'  '||cont);
-  END;
-
-BEGIN
-  LOCK TABLE DARV.RDST IN EXCLUSIVE MODE NOWAIT;
-  open cPrava;
-  LOOP
-    FETCH cPrava into rS;
-    EXIT when cPrava%NOTFOUND;
-    st:=st+1;
-    open cOrig(rS.K1,rS.K2);
-    FETCH cOrig INTO rD;
-    IF cOrig%FOUND THEN
-      IF ((rS.A<> rD.A) or ( ( rS.A is null or rD.A is null) and not (rS.A is null and rD.A is null)) )
-             THEN
-         popr:=popr+1;
-         update DARV.RDST set 
-         A=rS.A
-         where current of cOrig;
-      END if;  
-    ELSE 
-      BEGIN
-       INSERT INTO DARV.RDST
-         (K1,K2,A,B,ID)
-    values 
-     (rS.K1,rS.K2,rS.A,rS.B,rS.ID);
-        ni:=ni+1;
-      EXCEPTION
-        WHEN OTHERS THEN
-            iError:=iError+1;
-            f_error('UNIQUE+',substr(to_char(rS.K1)||'  '||rS.K2||'    '||SQLERRM,1,95));
-      END;
-    END if;
-    close cOrig;
-    IF intST=100 THEN 
-       intST:=1;
-    ELSE 
-       intST:=intst+1; 
-    END if; 
-  END LOOP;
-  close cPrava;
-  dbms_output.put_line('DARV.RDST'||'  '||'ALL:'|| to_char(st)||'  UPDATED:'||to_char(popr)||'  INSERTED:'||to_char(ni)||'  DELETED:'||to_char(stDel)||'  ERRORS:'||to_char(iError));
-  f_error('DARV.RDST','ALL:'|| to_char(st)||'  UPDATED:'||to_char(popr)||'  INSERTED:'||to_char(ni)||'  DELETED:'||to_char(stDel)||'  ERRORS:'||to_char(iError));
-  END;
-)";
+    const char *block = tavo::test::kRefreshBlockNoPipe;
     ASSERT_EQ(run(block), "#") << last.setup.toStdString();
     std::vector<std::string> lines;
     for (std::string l; (l = sql("SELECT line FROM dbms_output.get_line() WHERE status = 0")) != "";)
