@@ -9,6 +9,7 @@
 #include "utilities/napref.h"
 #include "utilities/naptrigg.h"
 #include "utilities/pipes.h"
+#include "utilities/sistemskiparametri.h"
 #include "utilities/tavoanalyze.h"
 #include "utilities/usercomm.h"
 #include "utilities/userinst.h"
@@ -31,6 +32,7 @@ void wireCommands(workbench::TfmMain &fmMain)
     fmMain.setCommand(QStringLiteral("mmInstalations"), [&fmMain] { TfmInstUsers::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmConstraints"), [&fmMain] { TfmDisRef::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmSearchfordisabledtriggers"), [&fmMain] { TfmDisTrigg::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmSistemskiParametri"), [&fmMain] { TfmSistemskiParametri::open(fmMain.ctx); });
 }
 
 } // namespace tavo::utilities

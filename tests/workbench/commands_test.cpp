@@ -246,7 +246,14 @@ TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
         EXPECT_FALSE(offline.action("tbErrors")->isEnabled());
         EXPECT_TRUE(offline.action("tbConnect")->isEnabled());
     }
+    // The system parameters' item shows only where their table exists.
+    superExec("CREATE TABLE tavo_util.sistemski_parametri (param_partner varchar(20), param_ime varchar(50), "
+              "param_tip varchar(1), param_nabor varchar(2000), param_vnos_vrednosti varchar(10), "
+              "param_vred1 varchar(2000), param_vred2 varchar(2000), param_vred3 varchar(2000), param_memo text, "
+              "datumipl timestamp(0), user_ipl varchar(30)); "
+              "GRANT SELECT, INSERT, UPDATE, DELETE ON tavo_util.sistemski_parametri TO PUBLIC");
     TfmMain &fm = logOn("DARV");
+    ASSERT_TRUE(fm.action("mmSistemskiParametri")->isVisible());
     // The utility forms come in as the program's start wires them.
     utilities::wireCommands(fm);
     fm.show();
