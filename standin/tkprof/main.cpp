@@ -171,7 +171,7 @@ int main(int argc, char **argv)
         return 1;
     }
     tkprof::Trace trace;
-    if (!tkprof::readTrace(o.traceFile, o.aggregate, &trace, &error)) {
+    if (!tkprof::readTrace(o.traceFile, o.aggregate, !o.recordFile.empty(), &trace, &error)) {
         std::fprintf(stderr, "tkprof: %s\n", error.c_str());
         return 2;
     }

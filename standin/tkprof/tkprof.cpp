@@ -8,7 +8,13 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavo::tkprof {
 
@@ -51,6 +57,36 @@ void splitLogon(const std::string &value, std::string *user, std::string *passwo
 }
 
 // ---- reading -------------------------------------------------------------------------------
+// A trace is read in one pass over large blocks; each line is taken apart once, without
+// allocating, as a trace of hundreds of megabytes holds millions of them.
+
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.size() >= prefix.size() && std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// Calls "k=v<sep>k=v...": each pair handed to take(key, value) once.
+template <typename Take>
+void pairs(std::string_view s, char sep, Take take)
+{
+    const char *p = s.data();
+    const char *end = p + s.size();
+    while (p < end) {
+        const char *k = p;
+        while (p < end && *p != '=' && *p != sep)
+            ++p;
+        if (p >= end || *p == sep) {
+            ++p;
+            continue;
+        }
+        const std::string_view key(k, size_t(p - k));
+        const char *v = ++p;
+        while (p < end && *p != sep)
+            ++p;
+        take(key, std::string_view(v, size_t(p - v)));
+        ++p;
+    }
+}
 
 int64_t number(std::string_view s)
 {
@@ -64,23 +100,7 @@ int64_t number(std::string_view s)
     return neg ? -v : v;
 }
 
-// The value of key in "k1=v1<sep>k2=v2..." (empty when absent).
-std::string_view field(std::string_view s, std::string_view key, char sep)
-{
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t end = s.find(sep, pos);
-        if (end == std::string_view::npos)
-            end = s.size();
-        const std::string_view item = s.substr(pos, end - pos);
-        if (item.size() > key.size() && item.compare(0, key.size(), key) == 0 && item[key.size()] == '=')
-            return item.substr(key.size() + 1);
-        pos = end + 1;
-    }
-    return {};
-}
-
-// "#n" after a record's name, and the rest after ':' or ' '.
+// "#n" at from, and the rest after the character that follows the number.
 bool cursorOf(std::string_view line, size_t from, int *cursor, std::string_view *rest)
 {
     if (from >= line.size() || line[from] != '#')
@@ -99,89 +119,288 @@ bool cursorOf(std::string_view line, size_t from, int *cursor, std::string_view 
     return true;
 }
 
+// Calls and plan lines of a cursor whose PARSING lies before the part of the file a reader
+// reads: they belong to the statement the cursor had at the end of the part before.
+struct Unresolved {
+    Calls parse, execute, fetch;
+    bool hasStat = false;
+    std::vector<RowSource> stat;
+};
+
+uint64_t mix(uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// A statement's identity: a 64-bit hash of its text, with its length, user and depth (as
+// pg_stat_statements tells statements apart by a 64-bit id), so that a repeated statement is
+// found without reading its text again.
+uint64_t statementKey(std::string_view text, int uid, int dep)
+{
+    const uint64_t k = mix(std::hash<std::string_view>{}(text) ^ mix(text.size() * 0x9E3779B97F4A7C15ULL)
+                           ^ mix((uint64_t(uint32_t(uid)) << 32) | uint32_t(dep)));
+    return k ? k : 1;
+}
+
+// Statements by key: open addressing, one probe for most.
+class StatementIndex {
+public:
+    int find(uint64_t key) const
+    {
+        if (slots_.empty())
+            return -1;
+        for (size_t i = key & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].first == key)
+                return slots_[i].second;
+            if (slots_[i].first == 0)
+                return -1;
+        }
+    }
+    void insert(uint64_t key, int index)
+    {
+        if ((used_ + 1) * 2 > slots_.size()) {
+            std::vector<std::pair<uint64_t, int>> old(std::max<size_t>(1024, slots_.size() * 2));
+            old.swap(slots_);
+            used_ = 0;
+            for (const auto &e : old)
+                if (e.first)
+                    insert(e.first, e.second);
+        }
+        size_t i = key & (slots_.size() - 1);
+        while (slots_[i].first != 0)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {key, index};
+        ++used_;
+    }
+
+private:
+    std::vector<std::pair<uint64_t, int>> slots_;
+    size_t used_ = 0;
+};
+
 struct Reader {
     Trace *trace;
     bool aggregate;
-    std::unordered_map<std::string, int> byText;   // text + uid + dep -> statement
-    std::unordered_map<int, int> cursors;          // cursor number -> statement
-    // A statement text being read.
+    bool keepRecord;
+    std::vector<Unresolved> unresolved;  // by cursor number
+    // Aggregation: statements by a hash of text, user and depth; equal hashes compared.
+    StatementIndex byKey;
+    std::vector<int> cursors;          // cursor number -> statement; -1: none
+    // The statement whose text is being read.
     bool inText = false;
     bool textStarted = false;
     int textCursor = 0;
     size_t textLen = 0;
-    Statement pending;
-    std::vector<RowSource> stat;   // STAT lines of the cursor being read
+    int pendingDep = 0, pendingUid = 0;
+    uint32_t pendingHv = 0;
+    std::string text;
+    // STAT lines of the cursor being read; the first statCount are in use.
+    std::vector<RowSource> stat;
+    size_t statCount = 0;
     int statCursor = -1;
 
-    void tim(std::string_view fields, char sep)
+    void tim(int64_t v)
     {
-        const std::string_view t = field(fields, "tim", sep);
-        if (t.empty())
-            return;
-        const int64_t v = number(t);
         if (trace->firstTim < 0)
             trace->firstTim = v;
         trace->lastTim = v;
     }
 
+    int &cursorSlot(int cursor)
+    {
+        if (size_t(cursor) >= cursors.size())
+            cursors.resize(size_t(cursor) + 1, -1);
+        return cursors[size_t(cursor)];
+    }
+
+    Unresolved &unresolvedSlot(int cursor)
+    {
+        if (size_t(cursor) >= unresolved.size())
+            unresolved.resize(size_t(cursor) + 1);
+        return unresolved[size_t(cursor)];
+    }
+
     void endStat()
     {
         if (statCursor >= 0) {
-            auto it = cursors.find(statCursor);
-            if (it != cursors.end())
-                trace->statements[it->second].rowSource = std::move(stat);
+            const int index = cursorSlot(statCursor);
+            Unresolved *u = index < 0 ? &unresolvedSlot(statCursor) : nullptr;
+            if (u)
+                u->hasStat = true;
+            {
+                std::vector<RowSource> &rows = u ? u->stat : trace->statements[size_t(index)].rowSource;
+                rows.resize(statCount);
+                for (size_t i = 0; i < statCount; ++i) {
+                    rows[i].id = stat[i].id;
+                    rows[i].parent = stat[i].parent;
+                    rows[i].rows = stat[i].rows;
+                    rows[i].operation.assign(stat[i].operation);
+                }
+            }
         }
-        stat.clear();
+        statCount = 0;
         statCursor = -1;
     }
 
     void endText()
     {
-        Statement &p = pending;
-        std::string key;
-        if (aggregate) {
-            key = p.text;
-            key += '\0';
-            key += std::to_string(p.uid);
-            key += '\0';
-            key += std::to_string(p.dep);
-        }
-        int index;
-        auto it = aggregate ? byText.find(key) : byText.end();
-        if (it != byText.end()) {
-            index = it->second;
-        } else {
+        inText = false;
+        const uint64_t key = aggregate ? statementKey(text, pendingUid, pendingDep) : 0;
+        int index = aggregate ? byKey.find(key) : -1;
+        if (index < 0) {
             index = int(trace->statements.size());
-            p.order = index;
-            trace->statements.push_back(p);
+            Statement s;
+            s.text = text;
+            s.dep = pendingDep;
+            s.uid = pendingUid;
+            s.hv = pendingHv;
+            s.order = index;
+            trace->statements.push_back(std::move(s));
             if (aggregate)
-                byText.emplace(std::move(key), index);
+                byKey.insert(key, index);
         }
-        cursors[textCursor] = index;
-        if (p.dep == 0) {
+        cursorSlot(textCursor) = index;
+        if (pendingDep == 0) {
             ++trace->userCalls;
-            trace->record.push_back(p.text);
+            if (keepRecord)
+                trace->record.push_back(text);
         } else {
             ++trace->internalCalls;
         }
-        inText = false;
     }
 
     void call(Calls Statement::*which, std::string_view rest, int cursor)
     {
-        auto it = cursors.find(cursor);
-        if (it == cursors.end())
-            return; // a cursor parsed before the trace began
-        Calls &c = trace->statements[it->second].*which;
+        const int index = cursorSlot(cursor);
+        Calls &c = index < 0 ? unresolvedSlot(cursor).*(which == &Statement::parse     ? &Unresolved::parse
+                                                         : which == &Statement::execute ? &Unresolved::execute
+                                                                                        : &Unresolved::fetch)
+                             : trace->statements[size_t(index)].*which;
         ++c.count;
-        c.cpu += number(field(rest, "c", ','));
-        c.elapsed += number(field(rest, "e", ','));
-        c.disk += number(field(rest, "p", ','));
-        c.query += number(field(rest, "cr", ','));
-        c.current += number(field(rest, "cu", ','));
-        c.rows += number(field(rest, "r", ','));
-        c.misses += number(field(rest, "mis", ','));
-        tim(rest, ',');
+        // The layout the server writes, read in its order; anything else key by key.
+        const char *p = rest.data();
+        const char *const end = p + rest.size();
+        auto expect = [&](std::string_view key) {
+            if (size_t(end - p) < key.size() || std::memcmp(p, key.data(), key.size()) != 0)
+                return false;
+            p += key.size();
+            return true;
+        };
+        auto num = [&] {
+            int64_t v = 0;
+            const bool neg = p < end && *p == '-';
+            if (neg)
+                ++p;
+            while (p < end && unsigned(*p - '0') < 10u)
+                v = v * 10 + (*p++ - '0');
+            return neg ? -v : v;
+        };
+        int64_t f[8];
+        if (expect("c=") && ((f[0] = num()), expect(",e=")) && ((f[1] = num()), expect(",p="))
+            && ((f[2] = num()), expect(",cr=")) && ((f[3] = num()), expect(",cu="))
+            && ((f[4] = num()), expect(",mis=")) && ((f[5] = num()), expect(",r="))
+            && ((f[6] = num()), expect(",dep="))) {
+            num();
+            c.cpu += f[0];
+            c.elapsed += f[1];
+            c.disk += f[2];
+            c.query += f[3];
+            c.current += f[4];
+            c.misses += f[5];
+            c.rows += f[6];
+            if (expect(",og=")) {
+                num();
+                if (expect(",tim="))
+                    tim(num());
+            }
+            return;
+        }
+        pairs(rest, ',', [&](std::string_view k, std::string_view v) {
+            switch (k.size()) {
+            case 1:
+                switch (k[0]) {
+                case 'c': c.cpu += number(v); break;
+                case 'e': c.elapsed += number(v); break;
+                case 'p': c.disk += number(v); break;
+                case 'r': c.rows += number(v); break;
+                }
+                break;
+            case 2:
+                if (k == "cr")
+                    c.query += number(v);
+                else if (k == "cu")
+                    c.current += number(v);
+                break;
+            case 3:
+                if (k == "mis")
+                    c.misses += number(v);
+                else if (k == "tim")
+                    tim(number(v));
+                break;
+            }
+        });
+    }
+
+    void statLine(std::string_view rest, int cursor)
+    {
+        const size_t op = rest.find("op='");
+        std::string_view head = op == std::string_view::npos ? rest : rest.substr(0, op);
+        int id = 0, parent = 0;
+        int64_t rows = 0;
+        pairs(head, ' ', [&](std::string_view k, std::string_view v) {
+            if (k == "id")
+                id = int(number(v));
+            else if (k == "cnt")
+                rows = number(v);
+            else if (k == "pid")
+                parent = int(number(v));
+        });
+        if (cursor != statCursor || id == 1) {
+            endStat();
+            statCursor = cursor;
+        }
+        if (statCount == stat.size())
+            stat.emplace_back();
+        RowSource &r = stat[statCount++];
+        r.id = id;
+        r.parent = parent;
+        r.rows = rows;
+        if (op == std::string_view::npos) {
+            r.operation.clear();
+        } else {
+            std::string_view o = rest.substr(op + 4);
+            if (!o.empty() && o.back() == '\'')
+                o.remove_suffix(1);
+            r.operation.assign(o);
+        }
+    }
+
+    void parsing(std::string_view rest, int cursor)
+    {
+        pendingDep = 0;
+        pendingUid = 0;
+        pendingHv = 0;
+        textLen = 0;
+        pairs(rest, ' ', [&](std::string_view k, std::string_view v) {
+            if (k == "len")
+                textLen = size_t(number(v));
+            else if (k == "dep")
+                pendingDep = int(number(v));
+            else if (k == "uid")
+                pendingUid = int(number(v));
+            else if (k == "hv")
+                pendingHv = uint32_t(number(v));
+            else if (k == "tim")
+                tim(number(v));
+        });
+        textCursor = cursor;
+        text.clear();
+        inText = true;
+        textStarted = false;
     }
 
     void line(std::string_view l)
@@ -190,75 +409,63 @@ struct Reader {
         // The emptying's line (CR LF NUL) and Windows line ends.
         while (!l.empty() && (l.back() == '\r' || l.back() == '\0'))
             l.remove_suffix(1);
-        while (!inText && !l.empty() && (l.front() == '\0' || l.front() == '\r'))
-            l.remove_prefix(1);
         if (inText) {
-            if (l == "END OF STMT" && pending.text.size() >= textLen) {
-                endText();
-                return;
+            if (text.size() >= textLen) {
+                if (l == "END OF STMT") {
+                    endText();
+                    return;
+                }
+                if (startsWith(l, "PARSING IN CURSOR #"))
+                    inText = false; // a record cut short: the next one starts here
             }
-            if (l.rfind("PARSING IN CURSOR #", 0) == 0 && pending.text.size() >= textLen) {
-                inText = false; // a record cut short: the next one starts here
-            } else {
+            if (inText) {
                 if (textStarted)
-                    pending.text += '\n';
+                    text += '\n';
                 textStarted = true;
-                pending.text.append(l);
+                text.append(l);
                 return;
             }
         }
-        if (l.rfind("STAT #", 0) == 0) {
-            int cursor;
-            std::string_view rest;
-            if (!cursorOf(l, 5, &cursor, &rest))
-                return;
-            const int id = int(number(field(rest, "id", ' ')));
-            if (cursor != statCursor || id == 1) {
-                endStat();
-                statCursor = cursor;
-            }
-            RowSource r;
-            r.id = id;
-            r.parent = int(number(field(rest, "pid", ' ')));
-            r.rows = number(field(rest, "cnt", ' '));
-            const size_t op = rest.find("op='");
-            if (op != std::string_view::npos) {
-                std::string_view o = rest.substr(op + 4);
-                if (!o.empty() && o.back() == '\'')
-                    o.remove_suffix(1);
-                r.operation = std::string(o);
-            }
-            stat.push_back(std::move(r));
+        while (!l.empty() && (l.front() == '\0' || l.front() == '\r'))
+            l.remove_prefix(1);
+        if (l.empty())
             return;
+        int cursor;
+        std::string_view rest;
+        switch (l[0]) {
+        case 'S':
+            if (startsWith(l, "STAT #") && cursorOf(l, 5, &cursor, &rest)) {
+                statLine(rest, cursor);
+                return;
+            }
+            break;
+        case 'P':
+            if (statCursor >= 0)
+                endStat();
+            if (startsWith(l, "PARSE #") && cursorOf(l, 6, &cursor, &rest))
+                call(&Statement::parse, rest, cursor);
+            else if (startsWith(l, "PARSING IN CURSOR #") && cursorOf(l, 18, &cursor, &rest))
+                parsing(rest, cursor);
+            return;
+        case 'E':
+            if (statCursor >= 0)
+                endStat();
+            if (startsWith(l, "EXEC #") && cursorOf(l, 5, &cursor, &rest))
+                call(&Statement::execute, rest, cursor);
+            return;
+        case 'F':
+            if (statCursor >= 0)
+                endStat();
+            if (startsWith(l, "FETCH #") && cursorOf(l, 6, &cursor, &rest))
+                call(&Statement::fetch, rest, cursor);
+            return;
+        case '*':
+            if (startsWith(l, "*** SESSION ID:"))
+                ++trace->sessions;
+            break;
         }
         if (statCursor >= 0)
             endStat();
-        if (l.rfind("PARSING IN CURSOR #", 0) == 0) {
-            int cursor;
-            std::string_view rest;
-            if (!cursorOf(l, 18, &cursor, &rest))
-                return;
-            pending = Statement();
-            pending.dep = int(number(field(rest, "dep", ' ')));
-            pending.uid = int(number(field(rest, "uid", ' ')));
-            pending.hv = uint32_t(number(field(rest, "hv", ' ')));
-            textLen = size_t(number(field(rest, "len", ' ')));
-            textCursor = cursor;
-            inText = true;
-            textStarted = false;
-            tim(rest, ' ');
-            return;
-        }
-        int cursor;
-        std::string_view rest;
-        if (l.rfind("PARSE #", 0) == 0 && cursorOf(l, 6, &cursor, &rest))
-            call(&Statement::parse, rest, cursor);
-        else if (l.rfind("EXEC #", 0) == 0 && cursorOf(l, 5, &cursor, &rest))
-            call(&Statement::execute, rest, cursor);
-        else if (l.rfind("FETCH #", 0) == 0 && cursorOf(l, 6, &cursor, &rest))
-            call(&Statement::fetch, rest, cursor);
-        else if (l.rfind("*** SESSION ID:", 0) == 0)
-            ++trace->sessions;
     }
 };
 
@@ -424,45 +631,147 @@ void blankPassword(char *argument)
         *p = ' ';
 }
 
-bool readTrace(const std::string &path, bool aggregate, Trace *trace, std::string *error)
+namespace {
+
+// Reads one part of the file, from a PARSING line (or the file's start) to the next part's.
+void readPart(std::string_view part, Reader &r)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "could not open trace file " + path + ": " + std::strerror(errno);
-        return false;
+    const char *p = part.data();
+    const char *end = p + part.size();
+    while (p < end) {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *stop = nl ? nl : end;
+        r.line(std::string_view(p, size_t(stop - p)));
+        p = stop + 1;
     }
-    Reader r{trace, aggregate};
-    std::vector<char> buf(1 << 20);
-    std::string carry;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
-        const char *p = buf.data();
-        const char *end = p + n;
-        while (p < end) {
-            const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-            if (!nl) {
-                carry.append(p, size_t(end - p));
-                break;
-            }
-            if (carry.empty()) {
-                r.line(std::string_view(p, size_t(nl - p)));
-            } else {
-                carry.append(p, size_t(nl - p));
-                r.line(carry);
-                carry.clear();
-            }
-            p = nl + 1;
-        }
-    }
-    const bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) {
-        *error = "could not read trace file " + path;
-        return false;
-    }
-    if (!carry.empty())
-        r.line(carry);
     r.endStat();
+}
+
+// Where the parts begin: at the start of a "PARSING IN CURSOR" line near each share, so
+// that no statement text and no set of plan lines is split.
+std::vector<size_t> partStarts(std::string_view all, size_t parts)
+{
+    static const std::string_view mark = "\nPARSING IN CURSOR #";
+    std::vector<size_t> starts{0};
+    for (size_t i = 1; i < parts; ++i) {
+        const size_t from = std::max(starts.back(), all.size() / parts * i);
+        const size_t at = all.find(mark, from);
+        if (at == std::string_view::npos)
+            break;
+        starts.push_back(at + 1);
+    }
+    return starts;
+}
+
+struct Merger {
+    Trace *out;
+    bool aggregate;
+    StatementIndex byKey;
+    std::vector<int> cursors;   // cursor number -> statement of out
+
+    void add(Trace &part, Reader &r, bool first)
+    {
+        // What the part did with cursors parsed before it.
+        for (size_t n = 0; n < r.unresolved.size() && !first; ++n) {
+            if (n >= cursors.size() || cursors[n] < 0)
+                continue; // parsed before the trace began
+            Statement &s = out->statements[size_t(cursors[n])];
+            const Unresolved &u = r.unresolved[n];
+            s.parse.add(u.parse);
+            s.execute.add(u.execute);
+            s.fetch.add(u.fetch);
+            if (u.hasStat)
+                s.rowSource = u.stat;
+        }
+        std::vector<int> global(part.statements.size(), -1);
+        for (size_t i = 0; i < part.statements.size(); ++i) {
+            Statement &s = part.statements[i];
+            const uint64_t key = aggregate ? statementKey(s.text, s.uid, s.dep) : 0;
+            const int g = aggregate ? byKey.find(key) : -1;
+            if (g >= 0) {
+                Statement &t = out->statements[size_t(g)];
+                global[i] = g;
+                t.parse.add(s.parse);
+                t.execute.add(s.execute);
+                t.fetch.add(s.fetch);
+                if (!s.rowSource.empty())
+                    t.rowSource = std::move(s.rowSource);
+            }
+            if (global[i] < 0) {
+                global[i] = int(out->statements.size());
+                s.order = global[i];
+                out->statements.push_back(std::move(s));
+                if (aggregate)
+                    byKey.insert(key, global[i]);
+            }
+        }
+        if (cursors.size() < r.cursors.size())
+            cursors.resize(r.cursors.size(), -1);
+        for (size_t n = 0; n < r.cursors.size(); ++n)
+            if (r.cursors[n] >= 0)
+                cursors[n] = global[size_t(r.cursors[n])];
+        out->record.insert(out->record.end(), std::make_move_iterator(part.record.begin()),
+                           std::make_move_iterator(part.record.end()));
+        out->lines += part.lines;
+        out->sessions += part.sessions;
+        out->userCalls += part.userCalls;
+        out->internalCalls += part.internalCalls;
+        if (out->firstTim < 0)
+            out->firstTim = part.firstTim;
+        if (part.lastTim >= 0)
+            out->lastTim = part.lastTim;
+    }
+};
+
+} // namespace
+
+bool readTrace(const std::string &path, bool aggregate, bool record, Trace *trace, std::string *error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = "could not open trace file " + path + ": " + std::strerror(fd < 0 ? errno : EINVAL);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    const size_t size = size_t(st.st_size);
+    void *map = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
+    ::close(fd);
+    if (map == MAP_FAILED) {
+        *error = "could not read trace file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (map)
+        madvise(map, size, MADV_SEQUENTIAL | MADV_WILLNEED);
+    const std::string_view all(static_cast<const char *>(map), size);
+    // Large traces are read in parts on several cores, then joined in the file's order.
+    const size_t cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const std::vector<size_t> starts = partStarts(all, size < (8u << 20) ? 1 : cores);
+    std::vector<Trace> parts(starts.size());
+    std::vector<Reader> readers;
+    for (size_t i = 0; i < starts.size(); ++i)
+        readers.push_back(Reader{&parts[i], aggregate, record});
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t end = i + 1 < starts.size() ? starts[i + 1] : size;
+        const std::string_view part = all.substr(starts[i], end - starts[i]);
+        if (i + 1 < starts.size())
+            threads.emplace_back([part, &r = readers[i]] { readPart(part, r); });
+        else
+            readPart(part, readers[i]);
+    }
+    for (std::thread &t : threads)
+        t.join();
+    Merger merge{trace, aggregate};
+    size_t statements = 0;
+    for (const Trace &t : parts)
+        statements += t.statements.size();
+    trace->statements.reserve(statements);
+    for (size_t i = 0; i < parts.size(); ++i)
+        merge.add(parts[i], readers[i], i == 0);
+    if (map)
+        munmap(map, size);
     // A statement cut off by the end of the file is left out.
     return true;
 }

@@ -59,8 +59,9 @@ struct Trace {
     int64_t firstTim = -1, lastTim = -1;
 };
 
-// Reads the trace. False when it cannot be opened or read.
-bool readTrace(const std::string &path, bool aggregate, Trace *trace, std::string *error);
+// Reads the trace; the non-recursive statements are kept in order only with record. False
+// when it cannot be opened or read.
+bool readTrace(const std::string &path, bool aggregate, bool record, Trace *trace, std::string *error);
 
 // A statement's plan lines as "depth<TAB>operation" (explain=), or empty when it has none.
 using Explainer = std::function<std::vector<std::string>(const Statement &)>;

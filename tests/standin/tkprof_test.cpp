@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -177,6 +179,39 @@ TEST_F(TkprofTest, OptionsSortPrintAggregateSysRecord)
     const QString rec = dir.filePath("rec.sql");
     ASSERT_EQ(run({trc, out, "record=" + rec}), 0);
     EXPECT_EQ(read(rec), kQuery + ";\n" + kQuery + ";\n" + kUpdate + ";\n");
+}
+
+// A trace large enough to be read in parts on several cores adds up as one read would: a
+// cursor's calls after another cursor's PARSING line (where a part may begin) count for it.
+TEST_F(TkprofTest, LargeTraceReadInPartsAddsUpAsOne)
+{
+    QByteArray body = sessionTrace();
+    body = body.mid(body.indexOf("PARSING IN CURSOR"));
+    const int reps = int((9 << 20) / body.size()) + 1;
+    QByteArray t = kHeader;
+    t.reserve(t.size() + qsizetype(reps) * body.size());
+    for (int i = 0; i < reps; ++i)
+        t += body;
+    const QString trc = write("big.trc", t);
+    const QString out = dir.filePath("big.prf");
+    ASSERT_EQ(run({trc, out}), 0) << errors.toStdString();
+    const QByteArray r = read(out);
+    // count, disk, query, current, rows of a call row, cpu and elapsed aside.
+    auto row = [](const char *name, long long count, long long disk, long long query, long long rows) {
+        return QRegularExpression(QString("^%1 +%2 +[0-9.]+ +[0-9.]+ +%3 +%4 +0 +%5$")
+                                      .arg(name).arg(count).arg(disk).arg(query).arg(rows),
+                                  QRegularExpression::MultilineOption);
+    };
+    const long long n = reps;
+    const QString report = QString::fromUtf8(r);
+    for (const QRegularExpression &re : {row("Parse", 2 * n, 2 * n, 0, 0), row("Execute", 2 * n, 2 * n, 0, 0),
+                                         row("Fetch", 2 * n, 2 * n, 14 * n, 6 * n), row("Execute", n, n, 3 * n, n),
+                                         row("Fetch", n, n, 2 * n, n)})
+        EXPECT_TRUE(report.contains(re)) << re.pattern().toStdString() << "\n" << r.left(4000).toStdString();
+    EXPECT_EQ(r.count("\n" + kQuery + "\n\ncall"), 1);
+    EXPECT_TRUE(r.contains("      3  TABLE ACCESS BY INDEX ROWID MURQ_USERS (cr=7 pr=1 pw=0 time=50 us)\n"));
+    EXPECT_TRUE(r.contains(QByteArray::number(3 * n).rightJustified(5) + "  user  SQL statements in session.\n"));
+    EXPECT_TRUE(r.contains("       3  unique SQL statements in trace file.\n"));
 }
 
 TEST_F(TkprofTest, ToleratesTheEmptyingsLineAndACutRecord)
