@@ -2,6 +2,7 @@
 
 #include "utilities/audit.h"
 #include "utilities/fmdt.h"
+#include "utilities/fmtavomon.h"
 #include "utilities/genreplproc.h"
 #include "utilities/lock.h"
 #include "utilities/longlog.h"
@@ -26,6 +27,7 @@ void wireCommands(workbench::TfmMain &fmMain)
     fmMain.setCommand(QStringLiteral("mmAudit"), [&fmMain] { TfmAudit::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmGenerateProc"), [&fmMain] { TfmGenReplProc::open(fmMain.ctx); });
     fmMain.setFormCommand(QStringLiteral("mmTableLength"), [&fmMain] { TFmDolTabel::open(fmMain.ctx); });
+    fmMain.setFormCommand(QStringLiteral("mmMonitor"), [&fmMain] { TfmTavoMonitor::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmAnalyzeTable"), [&fmMain] { TfmAly::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmUserComments"), [&fmMain] { TfmComments::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmLongLogin"), [&fmMain] { TfmLongLogins::open(fmMain.ctx); });

@@ -1,6 +1,7 @@
 // The table-length job form against the stand-in (opened through the main
 // window's item, whose check wants exactly three TAVO_DT_ tables), and the
 // growth report as a table of cases.
+#include "tests/utilities/tmon_tables.h"
 #include "tests/workbench/run_fixture.h"
 #include "utilities/commands.h"
 #include "utilities/fmdt.h"
@@ -19,12 +20,10 @@ namespace {
 
 using utilities::TFmDolTabel;
 
-// The job's tables and its count procedure: made by the tests, as the
+// The job's other tables and its count procedure: made by the tests, as the
 // template has none (the main window's check counts them).
 const char *const kDtTables =
     "SET ROLE tavo_util;\n"
-    "CREATE TABLE tavo_util.tmon_param (dt_owners varchar(200), dt_day varchar(20), dt_timefrom numeric(2),\n"
-    "  dt_timeto numeric(2), dt_records numeric(12), dt_view_tables varchar(2000), ts_interval numeric(5));\n"
     "CREATE TABLE tavo_util.tavo_dt_main (idxofdt numeric(10) PRIMARY KEY, dateofdt timestamp(0));\n"
     "CREATE TABLE tavo_util.tavo_dt_col (idxofdt numeric(10), tableofdt varchar(30), recofdt numeric(12));\n"
     "CREATE TABLE tavo_util.tavo_dt_tables (tableofdt varchar(30));\n"
@@ -41,7 +40,7 @@ const char *const kDtTables =
     "    INSERT INTO tavo_util.tavo_dt_col VALUES (v_run, upper(t.relname), v_n);\n"
     "  END LOOP;\n"
     "END $$;\n"
-    "GRANT SELECT, INSERT, UPDATE, DELETE ON tavo_util.tmon_param, tavo_util.tavo_dt_main, tavo_util.tavo_dt_col,\n"
+    "GRANT SELECT, INSERT, UPDATE, DELETE ON tavo_util.tavo_dt_main, tavo_util.tavo_dt_col,\n"
     "  tavo_util.tavo_dt_tables TO PUBLIC;\n"
     "GRANT EXECUTE ON FUNCTION tavo_util.tavo_dt_count() TO darv;\n"
     "RESET ROLE;\n"
@@ -96,6 +95,7 @@ protected:
     void SetUp() override
     {
         RunTest::SetUp();
+        superExec(kTmonParam);
         superExec(kDtTables);
         common::setMessageResponder([this](common::TMessageForm &f) {
             messages << f.message()->text();
