@@ -10,8 +10,11 @@
 #include "utilities/napref.h"
 #include "utilities/naptrigg.h"
 #include "utilities/pipes.h"
+#include "utilities/showlog.h"
 #include "utilities/sistemskiparametri.h"
+#include "utilities/syscheck.h"
 #include "utilities/tavoanalyze.h"
+#include "utilities/tavolog.h"
 #include "utilities/usercomm.h"
 #include "utilities/userinst.h"
 #include "workbench/mainwindow.h"
@@ -24,6 +27,15 @@ void wireCommands(workbench::TfmMain &fmMain)
                       [&fmMain] { TfmMoreUsers::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmLock"), [&fmMain] { TfmLock::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmPipe"), [&fmMain] { TfmPipes::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmVelkoraLOGactivities"), [&fmMain] { TfmShowLog::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmShowVELKORAlog"), [&fmMain] { TfmTavoLog::open(fmMain.ctx); });
+    fmMain.setRunCommand(QStringLiteral("SHOWLOG"), [&fmMain](const QStringList &args) {
+        TfmTavoLog::runAutomatic(fmMain.ctx, args.value(0));
+    });
+    fmMain.setCommand(QStringLiteral("mmSistem"), [&fmMain] { TfmSysCheck::open(fmMain.ctx); });
+    fmMain.setRunCommand(QStringLiteral("SISTEM"), [&fmMain](const QStringList &args) {
+        TfmSysCheck::runAutomatic(fmMain.ctx, args.value(0), args.value(1));
+    });
     fmMain.setCommand(QStringLiteral("mmAudit"), [&fmMain] { TfmAudit::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmGenerateProc"), [&fmMain] { TfmGenReplProc::open(fmMain.ctx); });
     fmMain.setFormCommand(QStringLiteral("mmTableLength"), [&fmMain] { TFmDolTabel::open(fmMain.ctx); });

@@ -64,6 +64,8 @@ TMainContext::TMainContext() : currWorkDir(QDir::currentPath())
 {
     osOracle.setObjectName(QStringLiteral("osOracle"));
     osOracle.SetThreadSafe(true);
+    quDynSistem.SetSession(&osOracle);
+    quDynSistem1.SetSession(&osOracle);
     ApplyMessageTexts();
 }
 

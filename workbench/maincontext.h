@@ -5,6 +5,7 @@
 // object the window owns, so tests and tool forms can use it without a
 // window; the window adds the controls.
 #include "common/settings.h"
+#include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclesession.h"
 
 #include <QString>
@@ -41,6 +42,8 @@ public:
 
     // The main session.
     ora::TOracleSession osOracle;
+    // Free datasets on the main session whose SQL other forms replace.
+    ora::TOracleDataSet quDynSistem, quDynSistem1;
 
     // Reads MONITOR.INI into the settings fields and applies what the window
     // applies at once (screen-dependent corrections are the window's).
