@@ -630,6 +630,9 @@ TEST_F(EditPLTest, BlockBrowserHandsUnitsToTheEditor)
 
     auto click = [&b](QTreeWidgetItem *n) {
         b.tvSQL->expandAll();
+        // The item must be in view for the click to reach it (DARV's units
+        // may fill more than the tree's height).
+        b.tvSQL->scrollToItem(n);
         QTest::mouseClick(b.tvSQL->viewport(), Qt::LeftButton, {}, b.tvSQL->visualItemRect(n).center());
     };
     QTreeWidgetItem *p1 = b.tnProc->child(int(names(b.tnProc).indexOf("ED_P1")));
