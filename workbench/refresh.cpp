@@ -799,8 +799,11 @@ void TfmRefresh::runRefreshSQL()
     delete m_thread;
     m_thread = nullptr;
     setRunControls(true);
-    if (m_stop)
+    if (m_stop) {
+        if (m_closeAfterRun)
+            QTimer::singleShot(0, this, &QWidget::close);
         return;
+    }
 
     setRefreshButtons();
     if (SQLNapaka) {
@@ -918,11 +921,15 @@ void TfmRefresh::closeEvent(QCloseEvent *e)
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *main = qobject_cast<TfmMain *>(w); main && main->formClosed)
                 programEnds = true;
-        if (!programEnds) {
-            e->ignore();
-            return;
+        if (programEnds) {
+            // The block is broken off now; the form closes once the run has
+            // unwound (it must not be freed while the run is on the stack).
+            m_closeAfterRun = true;
+            m_stop = true;
+            osOracleThread->BreakExecution();
         }
-        breakRun();
+        e->ignore();
+        return;
     }
     QMainWindow::closeEvent(e);
 }

@@ -160,6 +160,7 @@ private:
     TExecSqlThread *m_thread = nullptr;
     bool m_workerDone = false;
     bool m_stop = false;
+    bool m_closeAfterRun = false;
     QString m_columnsOf;
     // The current script section's UNIQUE and FIELDS values, applied again
     // when its own table's columns are loaded after them.

@@ -20,12 +20,15 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -125,14 +128,18 @@ protected:
         ADD_FAILURE() << "no column " << column.toStdString();
     }
     // Starts a run and records the counter while the state says RUNNING.
-    static QStringList startRecording(TfmRefresh *f)
+    // duringRun, when given, is called once at the first counter shown.
+    static QStringList startRecording(TfmRefresh *f, const std::function<void()> &duringRun = {})
     {
         QStringList seen;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
             if (f->laStatus->text() == "RUNNING" && !f->laCounter->text().isEmpty() &&
-                (seen.isEmpty() || seen.last() != f->laCounter->text()))
+                (seen.isEmpty() || seen.last() != f->laCounter->text())) {
+                if (seen.isEmpty() && duringRun)
+                    duringRun();
                 seen << f->laCounter->text();
+            }
         });
         probe.start(0);
         f->btRefresh->click();
@@ -163,7 +170,22 @@ TEST_F(RefreshTest, StartRunsOnTheSecondSessionWithProgressThenCommits)
     clickMark(f, "A");
     f->cbDelete->setChecked(true);
 
-    const QStringList progress = startRecording(f);
+    // While it runs, no second start, script or exit gets through.
+    bool refused = false;
+    const QStringList progress = startRecording(f, [&] {
+        const bool buttonsOff = !f->btRefresh->isEnabled() && !f->btSkript->isEnabled() &&
+                                !f->btRunSkript->isEnabled() && !f->btExit->isEnabled();
+        workbench::setFileDialogHook([](const workbench::FileDialogRequest &) -> QString {
+            ADD_FAILURE() << "a script was asked for during a run";
+            return {};
+        });
+        f->btRefreshClick();
+        f->btSkriptClick();
+        f->btRunSkriptClick();
+        f->close();
+        refused = buttonsOff && f->isVisible() && f->laStatus->text() == "RUNNING";
+    });
+    EXPECT_TRUE(refused);
     EXPECT_TRUE(progress.contains("101")) << progress.join(',').toStdString();
     // 250 source rows, then 150 + 100 + 21 destination rows in the delete pass.
     EXPECT_EQ(totals(f), (QStringList{"ENDED", "521", "50", "100", "21"}));
@@ -179,6 +201,27 @@ TEST_F(RefreshTest, StartRunsOnTheSecondSessionWithProgressThenCommits)
     EXPECT_EQ(totals(f), (QStringList{"", "", "", "", ""}));
     EXPECT_FALSE(f->btCommit->isEnabled());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(RefreshTest, ProgramEndBreaksTheRunOffAndClosesTheFormAfterIt)
+{
+    makeTables(3000, 0, 0);
+    TfmRefresh *f = openForm();
+    chooseTables(f);
+    QPointer<TfmRefresh> form(f);
+    startRecording(f, [&] {
+        fm->close();
+        ASSERT_TRUE(fm->formClosed);
+        f->close();
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return form.isNull();
+        },
+        5000));
+    // Broken off mid-way: nothing of it stays.
+    EXPECT_EQ(superValue("SELECT count(*) FROM darv.rdst"), "0");
 }
 
 TEST_F(RefreshTest, RollbackRestoresTheDestinationAndClearsTheState)
