@@ -3,6 +3,7 @@
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
 #include "utilities/jobcontrol.h"
+#include "utilities/stringgrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace tavo::utilities {
@@ -69,9 +70,13 @@ TfmShowLog::TfmShowLog(workbench::TMainContext &main, QWidget *parent) : QWidget
     setWindowTitle(QStringLiteral("Prijava/Odjava"));
     resize(1000, 600);
     auto *lay = new QVBoxLayout(this);
-    sgTerminate = new QTableWidget(2, kColumns, this);
+    sgTerminate = new QTableView(this);
     sgTerminate->setObjectName(QStringLiteral("sgTerminate"));
+    grid = new TStringGridModel(kColumns, sgTerminate);
+    sgTerminate->setModel(grid);
     sgTerminate->verticalHeader()->hide();
+    grid->setRows({QStringList(), QStringList()});
+    sgTerminate->setRowHidden(0, true);
     lay->addWidget(sgTerminate, 1);
 
     auto *bottom = new QGridLayout;
@@ -167,8 +172,8 @@ TfmShowLog::TfmShowLog(workbench::TMainContext &main, QWidget *parent) : QWidget
     connect(btClose, &QPushButton::clicked, this, [this] { btCloseClick(); });
     connect(cbUser, &QCheckBox::clicked, this, [this] { cbUserClick(); });
     connect(cbPostaja, &QCheckBox::clicked, this, [this] { cbPostajaClick(); });
-    connect(sgTerminate, &QTableWidget::cellClicked, this,
-            [this](int row, int) { guarded([this, row] { sgTerminateClick(row); }); });
+    connect(sgTerminate, &QTableView::clicked, this,
+            [this](const QModelIndex &i) { guarded([this, row = i.row()] { sgTerminateClick(row); }); });
 
     FormCreate();
 }
@@ -193,7 +198,7 @@ void TfmShowLog::FormCreate()
     QStringList headers;
     for (int c = 0; c < kColumns; ++c)
         headers << QString::fromUtf8(slo ? slovenian[c] : english[c]);
-    sgTerminate->setHorizontalHeaderLabels(headers);
+    grid->setHeaders(headers);
     nNoConnection = slo ? QStringLiteral("POVEZAVA NI AKTIVNA") : QStringLiteral("CONNECTION CHANGED");
     if (!slo)
         btCheck->setText(QStringLiteral("Check connections"));
@@ -202,16 +207,12 @@ void TfmShowLog::FormCreate()
 
 QString TfmShowLog::cell(int row, int column) const
 {
-    const QTableWidgetItem *item = sgTerminate->item(row, column);
-    return item ? item->text() : QString();
+    return grid->cell(row, column);
 }
 
 void TfmShowLog::setCell(int row, int column, const QString &text)
 {
-    if (QTableWidgetItem *item = sgTerminate->item(row, column))
-        item->setText(text);
-    else
-        sgTerminate->setItem(row, column, new QTableWidgetItem(text));
+    grid->setCell(row, column, text);
 }
 
 void TfmShowLog::btShowClick()
@@ -240,9 +241,10 @@ void TfmShowLog::btShowClick()
     quTerminate.SetVariable(QStringLiteral("ord"), cbSort->currentText());
     quTerminate.Execute();
 
-    sgTerminate->setUpdatesEnabled(false);
-    sgTerminate->clearContents();
-    sgTerminate->setRowCount(2);
+    // The rows are built apart and shown at once (row 0 is the header row).
+    QList<QStringList> rows{QStringList(kColumns, QString())};
+    const auto cellOf = [&rows](int r, int c) -> const QString & { return rows[r][c]; };
+    const auto put = [&rows](int r, int c, const QString &text) { rows[r][c] = text; };
     QString lastUser = QStringLiteral("********"), lastStation = QStringLiteral("********");
     int row = 0;
     int count = 0;
@@ -255,6 +257,12 @@ void TfmShowLog::btShowClick()
     int fStat[5];
     for (int i = 0; i < 5; ++i)
         fStat[i] = field(kStatistics[i]);
+    const auto show = [&] {
+        if (rows.size() < 2)
+            rows << QStringList(kColumns, QString());
+        grid->setRows(rows);
+        sgTerminate->setRowHidden(0, true);
+    };
     try {
         for (; !cursorQuery.Eof(); cursorQuery.Next()) {
             const QString recStatus = cursorQuery.FieldAsString(fStatus);
@@ -269,70 +277,62 @@ void TfmShowLog::btShowClick()
                 lastUser = user;
                 lastStation = station;
                 ++row;
-                if (row >= sgTerminate->rowCount())
-                    sgTerminate->setRowCount(row + 1);
-                setCell(row, 0, QStringLiteral("1"));
-                setCell(row, 4, cursorQuery.FieldAsString(fFrom));
-                setCell(row, 5, cursorQuery.FieldAsString(fTo));
-                setCell(row, 8, cursorQuery.FieldAsString(fTime));
-                setCell(row, 9, cursorQuery.FieldAsString(fLogin));
-                setCell(row, 15, cursorQuery.FieldAsString(fConn));
-                setCell(row, 16, cursorQuery.FieldAsString(fCounter));
-                setCell(row, 6, QString());
-                setCell(row, 7, QString());
+                rows << QStringList(kColumns, QString());
+                put(row, 0, QStringLiteral("1"));
+                put(row, 4, cursorQuery.FieldAsString(fFrom));
+                put(row, 5, cursorQuery.FieldAsString(fTo));
+                put(row, 8, cursorQuery.FieldAsString(fTime));
+                put(row, 9, cursorQuery.FieldAsString(fLogin));
+                put(row, 15, cursorQuery.FieldAsString(fConn));
+                put(row, 16, cursorQuery.FieldAsString(fCounter));
                 if (mode == u"X") {
-                    setCell(row, 1, user);
-                    setCell(row, 2, cursorQuery.FieldAsString(fOs));
-                    setCell(row, 3, station);
-                    setCell(row, 6, recStatus);
-                    setCell(row, 7, cursorQuery.FieldAsString(fModule) + QStringLiteral("  ") +
-                                        cursorQuery.FieldAsString(fVersion));
+                    put(row, 1, user);
+                    put(row, 2, cursorQuery.FieldAsString(fOs));
+                    put(row, 3, station);
+                    put(row, 6, recStatus);
+                    put(row, 7, cursorQuery.FieldAsString(fModule) + QStringLiteral("  ") +
+                                    cursorQuery.FieldAsString(fVersion));
                 } else if (mode == u"U") {
-                    setCell(row, 1, user);
-                    setCell(row, 2, cursorQuery.FieldAsString(fOs));
-                    setCell(row, 3, QString());
+                    put(row, 1, user);
+                    put(row, 2, cursorQuery.FieldAsString(fOs));
                 } else {
-                    setCell(row, 1, QString());
-                    setCell(row, 2, QString());
-                    setCell(row, 3, station);
+                    put(row, 3, station);
                 }
             } else {
                 ++count;
             }
             if (recStatus == u"P") {
                 for (int c = 10; c <= 14; ++c)
-                    setCell(row, c, QString());
+                    put(row, c, QString());
             } else if (mode == u"X" || count == 1) {
                 for (int i = 0; i < 5; ++i)
-                    setCell(row, 10 + i, cursorQuery.FieldAsString(fStat[i]));
+                    put(row, 10 + i, cursorQuery.FieldAsString(fStat[i]));
             } else {
                 // A cell that is no whole number (edited, or empty) spoils this
                 // record's sum only: its row is named, the next record goes on.
                 try {
-                    const qlonglong cnt = wholeNumber(cell(row, 0)) + 1;
-                    const qlonglong time = wholeNumber(cell(row, 8)) + wholeNumber(cursorQuery.FieldAsString(fTime));
+                    const qlonglong cnt = wholeNumber(cellOf(row, 0)) + 1;
+                    const qlonglong time = wholeNumber(cellOf(row, 8)) + wholeNumber(cursorQuery.FieldAsString(fTime));
                     qlonglong stats[5];
                     for (int i = 0; i < 5; ++i)
-                        stats[i] = wholeNumber(cell(row, 10 + i)) + wholeNumber(cursorQuery.FieldAsString(fStat[i]));
-                    setCell(row, 0, QString::number(cnt));
-                    setCell(row, 5, cursorQuery.FieldAsString(fTo));
-                    setCell(row, 8, QString::number(time));
+                        stats[i] = wholeNumber(cellOf(row, 10 + i)) + wholeNumber(cursorQuery.FieldAsString(fStat[i]));
+                    put(row, 0, QString::number(cnt));
+                    put(row, 5, cursorQuery.FieldAsString(fTo));
+                    put(row, 8, QString::number(time));
                     for (int i = 0; i < 5; ++i)
-                        setCell(row, 10 + i, QString::number(stats[i]));
+                        put(row, 10 + i, QString::number(stats[i]));
                 } catch (const std::invalid_argument &) {
                     showPlain(QString::number(row));
                 }
             }
         }
     } catch (...) {
-        sgTerminate->setUpdatesEnabled(true);
+        // What was filled so far stays.
+        show();
         throw;
     }
     cursorQuery.Close();
-    if (row == 0)
-        for (int c = 0; c < kColumns; ++c)
-            setCell(1, c, QString());
-    sgTerminate->setUpdatesEnabled(true);
+    show();
 }
 
 bool TfmShowLog::jeLogiran(int row)
@@ -355,7 +355,7 @@ void TfmShowLog::btCheckClick()
     cbPostaja->setChecked(false);
     btShowClick();
     bool closed = false;
-    for (int row = 1; row < sgTerminate->rowCount(); ++row) {
+    for (int row = 1; row < grid->rowCount(); ++row) {
         if (cell(row, 1).isEmpty() && cell(row, 16).isEmpty())
             continue;
         if (jeLogiran(row))

@@ -12,9 +12,11 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace tavo::utilities {
+
+class TStringGridModel;
 
 class TfmShowLog : public QWidget
 {
@@ -26,7 +28,8 @@ public:
     workbench::TMainContext &main;
     QString nNoConnection;
 
-    QTableWidget *sgTerminate = nullptr;
+    QTableView *sgTerminate = nullptr;
+    TStringGridModel *grid = nullptr;
     QLineEdit *edIpl = nullptr, *edPostaja = nullptr, *edModul = nullptr, *edDatum = nullptr, *edDolgo = nullptr;
     QCheckBox *cbUser = nullptr, *cbPostaja = nullptr, *cbEQ = nullptr;
     QComboBox *cbSort = nullptr;

@@ -4,6 +4,7 @@
 #include "oracle/oracleerror.h"
 #include "platform/codepage.h"
 #include "utilities/jobcontrol.h"
+#include "utilities/stringgrid.h"
 #include "workbench/formhooks.h"
 
 #include <QComboBox>
@@ -16,7 +17,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace tavo::utilities {
@@ -82,16 +84,18 @@ TfmTavoLog::TfmTavoLog(workbench::TMainContext &main, QWidget *parent) : QDialog
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->hide();
-    sgPrikaz = new QTableWidget(2, 3, this);
+    sgPrikaz = new QTableView(this);
     sgPrikaz->setObjectName(QStringLiteral("sgPrikaz"));
+    prikaz = new TStringGridModel(3, sgPrikaz);
+    sgPrikaz->setModel(prikaz);
     sgPrikaz->verticalHeader()->hide();
     sgPrikaz->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgPrikaz->setSelectionMode(QAbstractItemView::SingleSelection);
     sgPrikaz->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgPrikaz->setHorizontalHeaderLabels(slo ? QStringList{QStringLiteral("Datum"), QStringLiteral("Uporabnik"),
-                                                          QStringLiteral("Akcija")}
-                                            : QStringList{QStringLiteral("Date"), QStringLiteral("User"),
-                                                          QStringLiteral("Action")});
+    prikaz->setHeaders(slo ? QStringList{QStringLiteral("Datum"), QStringLiteral("Uporabnik"), QStringLiteral("Akcija")}
+                           : QStringList{QStringLiteral("Date"), QStringLiteral("User"), QStringLiteral("Action")});
+    prikaz->setRows({QStringList(), QStringList()});
+    sgPrikaz->setRowHidden(0, true);
     lay->addWidget(sgPrikaz, 2);
     meOpis = new QPlainTextEdit(this);
     meOpis->setObjectName(QStringLiteral("meOpis"));
@@ -115,7 +119,7 @@ TfmTavoLog::TfmTavoLog(workbench::TMainContext &main, QWidget *parent) : QDialog
         if (t != t.toUpper())
             edFilter->setText(t.toUpper());
     });
-    connect(sgPrikaz, &QTableWidget::itemSelectionChanged, this, [this] { sgPrikazClick(); });
+    connect(sgPrikaz->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { sgPrikazClick(); });
 
     guarded([this] { FormCreate(); });
 }
@@ -208,13 +212,16 @@ void TfmTavoLog::btRefreshClick()
             break;
         text += answer;
     }
-    Memo1->setPlainText(text);
+    // The raw text stays out of the hidden memo (laying out megabytes of
+    // text nobody sees is most of the work otherwise); the memo takes the
+    // text to be saved.
+    Memo1->clear();
     QStringList lines = text.split(u'\n');
     for (QString &l : lines)
         if (l.endsWith(u'\r'))
             l.chop(1);
-    sgPrikaz->clearContents();
-    sgPrikaz->setRowCount(2);
+    // The rows are built apart and shown at once (row 0 is the header row).
+    QList<QStringList> rows{QStringList(3, QString())};
     lnOpisi = 1;
     aOpisi = QStringList{QString()};
     QStringList buffer;   // filled backwards
@@ -229,22 +236,21 @@ void TfmTavoLog::btRefreshClick()
         for (qsizetype b = buffer.size() - 1; b >= 0; --b)
             description += buffer[b] + QStringLiteral("\r\n");
         buffer.clear();
-        sgPrikaz->setRowCount(lnOpisi + 1);
         aOpisi << description;
         qsizetype from = 5;
         const QString time = piece(line, from);
         const QString user = piece(line, from);
         const QString action = piece(line, from);
-        sgPrikaz->setItem(lnOpisi, 0,
-                          new QTableWidgetItem(u' ' + line.mid(2, 2) + u'.' + edMonth->text() + u'.' + edYear->text() +
-                                               QStringLiteral("  ") + time));
-        sgPrikaz->setItem(lnOpisi, 1, new QTableWidgetItem(QStringLiteral("  ") + user));
-        sgPrikaz->setItem(lnOpisi, 2, new QTableWidgetItem(QStringLiteral("  ") + action));
+        rows << QStringList{u' ' + line.mid(2, 2) + u'.' + edMonth->text() + u'.' + edYear->text() +
+                                QStringLiteral("  ") + time,
+                            QStringLiteral("  ") + user, QStringLiteral("  ") + action};
         ++lnOpisi;
     }
+    if (lnOpisi == 1)
+        rows << QStringList(3, QString());
+    prikaz->setRows(std::move(rows));
+    sgPrikaz->setRowHidden(0, true);
     if (lnOpisi == 1) {
-        for (int c = 0; c < 3; ++c)
-            sgPrikaz->setItem(1, c, new QTableWidgetItem(QString()));
         meOpis->clear();
     } else {
         sgPrikaz->selectRow(1);
@@ -254,19 +260,17 @@ void TfmTavoLog::btRefreshClick()
 
 void TfmTavoLog::sgPrikazClick()
 {
-    const int row = sgPrikaz->currentRow();
+    const int row = sgPrikaz->currentIndex().row();
     meOpis->setPlainText(row >= 1 && row < aOpisi.size() ? aOpisi[row] : QString());
 }
 
 void TfmTavoLog::btSaveClick()
 {
     QStringList out;
-    for (int row = 0; row < sgPrikaz->rowCount(); ++row) {
+    for (int row = 0; row < prikaz->rowCount(); ++row) {
         QStringList cells;
-        for (int c = 0; c < 3; ++c) {
-            const QTableWidgetItem *item = row == 0 ? sgPrikaz->horizontalHeaderItem(c) : sgPrikaz->item(row, c);
-            cells << (item ? item->text() : QString());
-        }
+        for (int c = 0; c < 3; ++c)
+            cells << (row == 0 ? prikaz->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() : prikaz->cell(row, c));
         out << cells.join(u'\t');
         if (row >= 1 && row < aOpisi.size()) {
             meOpis->setPlainText(aOpisi[row]);

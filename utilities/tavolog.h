@@ -11,9 +11,11 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace tavo::utilities {
+
+class TStringGridModel;
 
 class TfmTavoLog : public QDialog
 {
@@ -37,7 +39,8 @@ public:
     QLineEdit *edYear = nullptr, *edMonth = nullptr, *edFilter = nullptr, *edTraja = nullptr;
     QPushButton *btRefresh = nullptr, *btSave = nullptr, *btExit = nullptr;
     QPlainTextEdit *Memo1 = nullptr, *meOpis = nullptr;
-    QTableWidget *sgPrikaz = nullptr;
+    QTableView *sgPrikaz = nullptr;
+    TStringGridModel *prikaz = nullptr;
     ora::TOracleQuery quBeri;
 
     void FormCreate();

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "tests/utilities/utility_fixture.h"
 #include "utilities/showlog.h"
+#include "utilities/stringgrid.h"
 #include "utilities/syscheck.h"
 #include "utilities/tavolog.h"
 #include "workbench/formhooks.h"
@@ -20,7 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStorageInfo>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,7 +76,7 @@ protected:
     static QStringList column(const TfmShowLog &f, int c)
     {
         QStringList cells;
-        for (int r = 1; r < f.sgTerminate->rowCount(); ++r)
+        for (int r = 1; r < f.grid->rowCount(); ++r)
             cells << f.cell(r, c);
         return cells;
     }
@@ -93,7 +94,7 @@ TEST_F(LogFormsTest, ActivityRowsAndSums)
     TfmShowLog &f = open<TfmShowLog>("mmVelkoraLOGactivities");
     EXPECT_EQ(f.windowTitle(), "Prijava/Odjava");
     EXPECT_EQ(f.edDatum->text(), d);
-    EXPECT_EQ(f.sgTerminate->horizontalHeaderItem(15)->text(), "Log_conn");
+    EXPECT_EQ(f.grid->headerData(15, Qt::Horizontal, Qt::DisplayRole).toString(), "Log_conn");
 
     // One row per record; a logged-on one with empty statistics.
     f.btShow->click();
@@ -108,7 +109,7 @@ TEST_F(LogFormsTest, ActivityRowsAndSums)
     // time and statistics summed; the first record's log-on, login, SID, key.
     f.cbUser->click();
     f.btShow->click();
-    EXPECT_EQ(f.sgTerminate->rowCount(), 3);
+    EXPECT_EQ(f.grid->rowCount(), 3);
     EXPECT_EQ(row(f, 1), (QStringList{"2", "ANA", "OS", "", d + " 08:00:00", d + " 11:00:00", "", "", "90",
                                       "01.01.2020 10:00:00", "11", "13", "15", "17", "19", "1", "1"}));
     EXPECT_EQ(row(f, 2).mid(0, 9), (QStringList{"1", "BOJAN", "OS", "", d + " 09:30:00", d + " 09:35:00", "", "", "5"}));
@@ -141,7 +142,7 @@ TEST_F(LogFormsTest, ActivityRowsAndSums)
     // the header and one empty row.
     f.cbUser->click();
     f.btShow->click();
-    EXPECT_EQ(f.sgTerminate->rowCount(), 2);
+    EXPECT_EQ(f.grid->rowCount(), 2);
     EXPECT_EQ(row(f, 1), QStringList(17, ""));
     f.rbVsi->setChecked(true);
     f.edIpl->setText("A'%");
@@ -205,8 +206,9 @@ TEST_F(LogFormsTest, CheckAgainstRealSessions)
     messages.clear();
     record(3, "GONE", "P2", "P", d + " 08:00", "", "", 1, "NOBODY", "999998");
     fm->ctx.currLanguage = "SLO";
+    delete &f;
     TfmShowLog &s = open<TfmShowLog>("mmVelkoraLOGactivities");
-    EXPECT_EQ(s.sgTerminate->horizontalHeaderItem(15)->text(), "Povezava");
+    EXPECT_EQ(s.grid->headerData(15, Qt::Horizontal, Qt::DisplayRole).toString(), "Povezava");
     s.btShow->click();
     ASSERT_EQ(column(s, 1), (QStringList{"DEAD", "GONE", "LIVE"}));
     s.sgTerminateClick(2);
@@ -245,7 +247,7 @@ protected:
     {
         QStringList cells;
         for (int c = 0; c < 3; ++c)
-            cells << (f.sgPrikaz->item(r, c) ? f.sgPrikaz->item(r, c)->text() : QString());
+            cells << f.prikaz->cell(r, c);
         return cells;
     }
     QString m_folder;
@@ -274,12 +276,12 @@ TEST_F(AppLogTest, ReadInPiecesListedSavedAndMissing)
 
     f.btRefresh->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    ASSERT_EQ(f.sgPrikaz->rowCount(), 302);
+    ASSERT_EQ(f.prikaz->rowCount(), 302);
     // The last record in row 1; a header without its "/" pieces.
     EXPECT_EQ(gridRow(f, 1), (QStringList{" 05." + month + "." + year + "  11:00:00", "  ONLYUSER", "  "}));
     EXPECT_EQ(gridRow(f, 2), (QStringList{" 21." + month + "." + year + "  10:00:00", "  USER300", "  ACTION 300"}));
     EXPECT_EQ(gridRow(f, 301), (QStringList{" 02." + month + "." + year + "  10:01:00", "  USER1", "  ACTION 1"}));
-    for (int r = 1; r < f.sgPrikaz->rowCount(); ++r)
+    for (int r = 1; r < f.prikaz->rowCount(); ++r)
         ASSERT_FALSE(gridRow(f, r).join('|').contains("preamble")) << r;
     f.sgPrikaz->selectRow(301);
     EXPECT_EQ(f.meOpis->toPlainText(), "first line of 1\nčšž 1\n");
@@ -312,7 +314,7 @@ TEST_F(AppLogTest, ReadInPiecesListedSavedAndMissing)
     f.edYear->setText("1990");
     f.btRefresh->click();
     EXPECT_EQ(messages, QStringList{"Check existence of file ! (PR107PAR-LogDirPath  or in INITxxx.ORA : UTL_FILE_DIR=xxxxx "});
-    EXPECT_EQ(f.sgPrikaz->rowCount(), 302);
+    EXPECT_EQ(f.prikaz->rowCount(), 302);
     EXPECT_EQ(gridRow(f, 1)[1], "  ONLYUSER");
     // The duration: a number or "0".
     f.edTraja->setText("1.5");
@@ -326,7 +328,7 @@ TEST_F(AppLogTest, ReadInPiecesListedSavedAndMissing)
     messages.clear();
     f.btRefresh->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    EXPECT_EQ(f.sgPrikaz->rowCount(), 2);
+    EXPECT_EQ(f.prikaz->rowCount(), 2);
     EXPECT_EQ(gridRow(f, 1), QStringList(3, ""));
     EXPECT_TRUE(f.meOpis->toPlainText().isEmpty());
 }
@@ -339,7 +341,7 @@ TEST_F(AppLogTest, ShowlogCommandReadsAtItsFirstActivation)
     QString kind;
     workbench::setModalResponder([&](QDialog &d) {
         auto &f = static_cast<TfmTavoLog &>(d);
-        rows = f.sgPrikaz->rowCount();
+        rows = f.prikaz->rowCount();
         kind = f.cbKind->currentText();
         EXPECT_FALSE(f.autoStart);
         d.close();
@@ -363,6 +365,9 @@ protected:
         QDir().mkpath(m_c);
         QDir().mkpath(m_d);
         utilities::setDriveInfoFunction([this](QChar letter) {
+            // The drives are asked during a run: Start is off meanwhile.
+            if (m_form)
+                m_startDuringRun << m_form->btSistem->isEnabled();
             utilities::TDriveInfo d;
             if (letter == u'C' || letter == u'D') {
                 d.present = true;
@@ -401,6 +406,8 @@ protected:
         return text.split("\r\n");
     }
     QString m_c, m_d;
+    TfmSysCheck *m_form = nullptr;
+    QList<bool> m_startDuringRun;
 };
 
 TEST_F(SysCheckTest, ReportDrivesKeysCountsAndTheHistoryCopy)
@@ -424,9 +431,13 @@ TEST_F(SysCheckTest, ReportDrivesKeysCountsAndTheHistoryCopy)
     f.edShrani->setText(home() + "/out/si1");
     f.edShraniSHR->setText(home() + "/out/sh1");
     QDir().mkpath(home() + "/out");
+    m_form = &f;
     f.btSistem->click();
+    m_form = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     EXPECT_TRUE(f.btSistem->isEnabled());
+    ASSERT_FALSE(m_startDuringRun.isEmpty());
+    EXPECT_FALSE(m_startDuringRun.contains(true));
 
     // The copy: the newest history file, "!" for its failure.
     EXPECT_EQ(f.copyFile, home() + "/out/SH1!.txt");
