@@ -135,9 +135,65 @@ const QList<TGrupnaDatoteka> &grupneDatoteke()
     return files;
 }
 
+const QList<TGrupnaDatoteka> &datotekeGrup023()
+{
+    static const QList<TGrupnaDatoteka> files = [] {
+        const auto f = [](std::initializer_list<const char *> names, const char *type) {
+            QStringList out;
+            for (const char *n : names)
+                out << QString::fromLatin1(n) + u'=' + QString::fromLatin1(type);
+            return out;
+        };
+        const QStringList stamps = f({"USER_IPL", "USER_CRE"}, "C30") + f({"DATUMIPL", "DATUMCRE"}, "C17");
+        const QStringList group = f({"SIFRA023"}, "C22") + f({"CODE_023"}, "C20");
+        QList<TGrupnaDatoteka> l;
+        l.append({"xgk23grp.dbf", &TRfsContext::taDBF1,
+                  group + f({"DESC_023"}, "C254") + f({"TYPE_023", "STAT_023"}, "C5") + stamps});
+        l.append({"xgp11hc0.dbf", &TRfsContext::taDBF2,
+                  group + f({"SIFRA055"}, "C22") + f({"CODE_055"}, "C20") + f({"ORDIN011", "CARD_011"}, "C22")
+                      + f({"INF__011"}, "C254") + f({"STAT_011"}, "C5") + stamps});
+        l.append({"xgp23grp.dbf", &TRfsContext::taDBF3,
+                  group + f({"SIFRA011"}, "C22") + f({"CODE_011"}, "C20") + f({"STAT_023"}, "C5") + stamps});
+        return l;
+    }();
+    return files;
+}
+
+const QList<TGrupnaDatoteka> &datotekePalet()
+{
+    static const QList<TGrupnaDatoteka> files = [] {
+        const auto f = [](std::initializer_list<const char *> names, const char *type) {
+            QStringList out;
+            for (const char *n : names)
+                out << QString::fromLatin1(n) + u'=' + QString::fromLatin1(type);
+            return out;
+        };
+        const QStringList head = f({"POPRAVI"}, "C1");
+        QList<TGrupnaDatoteka> l;
+        l.append({"xp116pal.dbf", &TRfsContext::taDBF,
+                  head + f({"CODE_116"}, "C20") + f({"DESC_116"}, "C254") + f({"SERV_116", "STAT_116"}, "C5")
+                      + f({"CODE_031"}, "C20")});
+        l.append({"xp116nhc.dbf", &TRfsContext::taDBF1, head + f({"CODE_116", "CODE_011"}, "C20")});
+        l.append({"xp011nhc.dbf", &TRfsContext::taDBF2,
+                  head + f({"CODE_011"}, "C20") + f({"TYPE_011"}, "C5") + f({"OPIS_011"}, "C254")
+                      + f({"SSIF_K05"}, "C20") + f({"KOL__011"}, "C22") + f({"SSIF_P23"}, "C20")
+                      + f({"SIFRA081"}, "C22") + f({"SSIF_P11", "SSIF_Z07", "CODE_170", "SSIF_Z17"}, "C20")
+                      + f({"COEF_011", "SIFRA013"}, "C22") + f({"KONTO011"}, "C20")
+                      + f({"DATOD011", "DATDO011"}, "C19") + f({"SSIF_Z68", "SSIF_Z67"}, "C20")
+                      + f({"DODOP011", "DEJOB011"}, "C5") + f({"CODE_010"}, "C20") + f({"STAT_011", "DECL_011"}, "C5")
+                      + f({"SSIF_P20"}, "C20") + f({"INFO_011"}, "C254")});
+        return l;
+    }();
+    return files;
+}
+
 bool odpriGrupeDBF(TRfsContext &fm, bool empty)
 {
-    const QList<TGrupnaDatoteka> &files = grupneDatoteke();
+    return odpriDatoteke(fm, grupneDatoteke(), empty);
+}
+
+bool odpriDatoteke(TRfsContext &fm, const QList<TGrupnaDatoteka> &files, bool empty)
+{
     for (const TGrupnaDatoteka &d : files) {
         dbf::TXBase &e = fm.*d.engine;
         e.Close();
@@ -164,7 +220,7 @@ bool zapisiPredlogeGrup(const QString &folder)
 {
     if (!QDir().mkpath(folder))
         return false;
-    for (const TGrupnaDatoteka &d : grupneDatoteke()) {
+    for (const TGrupnaDatoteka &d : grupneDatoteke() + datotekeGrup023() + datotekePalet()) {
         dbf::TXBase e;
         const bool ok = e.DBFCreate(QDir(folder).filePath(QString::fromLatin1(d.ime)), d.polja);
         e.Close();
@@ -234,6 +290,42 @@ void nastaviFloat(ora::TOracleQuery &statement, const QString &name, const QStri
 QString dopolniPresledke(const QString &text, int width)
 {
     return text.size() >= width ? text : text + QString(width - text.size(), u' ');
+}
+
+QString besediloStolpca(const ora::TOracleQuery &q, const QString &column)
+{
+    const int i = q.FieldIndex(column);
+    if (i < 0)
+        return q.FieldAsString(column);  // raises the data layer's error for an unknown column
+    if (q.FieldIsNull(i))
+        return QString();
+    if (q.FieldType(i) == ora::otDate)
+        return platform::formats::dateTimeToStr(q.FieldAsDate(i));
+    if (q.FieldType(i) == ora::otFloat)
+        return platform::formats::floatToStr(q.FieldAsFloat(i));
+    return q.FieldAsString(i);
+}
+
+TVrsticaDBF &TVrsticaDBF::stolpci(const ora::TOracleQuery &q, std::initializer_list<const char *> columns)
+{
+    for (const char *c : columns)
+        polje(QString::fromLatin1(c), besediloStolpca(q, QString::fromLatin1(c)));
+    return *this;
+}
+
+TVrsticaDBF &TVrsticaDBF::sprememba(const ora::TOracleQuery &q)
+{
+    return polje(QStringLiteral("DATUMIPL"), datumZaDBF(q.FieldAsString(QStringLiteral("DATIPL"))))
+        .stolpci(q, {"USER_IPL"});
+}
+
+void TVrsticaDBF::vpisi(dbf::TXBase &dbf) const
+{
+    dbf.Insert();
+    for (const auto &[name, value] : m_polja)
+        if (dbf.GetFieldNumberFromName(name) > 0)
+            dbf.PutFieldByName(name, value);
+    dbf.Post();
 }
 
 QString nicCePrazno(const QString &text)

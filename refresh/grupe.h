@@ -61,6 +61,16 @@ struct TGrupnaDatoteka
 // The ten files in their fixed order.
 const QList<TGrupnaDatoteka> &grupneDatoteke();
 
+// The three files of the groups 023 transfer and the three of the palette
+// transfer, in the same form.
+const QList<TGrupnaDatoteka> &datotekeGrup023();
+const QList<TGrupnaDatoteka> &datotekePalet();
+
+// Opens the files of the save folder, each on its engine object; all are
+// opened before any is emptied (empty set), so a missing one (the engine's
+// error 60) leaves the others as they were. Each ends on its first record.
+bool odpriDatoteke(TRfsContext &fm, const QList<TGrupnaDatoteka> &files, bool empty);
+
 // Opens the ten files of the save folder, each on its engine object. All ten
 // are opened before any is emptied (empty set), so a missing one (the
 // engine's error 60) leaves the others as they were. Each ends on its first
@@ -74,7 +84,9 @@ struct ZapriGrupneDatoteke
     ~ZapriGrupneDatoteke();
 };
 
-// Writes the ten empty templates into folder; false when one cannot be made.
+// Writes the empty templates of the ten group files and of the six files of
+// the groups 023 and palette transfers into folder; false when one cannot be
+// made.
 bool zapisiPredlogeGrup(const QString &folder);
 
 // The exchange date form of a "DD.MM.YYYY HH24:MI:SS" text: dots removed,
@@ -92,6 +104,31 @@ void nastaviFloat(ora::TOracleQuery &statement, const QString &name, const QStri
 
 // text right-padded with blanks to width.
 QString dopolniPresledke(const QString &text, int width);
+// A column's value as text in the program's settings: dates as the program
+// writes them (the time only when it is not midnight), decimals with the
+// program's decimal comma, NULL empty.
+QString besediloStolpca(const ora::TOracleQuery &q, const QString &column);
+
+// One exchange row gathered before it is appended; a field the template
+// lacks is left out.
+class TVrsticaDBF
+{
+public:
+    TVrsticaDBF() { polje(QStringLiteral("POPRAVI"), QString()); }
+    TVrsticaDBF &polje(const QString &name, const QString &value)
+    {
+        m_polja.append({name, value});
+        return *this;
+    }
+    TVrsticaDBF &stolpci(const ora::TOracleQuery &q, std::initializer_list<const char *> columns);
+    // DATUMIPL (from the query's DATIPL) in the exchange date form, USER_IPL.
+    TVrsticaDBF &sprememba(const ora::TOracleQuery &q);
+    void vpisi(dbf::TXBase &dbf) const;
+
+private:
+    QList<std::pair<QString, QString>> m_polja;
+};
+
 // "0" for an empty text, else the text.
 QString nicCePrazno(const QString &text);
 

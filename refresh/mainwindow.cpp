@@ -52,6 +52,8 @@ TfmRFS::TfmRFS(const QString &programFile, const QStringList &params, QWidget *p
     zgradiStraniOsvezevanjaFiksnih(*this);
     zgradiStraniGrup(*this);
     zgradiStraniOsvezevanjaGrup(*this);
+    zgradiStraniGrup023(*this);
+    zgradiStraniPalet(*this);
     FormCreate(programFile, params);
 }
 

@@ -4,7 +4,9 @@
 // the pages, with hidden tabs, that the menus choose.
 #include "refresh/exportfixed.h"
 #include "refresh/osvezifiksne.h"
+#include "refresh/grupe023.h"
 #include "refresh/osvezigrupe.h"
+#include "refresh/palete.h"
 #include "refresh/pripravigrupe.h"
 #include "refresh/rfscontext.h"
 #include "refresh/splosno.h"
@@ -30,7 +32,7 @@ class TfmConnectOn;
 
 class TfmRFS : public QMainWindow, public TRfsContext, public TPripravaFiksnihStrani, public TSplosneStrani,
                public TOsvezevanjeFiksnihStrani, public TGrupneStrani,
-               public TOsvezevanjeGrupStrani
+               public TOsvezevanjeGrupStrani, public TGrupe023Strani, public TPaleteStrani
 {
     Q_OBJECT
 public:

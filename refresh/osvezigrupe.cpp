@@ -715,20 +715,29 @@ void osveziGrupe(TfmRFS &fm, TMemo &memo)
     fm.shranivTAVORFS(QStringLiteral("GRUPE"), uvoz.napaka);
     const bool lines = !memo.Lines().isEmpty();
 
-    const QString summary = povzetek(fm);
+    koncajUvoz(fm, memo, lines, povzetek(fm),
+               {QStringLiteral("napGrupe.txt"), QStringLiteral(" REFRESH GRUPE : "),
+                QStringLiteral("KONEC osveževanja GRUP !"), true, false});
+}
+
+void koncajUvoz(TfmRFS &fm, TMemo &memo, bool lines, const QString &summary, const TKonecUvoza &k)
+{
     dodajBesedilo(memo, summary);
-    const QString path = QDir::current().filePath(QStringLiteral("napGrupe.txt"));
+    const QString path = QDir::current().filePath(k.datoteka);
     {
         QFile f(path);
         QByteArray bytes;
         for (const QString &line : memo.Lines())
             bytes += platform::toAnsi(line) + "\r\n";
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
+            if (k.napakaDatotekeKonca)
+                throw dbf::EStreamError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()));
             ShowMessage(QStringLiteral("Napaka pri pisanju v LOG datoteko"));
+        }
     }
 
     memo.clear();
-    dodajBesedilo(memo, platform::formats::dateToStr(fm.Sedaj().date()) + QStringLiteral(" REFRESH GRUPE : ") + summary);
+    dodajBesedilo(memo, platform::formats::dateToStr(fm.Sedaj().date()) + k.ukaz + summary);
     fm.DajVLog(memo.Lines());
 
     if (fm.pAutomatika)
@@ -737,8 +746,8 @@ void osveziGrupe(TfmRFS &fm, TMemo &memo)
         TfmResult viewer(&fm);
         viewer.naloziDatoteko(path);
         execModal(viewer);
-    } else if (!fm.p_autoPrepare) {
-        ShowMessage(QStringLiteral("KONEC osveževanja GRUP !"));
+    } else if (!(k.tihoPriPripravi && fm.p_autoPrepare)) {
+        ShowMessage(k.sporocilo);
     }
 }
 

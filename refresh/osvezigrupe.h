@@ -44,6 +44,22 @@ void osveziGrupe(TfmRFS &fm, TMemo &memo);
 // xg_grupe.str that the link files no longer hold for them.
 void pocistiPovezave(TfmRFS &fm);
 
+// How a group-type import ends: the result file in the working folder, the
+// command word of the log line, the closing message.
+struct TKonecUvoza
+{
+    QString datoteka;        // "napGrupe.txt"
+    QString ukaz;            // " REFRESH GRUPE : "
+    QString sporocilo;       // shown when the run wrote no result line
+    bool tihoPriPripravi;    // not with p_autoPrepare
+    bool napakaDatotekeKonca;  // a result file that cannot be written ends the run
+};
+// The summary goes after the result lines of memo into the result file,
+// then memo holds the log line (date, command, summary) for the run log;
+// outside automation the viewer shows the file when lines (the run wrote
+// result lines), else the closing message.
+void koncajUvoz(TfmRFS &fm, TMemo &memo, bool lines, const QString &summary, const TKonecUvoza &k);
+
 // Runs a statement that returns no rows on quSQL; a database error is shown
 // and not passed on.
 void izvediStavek(TfmRFS &fm, const QString &statement);

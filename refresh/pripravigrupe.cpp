@@ -30,59 +30,6 @@ const QString kDatIpl = QStringLiteral(", to_char(%1.datumipl,'DD.MM.YYYY HH24:M
 
 QString imeSeznama() { return QStringLiteral("xg_grupe.str"); }
 
-// A column's value as text in the program's settings: dates as the program
-// writes them (the time only when it is not midnight), decimals with the
-// program's decimal comma, NULL empty.
-QString besedilo(const TOracleQuery &q, const QString &column)
-{
-    const int i = q.FieldIndex(column);
-    if (i < 0)
-        return q.FieldAsString(column);  // raises the data layer's error for an unknown column
-    if (q.FieldIsNull(i))
-        return QString();
-    if (q.FieldType(i) == ora::otDate)
-        return platform::formats::dateTimeToStr(q.FieldAsDate(i));
-    if (q.FieldType(i) == ora::otFloat)
-        return platform::formats::floatToStr(q.FieldAsFloat(i));
-    return q.FieldAsString(i);
-}
-
-// One exchange row gathered before it is appended; a field the template
-// lacks is left out.
-class Vrstica
-{
-public:
-    Vrstica() { polje(QStringLiteral("POPRAVI"), QString()); }
-    Vrstica &polje(const QString &name, const QString &value)
-    {
-        m_polja.append({name, value});
-        return *this;
-    }
-    Vrstica &stolpci(const TOracleQuery &q, std::initializer_list<const char *> columns)
-    {
-        for (const char *c : columns)
-            polje(QString::fromLatin1(c), besedilo(q, QString::fromLatin1(c)));
-        return *this;
-    }
-    // DATUMIPL in the exchange date form, USER_IPL.
-    Vrstica &sprememba(const TOracleQuery &q)
-    {
-        return polje(QStringLiteral("DATUMIPL"), datumZaDBF(q.FieldAsString(QStringLiteral("DATIPL"))))
-            .stolpci(q, {"USER_IPL"});
-    }
-    void vpisi(dbf::TXBase &dbf) const
-    {
-        dbf.Insert();
-        for (const auto &[name, value] : m_polja)
-            if (dbf.GetFieldNumberFromName(name) > 0)
-                dbf.PutFieldByName(name, value);
-        dbf.Post();
-    }
-
-private:
-    QList<std::pair<QString, QString>> m_polja;
-};
-
 // Removes the entries whose key begins with one of the prefixes from the
 // lines of the long-text store; every other entry stays.
 void izbrisiIzShrambe(QStringList &lines, const QStringList &prefixes)
@@ -147,11 +94,11 @@ void Izvoz::pripraviHC(const TOracleQuery &item, const QString &code)
     if (m_hc.contains(code))
         return;
     m_hc.insert(code);
-    Vrstica()
+    TVrsticaDBF()
         .stolpci(item, {"KONC_055", "STRU_055", "SIFRA000", "TYPE_055", "VALID055", "DESC_055", "STAT_055"})
         .polje(QStringLiteral("CODE_055"), code)
         .polje(QStringLiteral("INFO_055"),
-               m_fm.ShraniLongText(QStringLiteral("INFO055") + code, besedilo(item, QStringLiteral("INFO_055"))))
+               m_fm.ShraniLongText(QStringLiteral("INFO055") + code, besediloStolpca(item, QStringLiteral("INFO_055"))))
         .stolpci(item, {"CRIT_055", "COTX_055", "COTXD055", "COTXL055"})
         .sprememba(item)
         .vpisi(m_fm.taDBF6);
@@ -164,7 +111,7 @@ void Izvoz::pripraviHC(const TOracleQuery &item, const QString &code)
     odpri(*quLab, QStringLiteral("SIFRA055"), id);
     if (quLab->Eof())
         return;
-    Vrstica()
+    TVrsticaDBF()
         .stolpci(*quLab, {"IZVID055", "SSIF_GP1", "REF__055", "REFMI055", "REFMA055", "VRMIN055", "VRMAX055",
                           "VRED_055", "TOL__055", "OPOZ_055", "PREV_055", "STIZP055", "STDEC055"})
         .polje(QStringLiteral("CODE_055"), code)
@@ -175,7 +122,7 @@ void Izvoz::pripraviHC(const TOracleQuery &item, const QString &code)
         .vpisi(m_fm.taDBF8);
     quLab->Close();
     for (odpri(*quItemSvc, QStringLiteral("SIFRA055"), id); !quItemSvc->Eof(); quItemSvc->Next())
-        Vrstica()
+        TVrsticaDBF()
             .polje(QStringLiteral("CODE_055"), code)
             .stolpci(*quItemSvc, {"SIFRA062", "KOL1_062", "STAT_062"})
             .sprememba(*quItemSvc)
@@ -210,7 +157,7 @@ void Izvoz::pripraviHCPovezave(const QVariant &itemId)
         if (m_shc.contains(key))
             continue;
         m_shc.insert(key);
-        Vrstica()
+        TVrsticaDBF()
             .polje(QStringLiteral("CODE_055"), part)
             .polje(QStringLiteral("CODEN055"), owner)
             .stolpci(*components, {"ORDIN055", "CARD_055"})
@@ -272,7 +219,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
     const tipGrupaStr brez;
     for (odpri(*groups, QStringLiteral("SEZNAM"), codeList); !groups->Eof(); groups->Next()) {
         const QString code061 = groups->FieldAsString(QStringLiteral("CODE_061"));
-        Vrstica()
+        TVrsticaDBF()
             .polje(QStringLiteral("CODE_061"), code061)
             .stolpci(*groups, {"DESC_061", "LEVEL231", "EMPTY061", "TYPE_061", "STAT_061", "SIFRA038"})
             .sprememba(*groups)
@@ -290,14 +237,14 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
             if (!grupaDopusca(*entry, code060) || m_akt.contains(code060))
                 continue;
             m_akt.insert(code060);
-            Vrstica()
+            TVrsticaDBF()
                 .stolpci(*activities, {"CODE_060", "CODE_031", "SIFR1061", "TIP__060", "OPIS_060", "TIPIZ060",
                                        "DOD__060", "IZVID060", "TRAJ_060", "SOCT_060", "CASE_060", "SSIF_NE4",
                                        "PREV_060", "EXSTC060", "STAT_060", "TR_TP060", "TR_PA060", "TRTPR060",
                                        "TRTEX060", "TRTAD060", "TEZ__060", "TTER_060"})
                 .polje(QStringLiteral("INFO_060"),
                        m_fm.ShraniLongText(QStringLiteral("INFO060") + code060,
-                                           besedilo(*activities, QStringLiteral("INFO_060"))))
+                                           besediloStolpca(*activities, QStringLiteral("INFO_060"))))
                 .stolpci(*activities, {"SIFR2060"})
                 .sprememba(*activities)
                 .vpisi(m_fm.taDBF1);
@@ -310,7 +257,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
                 if (m_nhc.contains(key))
                     continue;
                 m_nhc.insert(key);
-                Vrstica()
+                TVrsticaDBF()
                     .polje(QStringLiteral("CODE_060"), code060)
                     .polje(QStringLiteral("CODE_011"), code011)
                     .stolpci(*services, {"KOL1_062", "STAT_062", "OBV__110", "DAY__231", "TYPE_231", "TYPES231"})
@@ -325,7 +272,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
             const QString code060 = links->FieldAsString(QStringLiteral("CODE_060"));
             if (!grupaDopusca(*entry, code060))
                 continue;
-            Vrstica()
+            TVrsticaDBF()
                 .polje(QStringLiteral("CODE_061"), code061)
                 .polje(QStringLiteral("CODE_060"), code060)
                 .polje(QStringLiteral("DATUMIPL"), links->FieldAsString(QStringLiteral("DATIPL")))
@@ -335,7 +282,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
         links->Close();
 
         for (odpri(*departments, QStringLiteral("GRUPA"), grupa); !departments->Eof(); departments->Next())
-            Vrstica()
+            TVrsticaDBF()
                 .polje(QStringLiteral("CODE_061"), code061)
                 .stolpci(*departments, {"CODE_031", "ORDR_061", "PERF_061", "LABG_061"})
                 .sprememba(*departments)
@@ -351,7 +298,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
         groupItems->Close();
 
         for (odpri(*itemLinks, QStringLiteral("GRUPA"), grupa); !itemLinks->Eof(); itemLinks->Next()) {
-            Vrstica()
+            TVrsticaDBF()
                 .polje(QStringLiteral("CODE_061"), code061)
                 .stolpci(*itemLinks, {"ORDIN065", "CODE_055", "CARD_065"})
                 .sprememba(*itemLinks)
@@ -363,25 +310,32 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
     groups->Close();
 }
 
-void shraniSeznam(TfmRFS &fm)
+} // namespace
+
+bool naloziMemo(TMemo &memo, const QString &path)
 {
-    const QString path = rfsPath(fm.currSaveDir, imeSeznama());
+    QFile f(dbf::TXBase::FindFileIgnoringCase(path));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return false;
+    QString text = platform::fromAnsi(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The line break that ends the last line opens no line of its own.
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    memo.setPlainText(text);
+    return true;
+}
+
+void shraniMemo(const TMemo &memo, const QString &path)
+{
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || f.write(platform::toAnsi(fm.meGrupInit->Lines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0)
+        || f.write(platform::toAnsi(memo.Lines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0)
         throw std::runtime_error(QStringLiteral("Napaka pri pisanju datoteke %1").arg(path).toStdString());
 }
 
-} // namespace
-
 bool naloziSeznamGrup(TfmRFS &fm)
 {
-    const QString path = dbf::TXBase::FindFileIgnoringCase(rfsPath(fm.currSaveDir, imeSeznama()));
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
-        return false;
-    fm.meGrupInit->setPlainText(platform::fromAnsi(f.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    return true;
+    return naloziMemo(*fm.meGrupInit, rfsPath(fm.currSaveDir, imeSeznama()));
 }
 
 void pripraviGrupe(TfmRFS &fm)
@@ -435,7 +389,7 @@ void zgradiStraniGrup(TfmRFS &fm)
     });
     QObject::connect(fm.btPrGrupe, &QPushButton::clicked, &fm, [&fm] { runGuarded([&fm] { pripraviGrupe(fm); }); });
     QObject::connect(fm.btShraniGrupInit, &QPushButton::clicked, &fm,
-                     [&fm] { runGuarded([&fm] { shraniSeznam(fm); }); });
+                     [&fm] { runGuarded([&fm] { shraniMemo(*fm.meGrupInit, rfsPath(fm.currSaveDir, imeSeznama())); }); });
 }
 
 } // namespace tavo::refresh

@@ -4,6 +4,7 @@
 // with their activities, department rows, services, items and item links,
 // into the ten group exchange files of the save folder.
 class QPushButton;
+class QString;
 class QWidget;
 
 namespace tavo::refresh {
@@ -22,6 +23,12 @@ struct TGrupneStrani
 // Builds the page into the main window, its item "Grupe,aktivnosti" in the
 // "Priprava" menu, and hooks the buttons.
 void zgradiStraniGrup(TfmRFS &fm);
+
+// A list file of the save folder (Windows-1250, CR LF) into a memo, its
+// name's letter case aside; false, the memo untouched, when there is none.
+bool naloziMemo(TMemo &memo, const QString &path);
+// The memo's lines into the file; a failure raises.
+void shraniMemo(const TMemo &memo, const QString &path);
 
 // Loads xg_grupe.str of the save folder (its name's letter case aside) into
 // meGrupInit; false, the memo untouched, when there is no such file.
