@@ -492,6 +492,11 @@ void TfmLock::FormCreate()
 void TfmLock::RefreshJob()
 {
     job.RefreshJob();
+    readFailure();
+}
+
+void TfmLock::readFailure()
+{
     const bool row = job.quJobs.Active() && !job.quJobs.IsEmpty();
     const QString failures = row ? job.quJobs.FieldByName(QStringLiteral("FAILURES")).AsString() : QString();
     p_jobFailure = row && !failures.isEmpty() && failures != u"0";
@@ -504,7 +509,7 @@ void TfmLock::btStartClick()
     if (!AskYesNo(QStringLiteral("POTRDI ZAGON SEMAFOR SERVERJA !")))
         return;
     job.submitOnce(kWhat, QStringLiteral("sysdate"), QString(), job.nizStartError);
-    RefreshJob();
+    readFailure();
 }
 
 void TfmLock::btStopClick()
@@ -526,8 +531,9 @@ void TfmLock::btStopClick()
 
 void TfmLock::btStopJobClick()
 {
+    // A refusal refreshes nothing; a removal has read the row again.
     job.removeJob([this](const QString &text) { return AskYesNo(text); });
-    RefreshJob();
+    readFailure();
 }
 
 QString TfmLock::semaphorTable() const

@@ -119,6 +119,8 @@ public:
 
 private:
     void readParams();
+    // p_jobFailure from the job row read last.
+    void readFailure();
     bool historyReady();
     void showResults(const QStringList &lines);
     QString semaphorTable() const;

@@ -392,6 +392,21 @@ TEST_F(LockFormTest, LockingParametersAndJobQueueProcesses)
     EXPECT_EQ(f.edJob->text(), "4");
 }
 
+TEST_F(LockFormTest, StopJobOnlyByItsCreator)
+{
+    logOnAs("DARV", pw("DARV"));
+    TfmLock &f = open<TfmLock>("mmLock");
+    superExec("INSERT INTO sys.ora_job (job, log_user, priv_user, schema_user, next_date, what) VALUES "
+              "(nextval('sys.ora_job_seq'), 'TAVO_UTIL', 'TAVO_UTIL', 'TAVO_UTIL', localtimestamp(0) + interval '1 day', "
+              "'begin DARV.pckSemaphorServer.server; end;')");
+    f.btJobRefresh->click();
+    EXPECT_EQ(f.job.dbeUser->text(), "TAVO_UTIL");
+    superExec("DELETE FROM sys.ora_job");
+    f.btStopJob->click();
+    EXPECT_EQ(messages, QStringList{"JOB CAN BE STOP ONLY BY USER, WHO CREATE IT !"});
+    EXPECT_EQ(f.job.dbeUser->text(), "TAVO_UTIL");   // not refreshed
+}
+
 TEST_F(LockFormTest, SlovenianCaptions)
 {
     setting("CURR_LANGUAGE", "SLO");
