@@ -215,6 +215,19 @@ TEST_F(LogFormsTest, CheckAgainstRealSessions)
     EXPECT_EQ(messages, QStringList{"POVEZAVA NI AKTIVNA"});
 }
 
+// Without a drive function every letter is the home folder, with its
+// filesystem's figures.
+TEST_F(LogFormsTest, DefaultDrivesAreTheHomeFolder)
+{
+    for (QChar letter : {u'C', u'D', u'E'}) {
+        const utilities::TDriveInfo d = utilities::driveInfo(letter);
+        EXPECT_TRUE(d.present) << letter.toLatin1();
+        EXPECT_EQ(QDir(d.folder).canonicalPath(), QDir(home()).canonicalPath()) << d.folder.toStdString();
+        EXPECT_EQ(d.totalBytes, QStorageInfo(home()).bytesTotal());
+        EXPECT_GT(d.freeBytes, 0);
+    }
+}
+
 // --- the application log
 
 class AppLogTest : public LogFormsTest
