@@ -3,6 +3,7 @@
 // commit and rollback, failures, the procedure option and refresh scripts.
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
+#include "tests/support/refresh_blocks.h"
 #include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"
 #include "workbench/formhooks.h"
@@ -360,6 +361,46 @@ TEST_F(RefreshTest, CreateWritesTheTextAndBadNamesStopIt)
     messages.clear();
     f->btSkript->click();
     EXPECT_EQ(messages, (QStringList{"Primary key on destination table is missing", "Data is Missing !"}));
+}
+
+// The choices of the translator's refresh block test, made in the form: it
+// writes exactly that block, and runs it.
+TEST_F(RefreshTest, FormWritesAndRunsTheTranslatorsBlock)
+{
+    darv({"create table rsrc (k1 number(5), k2 varchar2(10), a varchar2(20), b number, id number)",
+          "create table rdst (k1 number(5), k2 varchar2(10), a varchar2(20) not null, b number, id number,"
+          " constraint rdst_uk unique (k1, k2))",
+          "create sequence rdst_seq start with 500 nocache",
+          "begin insert into rsrc values (1, 'a', 'x1', 10, null); insert into rsrc values (1, 'b', 'y', 20, null);"
+          " insert into rsrc values (2, 'a', 'new', 30, null); insert into rsrc values (3, 'z', null, 40, null);"
+          " insert into rdst values (1, 'a', 'old', 1, 7); insert into rdst values (1, 'b', 'y', 20, 8);"
+          " insert into rdst values (9, 'q', 'gone', 0, 9); end;"});
+    TfmRefresh *f = openForm();
+    chooseTables(f);
+    for (int row : {0, 1}) {
+        std::unique_ptr<QMimeData> data(f->columnDragData(row));
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(f->lbUnique->viewport(), &enter);
+        QDropEvent drop(QPointF(1, 1), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(f->lbUnique->viewport(), &drop);
+    }
+    f->cbDelete->setChecked(true);
+    f->pcRefresh->setCurrentWidget(f->tsOptions);
+    f->cbPipe->setChecked(true);
+    f->cbSequence->click();
+    f->edSeqField->setText("ID");
+    f->cbSeqName->setEditText("DARV.RDST_SEQ");
+    f->btSkript->click();
+    EXPECT_EQ((f->quDyn->SQL().join('\n') + '\n').toStdString(), kRefreshBlockPipe);
+    EXPECT_EQ(f->meBlock->toPlainText(), QString::fromLatin1(kRefreshBlockPipe).replace("\r\n", "\n").chopped(1));
+
+    f->btRefresh->click();
+    EXPECT_EQ(totals(f), (QStringList{"ENDED", "8", "2", "1", "1"}));
+    EXPECT_TRUE(f->meErr->toPlainText().startsWith("ERROR ON INSERTING:   3  z\n    ORA-01400"))
+        << f->meErr->toPlainText().toStdString();
+    f->btCommit->click();
+    EXPECT_EQ(superValue("SELECT string_agg(k1 || k2 || ':' || a || ':' || b || ':' || id, ' ' ORDER BY k1, k2) FROM darv.rdst"),
+              "1a:x1:10:7 1b:y:20:8 2a:new:30:500");
 }
 
 // Three tables with columns of their own; sections one and two run and
