@@ -125,7 +125,42 @@ struct Unresolved {
     Calls parse, execute, fetch;
     bool hasStat = false;
     std::vector<RowSource> stat;
+    std::string_view statBlock;
 };
+
+// The row source lines of a block of STAT lines (read once per statement, for its last set).
+void parseStatBlock(std::string_view block, std::vector<RowSource> *rows)
+{
+    rows->clear();
+    while (!block.empty()) {
+        const size_t nl = block.find('\n');
+        std::string_view l = block.substr(0, nl);
+        block = nl == std::string_view::npos ? std::string_view() : block.substr(nl + 1);
+        while (!l.empty() && (l.back() == '\r' || l.back() == '\0'))
+            l.remove_suffix(1);
+        const size_t sp = l.find(' ', 6);
+        if (sp == std::string_view::npos)
+            continue;
+        const std::string_view rest = l.substr(sp + 1);
+        const size_t op = rest.find("op='");
+        RowSource r;
+        pairs(op == std::string_view::npos ? rest : rest.substr(0, op), ' ', [&](std::string_view k, std::string_view v) {
+            if (k == "id")
+                r.id = int(number(v));
+            else if (k == "cnt")
+                r.rows = number(v);
+            else if (k == "pid")
+                r.parent = int(number(v));
+        });
+        if (op != std::string_view::npos) {
+            std::string_view o = rest.substr(op + 4);
+            if (!o.empty() && o.back() == '\'')
+                o.remove_suffix(1);
+            r.operation.assign(o);
+        }
+        rows->push_back(std::move(r));
+    }
+}
 
 uint64_t mix(uint64_t x)
 {
@@ -198,10 +233,11 @@ struct Reader {
     int pendingDep = 0, pendingUid = 0;
     uint32_t pendingHv = 0;
     std::string text;
-    // STAT lines of the cursor being read; the first statCount are in use.
-    std::vector<RowSource> stat;
-    size_t statCount = 0;
+    // The set of STAT lines being read (a cursor's lines, from its id=1), kept as the text
+    // they are: only a statement's last set is shown, read when the part is done.
+    const char *statBegin = nullptr, *statEnd = nullptr;
     int statCursor = -1;
+    std::vector<std::string_view> statBlocks;   // by statement: its last set
 
     void tim(int64_t v)
     {
@@ -228,22 +264,29 @@ struct Reader {
     {
         if (statCursor >= 0) {
             const int index = cursorSlot(statCursor);
-            Unresolved *u = index < 0 ? &unresolvedSlot(statCursor) : nullptr;
-            if (u)
-                u->hasStat = true;
-            {
-                std::vector<RowSource> &rows = u ? u->stat : trace->statements[size_t(index)].rowSource;
-                rows.resize(statCount);
-                for (size_t i = 0; i < statCount; ++i) {
-                    rows[i].id = stat[i].id;
-                    rows[i].parent = stat[i].parent;
-                    rows[i].rows = stat[i].rows;
-                    rows[i].operation.assign(stat[i].operation);
-                }
+            const std::string_view block(statBegin, size_t(statEnd - statBegin));
+            if (index < 0) {
+                Unresolved &u = unresolvedSlot(statCursor);
+                u.hasStat = true;
+                u.statBlock = block;
+            } else {
+                if (statBlocks.size() <= size_t(index))
+                    statBlocks.resize(size_t(index) + 1);
+                statBlocks[size_t(index)] = block;
             }
         }
-        statCount = 0;
         statCursor = -1;
+    }
+
+    // At the end of the part: the row source of each statement from its last set.
+    void readStatBlocks()
+    {
+        for (size_t i = 0; i < statBlocks.size(); ++i)
+            if (!statBlocks[i].empty())
+                parseStatBlock(statBlocks[i], &trace->statements[i].rowSource);
+        for (Unresolved &u : unresolved)
+            if (u.hasStat)
+                parseStatBlock(u.statBlock, &u.stat);
     }
 
     void endText()
@@ -290,7 +333,7 @@ struct Reader {
             p += key.size();
             return true;
         };
-        auto num = [&] {
+        auto num = [&]() __attribute__((always_inline)) {
             int64_t v = 0;
             const bool neg = p < end && *p == '-';
             if (neg)
@@ -345,38 +388,16 @@ struct Reader {
         });
     }
 
-    void statLine(std::string_view rest, int cursor)
+    void statLine(std::string_view line, std::string_view rest, int cursor)
     {
-        const size_t op = rest.find("op='");
-        std::string_view head = op == std::string_view::npos ? rest : rest.substr(0, op);
-        int id = 0, parent = 0;
-        int64_t rows = 0;
-        pairs(head, ' ', [&](std::string_view k, std::string_view v) {
-            if (k == "id")
-                id = int(number(v));
-            else if (k == "cnt")
-                rows = number(v);
-            else if (k == "pid")
-                parent = int(number(v));
-        });
-        if (cursor != statCursor || id == 1) {
+        const bool first = rest.size() > 3 && rest[0] == 'i' && rest[1] == 'd' && rest[2] == '=' && rest[3] == '1'
+                           && (rest.size() == 4 || rest[4] == ' ');
+        if (cursor != statCursor || first) {
             endStat();
             statCursor = cursor;
+            statBegin = line.data();
         }
-        if (statCount == stat.size())
-            stat.emplace_back();
-        RowSource &r = stat[statCount++];
-        r.id = id;
-        r.parent = parent;
-        r.rows = rows;
-        if (op == std::string_view::npos) {
-            r.operation.clear();
-        } else {
-            std::string_view o = rest.substr(op + 4);
-            if (!o.empty() && o.back() == '\'')
-                o.remove_suffix(1);
-            r.operation.assign(o);
-        }
+        statEnd = line.data() + line.size();
     }
 
     void parsing(std::string_view rest, int cursor)
@@ -435,7 +456,7 @@ struct Reader {
         switch (l[0]) {
         case 'S':
             if (startsWith(l, "STAT #") && cursorOf(l, 5, &cursor, &rest)) {
-                statLine(rest, cursor);
+                statLine(l, rest, cursor);
                 return;
             }
             break;
@@ -645,6 +666,7 @@ void readPart(std::string_view part, Reader &r)
         p = stop + 1;
     }
     r.endStat();
+    r.readStatBlocks();
 }
 
 // Where the parts begin: at the start of a "PARSING IN CURSOR" line near each share, so
