@@ -100,6 +100,7 @@ int traceSerial = 0;
 char traceInstance[kInstanceBytes];
 StringInfo out = nullptr;      // records of the call being traced, written at its end
 bool explicitBlock = false;    // the client began the transaction (BEGIN)
+uint32 declareHash = 0;        // V$SQL's hash of the DECLARE whose query starts now
 Oid lastUser = InvalidOid;     // Oracle user id of the last parsing user
 int lastUid = 0;
 
@@ -733,8 +734,11 @@ void tvExecutorStart(QueryDesc *qd, int eflags)
     PendingParse none{};
     PendingParse &pp = depth < kMaxDepth ? pending[depth] : none;
     c->silent = len == 0;
+    // A cursor's query is listed in V$SQL as its DECLARE statement.
+    const uint32 hv = declareHash ? declareHash : hashValue(qd->plannedstmt->queryId, text, len);
+    declareHash = 0;
     if (!c->silent)
-        writeParse(c, text, len, hashValue(qd->plannedstmt->queryId, text, len), pp);
+        writeParse(c, text, len, hv, pp);
     pp = PendingParse{};
     c->select = qd->operation == CMD_SELECT;
     const int64 cpu = cpuMicros() - c0, ela = nowMicros() - t0, reads = bufferReads() - r0, gets = bufferGets() - g0;
@@ -879,6 +883,8 @@ void tvProcessUtility(PlannedStmt *pstmt, const char *queryString, bool readOnly
             explicitBlock = true;
     }
     const bool own = active && ownStatement(stmt);
+    if (active && IsA(stmt, DeclareCursorStmt))
+        declareHash = uint32(pstmt->queryId & 0xFFFFFFFFu);
     Cursor *c = own ? openCursor(pstmt) : nullptr;
     int64 c0 = 0, t0 = 0, r0 = 0, g0 = 0;
     if (c) {
@@ -912,6 +918,7 @@ void tvProcessUtility(PlannedStmt *pstmt, const char *queryString, bool readOnly
     PG_END_TRY();
     if (own && depth > 0)
         --depth;
+    declareHash = 0;
     // A CALL that committed inside has forgotten its cursor with the transaction.
     if (c && active && (c = findCursor(pstmt))) {
         writeCall("EXEC", c, cpuMicros() - c0, nowMicros() - t0, bufferReads() - r0, bufferGets() - g0,

@@ -110,6 +110,11 @@ TEST_F(TraceWriter, SwitchRecordsAndErrors)
     ASSERT_GT(at, 0) << t.toStdString();
     const QByteArray cursor = t.mid(at);
     EXPECT_EQ(cursor.count(",r=2,dep=0,"), 2) << cursor.toStdString();
+    // Its hash value is V$SQL's for the DECLARE that ran it.
+    const qsizetype hv = t.lastIndexOf(" hv=", at);
+    EXPECT_EQ(t.mid(hv + 4, t.indexOf(' ', hv + 4) - hv - 4).toStdString(),
+              dba->value("SELECT hash_value FROM v$sql WHERE sql_text = 'DECLARE c CURSOR FOR SELECT user__id FROM "
+                         "darv.murq_users ORDER BY 1'"));
     EXPECT_LT(cursor.indexOf("STAT #"), cursor.indexOf("XCTEND rlbk=1, rd_only=1"));
 
     // An error rolls back; many errors caught inside a block leave the session traced.
