@@ -16,9 +16,11 @@
 #include "monitor/memobj.h"
 #include "monitor/oraused.h"
 #include "monitor/perfsistem.h"
+#include "monitor/perform.h"
 #include "monitor/rbstran.h"
 #include "monitor/sistem.h"
 #include "monitor/storage.h"
+#include "monitor/utils.h"
 #include "oracle/oraclequery.h"
 
 #include <QAction>
@@ -66,6 +68,9 @@ TfmMonitor::TfmMonitor(const QString &programFile, const QStringList &arguments,
     quVersion->SetSQL(QStringLiteral("select value from v$parameter where name='compatible'"));
     buildMenu();
     buildToolBar();
+    // The utilities form lives hidden for the whole run.
+    fmUtils = new TfmUtils(ctx, this);
+    fmUtils->hide();
     connect(&ctx, &MonitorContext::openButtonsRequested, this, &TfmMonitor::openButtons);
     connect(&ctx, &MonitorContext::showChildRequested, this, &TfmMonitor::showChild);
     ora::TOracleQuery::SetDebugHandler(showStatement);
@@ -116,6 +121,8 @@ void TfmMonitor::buildMenu()
     mnTableSpace = item(mnAnalize->addAction(QStringLiteral("TableSpace")), "mnTableSpace");
     mnSpominObjekti = item(mnAnalize->addAction(QStringLiteral("Spomin (objekti)")), "mnSpominObjekti");
     mnKontrolaStruktur = item(mnAnalize->addAction(QStringLiteral("Kontrola struktur")), "mnKontrolaStruktur");
+    mnAnalizeSistem = item(mnAnalize->addAction(QStringLiteral("Sistem")), "mnAnalizeSistem");
+    mnAnalizeSistem->setVisible(false);
     mnSplosno = menu(mmGlavni->addMenu(QStringLiteral("Splošno")), "mnSplosno");
     mnRBSTran = item(mnSplosno->addAction(QStringLiteral("RBS-transakcije")), "mnRBSTran");
     mnBloki = item(mnSplosno->addAction(QStringLiteral("Bloki")), "mnBloki");
@@ -166,6 +173,7 @@ void TfmMonitor::buildMenu()
         if (QWidget *frame = fmFreeSpace->parentWidget())
             frame->showMaximized();
     });
+    connect(mnAnalizeSistem, &QAction::triggered, this, [this] { showChild(new TfmAnalSystem(ctx)); });
     connect(mnSpominObjekti, &QAction::triggered, this, [this] { showChild(new TfmMemObj(ctx)); });
     connect(mnKontrolaStruktur, &QAction::triggered, this, [this] {
         common::TValiStruHost host;

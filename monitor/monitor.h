@@ -19,6 +19,7 @@ class TOracleQuery;
 namespace tavo::monitor {
 
 class TfmGesla;
+class TfmUtils;
 
 class TfmMonitor : public QMainWindow
 {
@@ -63,6 +64,8 @@ public:
     QAction *mnUpravljalec;
     QAction *mnMonitoring;
     QMenu *mnAnalize;
+    QAction *mnAnalizeSistem;
+    TfmUtils *fmUtils = nullptr;
     QAction *mnTabele;
     QAction *mnTableSpace;
     QAction *mnSpominObjekti;
