@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace tavo::monitor {
 
@@ -25,6 +27,12 @@ QString lineBreaks(QString text)
 SaveFileHook &saveFileHook()
 {
     static SaveFileHook hook;
+    return hook;
+}
+
+PrintDialogHook &printDialogHook()
+{
+    static PrintDialogHook hook;
     return hook;
 }
 
@@ -111,6 +119,21 @@ QString askOpenFileName(QWidget *parent, const QString &folder, const QString &f
     dialog.setDefaultSuffix(defaultSuffix);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                   : QString();
+}
+
+PrintDialogHook setPrintDialogHook(PrintDialogHook hook)
+{
+    PrintDialogHook old = std::move(printDialogHook());
+    printDialogHook() = std::move(hook);
+    return old;
+}
+
+bool askPrint(QWidget *parent, QPrinter &printer)
+{
+    if (const PrintDialogHook hook = printDialogHook())
+        return hook(printer);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace tavo::monitor

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace tavo::monitor {
@@ -42,5 +43,11 @@ QString askSaveFileName(QWidget *parent, const QString &folder, const QString &s
 using OpenFileHook = std::function<QString(const QString &folder, const QString &filter)>;
 OpenFileHook setOpenFileHook(OpenFileHook hook);
 QString askOpenFileName(QWidget *parent, const QString &folder, const QString &filter, const QString &defaultSuffix);
+
+// The print dialog: true when the user chose to print on the printer. With a hook set,
+// the hook answers in place of the user (and may set the printer up).
+using PrintDialogHook = std::function<bool(QPrinter &printer)>;
+PrintDialogHook setPrintDialogHook(PrintDialogHook hook);
+bool askPrint(QWidget *parent, QPrinter &printer);
 
 } // namespace tavo::monitor

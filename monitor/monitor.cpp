@@ -14,6 +14,7 @@
 #include "monitor/grants.h"
 #include "monitor/install.h"
 #include "monitor/memobj.h"
+#include "monitor/mon.h"
 #include "monitor/oraused.h"
 #include "monitor/perfsistem.h"
 #include "monitor/perform.h"
@@ -172,6 +173,14 @@ void TfmMonitor::buildMenu()
         showChild(fmFreeSpace);
         if (QWidget *frame = fmFreeSpace->parentWidget())
             frame->showMaximized();
+    });
+    connect(mnMonitoring, &QAction::triggered, this, [this] {
+        auto *fmMon = new TfmMon(ctx);
+        if (!guarded([&] { fmMon->FormCreate(); })) {
+            delete fmMon;
+            return;
+        }
+        showChild(fmMon);
     });
     connect(mnAnalizeSistem, &QAction::triggered, this, [this] { showChild(new TfmAnalSystem(ctx)); });
     connect(mnSpominObjekti, &QAction::triggered, this, [this] { showChild(new TfmMemObj(ctx)); });
