@@ -8,6 +8,7 @@
 #include "monitor/perform.h"
 #include "monitor/utils.h"
 #include "oracle/dataset/oracledataset.h"
+#include "oracle/dataset/oraclenavigator.h"
 #include "oracle/oraclequery.h"
 
 #include <QCheckBox>
@@ -544,6 +545,50 @@ TEST_F(MonFormTest, StoredResultsOfTwoDaysAndTheirDeletion)
     EXPECT_EQ(messages.texts, QStringList{"DELETED!"});
     EXPECT_EQ(value("select count(*) from tavo_util.tavo_stat_rez where statnrx0 = 6"), "1");
     EXPECT_EQ(fm->edStatCount->text(), "1");
+}
+
+// A definition typed through the navigator and the edits is in the table once posted.
+TEST_F(MonFormTest, DefinitionsPostAppliesAndCommits)
+{
+    open();
+    fm->mnServerSettings->trigger();
+    fm->chActive->click();
+    EXPECT_TRUE(fm->quDefs->IsEmpty());
+    fm->navDefs->BtnClick(ora::TOracleNavigator::nbInsert);
+    const struct
+    {
+        const char *edit, *text;
+    } typed[] = {{"edSTATNRX0", "9"}, {"edURARODX0", "7"},  {"edURARDOX0", "9"},       {"edINTMR_X0", "10"},
+                 {"edURANODX0", "9"}, {"edURANDOX0", "16"}, {"edINTMN_X0", "60"},      {"edSTAT__X0", "201,"},
+                 {"edDNEVI_X0", "mo,tu"}};
+    for (const auto &t : typed) {
+        auto *edit = fm->findChild<QLineEdit *>(t.edit);
+        ASSERT_TRUE(edit) << t.edit;
+        edit->setText(t.text);
+        emit edit->textEdited(t.text);
+    }
+    fm->navDefs->BtnClick(ora::TOracleNavigator::nbPost);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+    EXPECT_EQ(value("select concat_ws(' ', statnrx0, urarodx0, urardox0, intmr_x0, uranodx0, urandox0, intmn_x0, "
+                    "stat__x0, dnevi_x0) from tavo_util.tavo_stat"),
+              "9 7 9 10 9 16 60 201, MO,TU");
+}
+
+// Up to 1000 stored results become samples.
+TEST_F(MonFormTest, MoreThanAThousandResults)
+{
+    addDefinition(8);
+    super("insert into tavo_util.tavo_stat_rez select 8, timestamp '2026-03-01 00:00' + g * interval '1 minute', "
+          "'1#' || g || '#\r\n' from generate_series(1, 1001) g");
+    open();
+    fm->chJobsView->click();
+    ASSERT_TRUE(fm->quDefView->Locate("STATNRX0", 8));
+    fm->edGrafFrom->setText("01.03.2026");
+    fm->edGrafTo->setText("02.03.2026");
+    fm->btGraf->click();
+    EXPECT_EQ(messages.texts, QStringList{"MORE THAN 1000 STATISTICS!"});
+    EXPECT_EQ(fm->p_ponovitve, 1000);
+    EXPECT_EQ(fm->p_bufPonovitve[999], "1#1000#\r\n");
 }
 
 // The hidden "Monitoring" opens the monitor; without its server tables nothing opens.
