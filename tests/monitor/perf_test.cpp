@@ -379,6 +379,14 @@ TEST_F(PerfTest, SqlAreaFindsTheStatementRebuildsItsTextAndWritesTheReport)
     ASSERT_GE(parses.size(), 2);
     for (int i = 1; i < parses.size(); ++i)
         EXPECT_GE(number(parses[i - 1]), number(parses[i])) << i;
+    // Releasing a moving key in the grid shows the current row's statement.
+    fm->quSQLArea->SetRecNo(2);
+    QTest::keyRelease(fm->dbgSQLArea, Qt::Key_Down);
+    EXPECT_EQ(fm->meSQL->toPlainText(), fm->fullStatementText());
+    EXPECT_FALSE(fm->meSQL->toPlainText().isEmpty());
+    fm->meSQL->clear();
+    QTest::keyRelease(fm->dbgSQLArea, Qt::Key_Left);
+    EXPECT_TRUE(fm->meSQL->toPlainText().isEmpty());
 
     // Quotes and "%" in the search are only ever a bind.
     fm->edSearch->setText("it's 100%");
