@@ -367,8 +367,9 @@ public:
     bool nadaljuj = true;
 
 private:
-    static void pripravi(ora::TOracleDataSet &ds, const QString &sql, const QString &variable, ora::TOracleType type)
+    void pripravi(ora::TOracleQuery &ds, const QString &sql, const QString &variable, ora::TOracleType type)
     {
+        ds.SetSession(&m_fm.osOracle);
         ds.Close();
         ds.DeleteVariables();
         ds.SetSQL(sql);
@@ -389,10 +390,14 @@ private:
     void vezi(ora::TOracleQuery &q, const Tabela &t, const QStringList &columns, dbf::TXBase &file,
               const QHash<QString, QVariant> &ids);
     static void pokazi(QLineEdit *box, int value) { box->setText(QString::number(value)); }
-    static bool posodobi(const Tabela &t, ora::TOracleDataSet &own, dbf::TXBase &file);
+    static bool posodobi(const Tabela &t, ora::TOracleQuery &own, dbf::TXBase &file);
 
     TfmRFS &m_fm;
     TMemo &m_memo;
+    // The look-ups of a file row's own row and of its parents, prepared once
+    // per table: reopening one of the window's datasets would prepare its
+    // text anew for every row.
+    ora::TOracleQuery m_lastna, m_stars[2];
 };
 
 void Uvoz::vezi(ora::TOracleQuery &q, const Tabela &t, const QStringList &columns, dbf::TXBase &file,
@@ -430,11 +435,11 @@ void Uvoz::vezi(ora::TOracleQuery &q, const Tabela &t, const QStringList &column
     }
 }
 
-bool Uvoz::posodobi(const Tabela &t, ora::TOracleDataSet &ds, dbf::TXBase &file)
+bool Uvoz::posodobi(const Tabela &t, ora::TOracleQuery &ds, dbf::TXBase &file)
 {
     const QString fileDate = file.GetFieldByName(QStringLiteral("DATUMIPL"));
     const auto kljuci = [&] {
-        return std::pair{datumZaPrimerjavo(fileDate), datumZaPrimerjavo(ds.FieldByName(QStringLiteral("DATIPL")).AsString())};
+        return std::pair{datumZaPrimerjavo(fileDate), datumZaPrimerjavo(ds.FieldAsString(QStringLiteral("DATIPL")))};
     };
     switch (t.pravilo) {
     case Pravilo::Vedno:
@@ -456,7 +461,7 @@ bool Uvoz::posodobi(const Tabela &t, ora::TOracleDataSet &ds, dbf::TXBase &file)
         const auto [f, d] = kljuci();
         return f != d
                || file.GetFieldByName(QStringLiteral("USER_IPL"))
-                      != ds.FieldByName(QStringLiteral("USER_IPL")).AsString();
+                      != ds.FieldAsString(QStringLiteral("USER_IPL"));
     }
     }
     return false;
@@ -469,10 +474,12 @@ void Uvoz::prehod(const Tabela &t)
     const QString SQL = QStringLiteral("SQL");
 
     // 1. The look-ups.
-    pripravi(fm.quDyn1, fm.zamenjave(QString::fromLatin1(t.lastna), SQL), QString(), ora::otString);
+    pripravi(m_lastna, fm.zamenjave(QString::fromLatin1(t.lastna), SQL), QString(), ora::otString);
     for (const QString &v : t.lastnaVezave)
-        fm.quDyn1.DeclareVariable(v.toLower(), v.startsWith(u"CODE") ? ora::otString : ora::otInteger);
-    ora::TOracleDataSet *parentSets[] = {&fm.quDyn2, &fm.quDyn3};
+        // Ids as numbers of the columns' own type: the look-up then keeps to
+        // the index of a table that grows while the pass fills it.
+        m_lastna.DeclareVariable(v.toLower(), v.startsWith(u"CODE") ? ora::otString : ora::otFloat);
+    ora::TOracleQuery *parentSets[] = {&m_stars[0], &m_stars[1]};
     for (qsizetype i = 0; i < t.starsi.size(); ++i)
         pripravi(*parentSets[i], fm.zamenjave(poizvedbaStarsa(t.starsi[i].kaj), SQL),
                  spremenljivkaStarsa(t.starsi[i].kaj), ora::otString);
@@ -524,11 +531,11 @@ void Uvoz::prehod(const Tabela &t)
                 ids.insert(column, QVariant());  // an activity without a department
                 continue;
             }
-            ora::TOracleDataSet &ds = *parentSets[i];
+            ora::TOracleQuery &ds = *parentSets[i];
             ds.Close();
             ds.SetVariable(spremenljivkaStarsa(p.kaj), code);
-            ds.Open();
-            const qlonglong id = ds.IsEmpty() ? 0 : ds.Fields(0).AsInteger();
+            ds.Execute();
+            const qlonglong id = ds.Eof() || ds.FieldIsNull(0) ? 0 : ds.FieldAsInteger(0);
             ds.Close();
             if (id == 0)
                 missing << QString::fromLatin1(p.sporocilo) + code;
@@ -541,22 +548,22 @@ void Uvoz::prehod(const Tabela &t)
             for (const QString &line : missing)
                 m_memo.Add(line);
         } else {
-            fm.quDyn1.Close();
+            m_lastna.Close();
             for (const QString &v : t.lastnaVezave)
-                fm.quDyn1.SetVariable(v.toLower(), v.startsWith(u"CODE") ? QVariant(file.GetFieldByName(v)) : ids.value(v));
-            fm.quDyn1.Open();
+                m_lastna.SetVariable(v.toLower(), v.startsWith(u"CODE") ? QVariant(file.GetFieldByName(v)) : ids.value(v));
+            m_lastna.Execute();
             const int before = napak;
-            if (fm.quDyn1.IsEmpty()) {
+            if (m_lastna.Eof()) {
                 pokazi(novihBox, ++novih);
                 vezi(fm.quInsert, t, insertColumns, file, ids);
                 izvediInStej(fm.quInsert, QString::fromLatin1(t.oznaka), napak, m_memo, nadaljuj, *napakBox);
-            } else if (posodobi(t, fm.quDyn1, file)) {
+            } else if (posodobi(t, m_lastna, file)) {
                 pokazi(poprBox, ++popr);
                 vezi(fm.quUpdate, t, t.popravi, file, ids);
-                fm.quUpdate.SetVariable(key, fm.quDyn1.FieldByName(key).AsInteger());
+                fm.quUpdate.SetVariable(key, m_lastna.FieldAsInteger(key));
                 izvediInStej(fm.quUpdate, QString::fromLatin1(t.oznaka), napak, m_memo, nadaljuj, *napakBox);
             }
-            fm.quDyn1.Close();
+            m_lastna.Close();
             // A failed statement is an error of the run as well.
             if (napak != before)
                 napaka = QStringLiteral("D");
