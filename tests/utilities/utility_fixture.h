@@ -67,11 +67,16 @@ protected:
     {
         QAction *item = fm->action(command);
         EXPECT_TRUE(fm->commandAvailable(command));
-        const int before = forms<F>().size();
+        // Top-level widgets come in no fixed order: the new form is the one not there before.
+        const QList<F *> before = forms<F>();
         item->trigger();
-        if (forms<F>().size() != before + 1)
+        QList<F *> opened;
+        for (F *f : forms<F>())
+            if (!before.contains(f))
+                opened << f;
+        if (opened.size() != 1)
             throw std::runtime_error("the command opened no form");
-        return *forms<F>().last();
+        return *opened.first();
     }
 
     // What SYSTEM reads (one value per row, joined by ",").
