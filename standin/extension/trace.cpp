@@ -913,6 +913,7 @@ void tvProcessUtility(PlannedStmt *pstmt, const char *queryString, bool readOnly
     {
         if (own && depth > 0)
             --depth;
+        declareHash = 0;
         PG_RE_THROW();
     }
     PG_END_TRY();

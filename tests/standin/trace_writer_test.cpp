@@ -123,7 +123,14 @@ TEST_F(TraceWriter, SwitchRecordsAndErrors)
     s->query("ROLLBACK");
     s->query("DO $$ BEGIN FOR i IN 1..200 LOOP BEGIN PERFORM count(*) / (i - i) FROM darv.murq_users; EXCEPTION WHEN others THEN NULL; END; "
              "END LOOP; END $$");
+    // A cursor that fails before its query starts leaves its DECLARE's hash to nobody.
+    EXPECT_FALSE(s->tryQuery("DECLARE d CURSOR WITH HOLD FOR SELECT 1 / 0"));
     s->query("SELECT 'still traced'");
+    t = read(s->pid());
+    const qsizetype still = t.lastIndexOf("\nSELECT 'still traced'\n");
+    const qsizetype stillHv = t.lastIndexOf(" hv=", still);
+    EXPECT_EQ(t.mid(stillHv + 4, t.indexOf(' ', stillHv + 4) - stillHv - 4).toStdString(),
+              dba->value("SELECT hash_value FROM v$sql WHERE sql_text = 'SELECT $1'"));
     p = parsed(s->pid());
     EXPECT_TRUE(has(p, 0, "SELECT 1 / (user__id - user__id) FROM darv.murq_users"));
     EXPECT_EQ(std::count_if(p.begin(), p.end(),
