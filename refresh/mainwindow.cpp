@@ -274,6 +274,8 @@ void TfmRFS::preberiNastavitev()
     cbSamoPregled->setChecked(currSamoPreverjanje);
     edPotSKS->setText(currSaveDir);
     cbSKSsamoPreverjanje->setChecked(currSamoPreverjanje);
+    edPotOBR->setText(currSaveDir);
+    cbOBRsamoPreverjanje->setChecked(currSamoPreverjanje);
     cbReplikacija->setChecked(currReplikacija);
     if (currReplikacija) {
         nastaviSaveDir(currReplSaveDir);

@@ -60,6 +60,15 @@ qlonglong celo(const QString &text)
 
 } // namespace
 
+qlonglong celoStevilo(const QString &text)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return v;
+}
+
 void TTekSkupine::pisi(const QString &line)
 {
     m_file->write(platform::toAnsi(line) + "\r\n");
@@ -81,7 +90,7 @@ void osveziSkupino(TfmRFS &fm, const TSkupina &g, const std::function<void(TTekS
     TekIzvoza tek(fm, g.izklopiStart ? g.start : nullptr);
     TTekSkupine t;
     // The result file goes under the page's path field, and so does its folder.
-    const QString folder = rfsDir(g.pot->text()) + QStringLiteral("rezultati/");
+    const QString folder = rfsDir((g.potRezultata ? g.potRezultata : g.pot)->text()) + QStringLiteral("rezultati/");
     if (!QDir().mkpath(folder))
         throw dbf::EStreamError(QStringLiteral("Direktorija %1 ne morem kreirati").arg(folder));
     t.samoPregled = g.samoPregled->isChecked();
@@ -231,6 +240,7 @@ void zgradiStraniOsvezevanjaFiksnih(TfmRFS &fm)
         fm.btOsveziSKS->setEnabled(true);
     });
     QObject::connect(fm.btSKSPrekini, &QPushButton::clicked, &fm, [&fm] { fm.pKonec = true; });
+    zgradiStraniOsvezevanjaObrazcev(fm);
 }
 
 void osveziSKS(TfmRFS &fm)

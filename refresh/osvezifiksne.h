@@ -30,6 +30,31 @@ struct TOsvezevanjeFiksnihStrani
     QLineEdit *edStGlSKS = nullptr, *edInsGlSKS = nullptr, *edUpdGlSKS = nullptr, *edErrGlSKS = nullptr;
     QLineEdit *edStVrSKS = nullptr, *edInsVrSKS = nullptr, *edUpdVrSKS = nullptr, *edErrVrSKS = nullptr;
     QAction *mmOsveziSKS = nullptr;
+
+    // Report forms (OBR).
+    QWidget *tabOsveziOBR = nullptr;
+    QLineEdit *edPotOBR = nullptr;
+    QCheckBox *cbOBRsamoPreverjanje = nullptr;
+    QPushButton *btOsveziOBR = nullptr, *btPrekiniObr = nullptr;
+    QLineEdit *edSt900 = nullptr, *edIns900 = nullptr, *edUp900 = nullptr, *edErr900 = nullptr;
+    QLineEdit *edSt901 = nullptr, *edIns901 = nullptr, *edUp901 = nullptr, *edErr901 = nullptr;
+    QLineEdit *edSt902 = nullptr, *edIns902 = nullptr, *edUp902 = nullptr, *edErr902 = nullptr;
+    QAction *mmOsveziObr = nullptr;
+    // Parameters (PARAM); the exchange files are looked for in edPotOBR.
+    QWidget *tabOsveziParametri = nullptr;
+    QCheckBox *cbOsveziParametri = nullptr;
+    QPushButton *btOsveziParam = nullptr, *btParPrekini = nullptr;
+    QLineEdit *edSt007 = nullptr, *edIns007 = nullptr, *edErr007 = nullptr;
+    QLineEdit *edSt107 = nullptr, *edIns107 = nullptr, *edErr107 = nullptr;
+    QLineEdit *edSt207 = nullptr, *edIns207 = nullptr, *edErr207 = nullptr;
+    QAction *mmOsveziParametri = nullptr;
+    // Analysis definitions of medical data (AHC).
+    QWidget *tabOsveziAnaMedHC = nullptr;
+    QCheckBox *cbAHCTest = nullptr;
+    QPushButton *btAHCOsvezi = nullptr, *btAHCPrekini = nullptr;
+    QLineEdit *ed908Vseh = nullptr, *ed908Novih = nullptr, *ed908Popr = nullptr, *ed908Nap = nullptr;
+    QLineEdit *edXMLVseh = nullptr, *edXMLNovih = nullptr, *edXMLPopr = nullptr, *edXMLNap = nullptr;
+    QAction *mmAnalizemedpodatkovOsv = nullptr;
 };
 
 // One table of a group as the log lines and the error summary see it.
@@ -46,6 +71,7 @@ struct TSkupina
     QStringList searchFields;
     QStringList prisotne;              // files that must be in the path field
     QLineEdit *pot;                    // the page's path field
+    QLineEdit *potRezultata = nullptr; // folder of rezultati/ when not pot
     QCheckBox *samoPregled;
     QPushButton *start;
     bool izklopiStart = true;
@@ -83,5 +109,16 @@ void osveziSkupino(TfmRFS &fm, const TSkupina &skupina, const std::function<void
 
 void zgradiStraniOsvezevanjaFiksnih(TfmRFS &fm);
 void osveziSKS(TfmRFS &fm);
+
+// The report forms, parameters and analysis definitions imports with their
+// pages (refresh/osveziobrazce.cpp); built by zgradiStraniOsvezevanjaFiksnih.
+void zgradiStraniOsvezevanjaObrazcev(TfmRFS &fm);
+void osveziObrazce(TfmRFS &fm);
+void osveziParametre(TfmRFS &fm);
+void osveziAHC(TfmRFS &fm);
+
+// A whole number of an exchange row that the run needs; anything else (an
+// empty text included) raises the conversion error naming the text.
+qlonglong celoStevilo(const QString &text);
 
 } // namespace tavo::refresh
