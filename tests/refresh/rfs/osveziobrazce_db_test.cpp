@@ -190,6 +190,20 @@ TEST_F(OsveziObrazce, ObrFormThatBRefusesGetsNoRowsNorLendsThemToTheNextNewForm)
     EXPECT_EQ(b_("SELECT string_agg(desc_902, ',') FROM darv.ka902rpr WHERE sifra900 = 45"), "Glava");
 }
 
+TEST_F(OsveziObrazce, ObrNoToAnErrorFinishesTheFormsRowsAndStartsNoFurtherForm)
+{
+    izvoz();
+    ASSERT_EQ(b_("DELETE FROM darv.ka900rep WHERE sifra900 = 41; "
+                 "ALTER TABLE darv.ka900rep ADD CONSTRAINT ni_rec CHECK (code_900 <> 'REC')"),
+              "");
+    answerYes = false;
+    fm->btOsveziOBR->click();
+    EXPECT_EQ(texts({fm->edSt900, fm->edErr900, fm->edSt901, fm->edIns901, fm->edSt902, fm->edIns902}),
+              QStringList({"2", "1", "4", "1", "3", "1"}));
+    EXPECT_EQ(rez().mid(1), QStringList({"NOVO(900): Recept – zeleni", "NOVO(901): 41  1", "NOVO(902): 41  Glava"}));
+    EXPECT_EQ(history(), "OBRD");
+}
+
 TEST_F(OsveziObrazce, ObrBadFilesEndTheRun)
 {
     izvoz();
@@ -212,6 +226,15 @@ TEST_F(OsveziObrazce, ObrBadFilesEndTheRun)
     fm->btOsveziOBR->click();
     EXPECT_EQ(messages, QStringList{"'4x' is not a valid integer value"});
     EXPECT_EQ(b_("SELECT count(*) FROM darv.ka900rep WHERE desc_900 = 'Recept – zeleni'"), "1");
+    EXPECT_EQ(history(), "");
+
+    // so does a field's order number that is no number (an empty one too)
+    vDatoteko("KA900REP.DBF", "DESC_900", "Potrdilo o odsotnosti z dela", "SIFRA900", "42");
+    vDatoteko("KA901RAT.DBF", "SIFRA900", "42", "ORDIN901", "");
+    messages.clear();
+    fm->btOsveziOBR->click();
+    EXPECT_EQ(messages, QStringList{"'' is not a valid integer value"});
+    EXPECT_EQ(fm->edSt900->text(), "3");
     EXPECT_EQ(history(), "");
 
     // a file that cannot be opened: its message, nothing written
