@@ -13,6 +13,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 const char *const kHeader = "Dump file /i/udump/tavo_ora_12.trc\n"
@@ -277,6 +283,36 @@ TEST_F(TkprofTest, ExplainPasswordNeverWrittenOut)
     EXPECT_FALSE(r.toUpper().contains("SECRET7"));
     EXPECT_TRUE(r.contains("\n" + kUpdate + "\n\ncall"));
     EXPECT_FALSE(r.contains("Execution Plan"));
+
+    // While it logs on (to a server that accepts and never answers), the process list shows
+    // the user and alias but not the password.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    write("tnsnames.ora", "SILENT = (DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT="
+                              + QByteArray::number(ntohs(addr.sin_port)) + "))(CONNECT_DATA=(SERVICE_NAME=x)))\n");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TKPROF_FILE), {trc, out, "explain=darv/Secret7@SILENT"});
+    ASSERT_TRUE(p.waitForStarted());
+    pollfd pfd{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&pfd, 1, 20000), 1);
+    const int conn = accept(listener, nullptr, nullptr);
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(p.processId()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray shown = cmdline.readAll();
+    EXPECT_TRUE(shown.contains("explain=darv/")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("@SILENT"));
+    EXPECT_FALSE(shown.contains("Secret7"));
+    p.kill();
+    p.waitForFinished();
+    close(conn);
+    close(listener);
 
     // The argument vector loses the password at start: only the user and alias stay.
     struct
