@@ -364,8 +364,10 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
     walk(fm.menuBar()->actions());
     walk(fm.tbGlavni->actions());
 
-    for (QAction *hidden : {fm.mnMonitoring, fm.mnShranjevanje, fm.mnBloki, fm.mnGesla})
+    for (QAction *hidden : {fm.mnShranjevanje, fm.mnBloki, fm.mnGesla})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    for (QAction *shown : {fm.mnMonitoring, fm.mnAnalizeSistem})
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
 
     // Commands whose effect is on the main window or the session.
     const QList<QAction *> ownEffect{fm.mnOdjava, fm.mnDebug, fm.mnIzhod, fm.tbExit};

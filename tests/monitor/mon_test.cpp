@@ -73,7 +73,7 @@ TEST_F(MonitorTest, SystemAnalysisRunsTheServerFunctionOnce)
     monitor::TfmMonitor main(TAVO_MON_FILE);
     main.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.shown > 0; }));
-    EXPECT_FALSE(main.mnAnalizeSistem->isVisible());
+    EXPECT_TRUE(main.mnAnalizeSistem->isVisible());
     ASSERT_TRUE(main.fmUtils);
     EXPECT_FALSE(main.fmUtils->isVisible());
     main.mnAnalizeSistem->trigger();
@@ -599,7 +599,7 @@ TEST_F(MonitorTest, MonitoringOpensTheStatisticsMonitor)
     monitor::TfmMonitor main(TAVO_MON_FILE);
     main.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.shown > 0; }));
-    EXPECT_FALSE(main.mnMonitoring->isVisible());
+    EXPECT_TRUE(main.mnMonitoring->isVisible());
     main.mnMonitoring->trigger();
     auto *fm = main.findChild<TfmMon *>();
     ASSERT_TRUE(fm);
