@@ -343,7 +343,9 @@ void TfmPerfSistem::buildSQLAreaPage()
     btFirstQuery->setToolTip(QStringLiteral("Time of first query"));
     btActiveSQL = new QPushButton(QStringLiteral("Current active SQL statements"));
     btActiveSQL->setObjectName(QStringLiteral("btActiveSQL"));
-    btActiveSQL->setToolTip(QStringLiteral("Current active SQL statements"));
+    // The button was never given an action: it stays in its place, disabled, and says so.
+    btActiveSQL->setToolTip(QStringLiteral("Current active SQL statements: Not available in this version of the program"));
+    btActiveSQL->setEnabled(false);
     btClipboard = new QPushButton(QStringLiteral("Vstavi v Clipboard"));
     btClipboard->setObjectName(QStringLiteral("btClipboard"));
     btClipboard->setToolTip(QStringLiteral("Vstavi v Clipboard"));

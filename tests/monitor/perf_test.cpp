@@ -326,6 +326,9 @@ TEST_F(PerfTest, SqlAreaFindsTheStatementRebuildsItsTextAndWritesTheReport)
     fm->edRPerExec->setText("-1");
     fm->btSQLRefresh->click();
     EXPECT_TRUE(fm->dbgSQLArea->isVisible());
+    // A button without an action is disabled and says so, never a click that does nothing.
+    EXPECT_FALSE(fm->btActiveSQL->isEnabled());
+    EXPECT_TRUE(fm->btActiveSQL->toolTip().endsWith("Not available in this version of the program"));
     ASSERT_EQ(column(*fm->quSQLArea, "EXEC"), QStringList{"600"});
     fm->quSQLArea->First();
     EXPECT_EQ(fm->meSQL->toPlainText(), sql);
