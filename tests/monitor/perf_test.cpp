@@ -12,7 +12,9 @@
 #include "oracle/dataset/oracledataset.h"
 #include "platform/codepage.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -254,6 +256,49 @@ TEST_F(PerfTest, WithoutAListFileStatisticOneRanksAndBadPercentsRunNothing)
     EXPECT_FALSE(fm->quSession->Active());
 }
 
+TEST_F(PerfTest, LoadStatisticsOpensTheChooserAndTheMonitorReadsItsChoice)
+{
+    useStatistics("  9  session logical reads\r\n");
+    open();
+    ASSERT_EQ(fm->cbOrder->count(), 1);
+    const QString file = ctx.currDir + "chosen.sta";
+    QStringList chosen;
+    int shown = 0;
+    const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+        auto *ch = dynamic_cast<TfmChooseStat *>(&d);
+        EXPECT_NE(ch, nullptr);
+        if (!ch)
+            return 0;
+        ++shown;
+        // The chooser starts on the current file's choice.
+        const QList<QListWidgetItem *> selected = ch->lbStat->selectedItems();
+        EXPECT_EQ(selected.size(), 1);
+        if (selected.size() == 1) {
+            EXPECT_EQ(TfmPerfSistem::statisticNumber(selected.first()->text()), "9");
+        }
+        ch->lbStat->clearSelection();
+        for (int i : {2, 4}) {
+            ch->lbStat->item(i)->setSelected(true);
+            chosen << ch->lbStat->item(i)->text();
+        }
+        saveTo(file);
+        ch->btSave->click();
+        return 0;
+    });
+    fm->btLoadStat->click();
+    monitor::setModalHook(old);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ctx.currStat, "chosen.sta");
+    // Back in the monitor, the order box holds the entries just chosen.
+    QStringList order;
+    for (int i = 0; i < fm->cbOrder->count(); ++i)
+        order << fm->cbOrder->itemText(i);
+    order.sort();
+    chosen.sort();
+    EXPECT_EQ(order, chosen);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+}
+
 TEST_F(PerfTest, ChooserSavesAndLoadsTheSelection)
 {
     open();
@@ -333,6 +378,9 @@ TEST_F(PerfTest, SqlAreaFindsTheStatementRebuildsItsTextAndWritesTheReport)
     fm->quSQLArea->First();
     EXPECT_EQ(fm->meSQL->toPlainText(), sql);
     EXPECT_EQ(fm->fullStatementText(), sql);
+    QApplication::clipboard()->clear();
+    fm->btClipboard->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), sql);
 
     saveTo(ctx.currDir + "area.rep");
     fm->btReport->click();
@@ -397,7 +445,7 @@ TEST_F(PerfTest, SqlAreaFindsTheStatementRebuildsItsTextAndWritesTheReport)
     EXPECT_EQ(fm->quSQLArea->GetVariable("text").toString(), "it's 100%%");
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 
-    fm->btFirstQueryClick();
+    fm->btFirstQuery->click();
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts[0].startsWith("FIRST LOAD TIME : 20")) << messages.texts[0].toStdString();
     sleeper.cancel();
