@@ -281,7 +281,11 @@ void TfmMon::buildChartPage()
 
     connect(btFirstPage, &QPushButton::clicked, this, [this] { setPage(1); });
     connect(btPriorPage, &QPushButton::clicked, this, [this] { setPage(page - 1); });
-    connect(btNextPage, &QPushButton::clicked, this, [this] { setPage(page + 1); });
+    // Past the last page there is nothing to show.
+    connect(btNextPage, &QPushButton::clicked, this, [this] {
+        if (page < lastPage())
+            setPage(page + 1);
+    });
     connect(btLastPage, &QPushButton::clicked, this, [this] { setPage(lastPage()); });
     connect(btPrint, &QPushButton::clicked, this, &TfmMon::btPrintClick);
     connect(chSettings, &QCheckBox::clicked, this, &TfmMon::chSettingsClick);
@@ -727,6 +731,8 @@ void TfmMon::setupSeries()
         ShowMessage(QStringLiteral("Pixels: ") + edPixels->text() + QStringLiteral(" (above 0)"));
     else
         pointsPerPage = pixels;
+    // The series are empty again: nothing is drawn, so the last page is the first.
+    p_stevecGraf = 1;
     setPage(lastPage());
 }
 

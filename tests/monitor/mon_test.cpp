@@ -334,6 +334,68 @@ TEST_F(MonFormTest, MarksSamplingOfTheTotalAndTheChart)
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
 
+TEST_F(MonFormTest, ChartPagesSettingsAndClearing)
+{
+    open();
+    // Without a chart list the settings item says what to do first.
+    fm->mnSettings->trigger();
+    EXPECT_EQ(fm->mnSettings->text(), "Define watch parameters and start monitoring");
+
+    mark("201");
+    fm->btStart->click();
+    fm->tmSample->stop();
+    for (int k = 0; k < 4; ++k)
+        fm->tmSampleTimer();
+    ASSERT_EQ(fm->p_ponovitve, 5);
+    fm->markCell(fm->sgChart, 0, 0);
+    fm->edPixels->setText("2");
+    fm->btPaint->click();
+    ASSERT_EQ(points(0).size(), 5);
+    EXPECT_EQ(ctx.currMonPix, "2");
+
+    // Five points at two a page: pages 1 to 3, and no page past either end.
+    const struct
+    {
+        QPushButton *button;
+        const char *page;
+    } steps[] = {{fm->btLastPage, "3"},  {fm->btNextPage, "3"},  {fm->btPriorPage, "2"},
+                 {fm->btFirstPage, "1"}, {fm->btPriorPage, "1"}, {fm->btNextPage, "2"}};
+    for (const auto &step : steps) {
+        step.button->click();
+        EXPECT_EQ(fm->lbPage->text(), step.page) << step.button->objectName().toStdString();
+    }
+
+    // The settings item toggles the check box and with it the left panel.
+    ASSERT_TRUE(fm->chSettings->isChecked());
+    fm->mnSettings->trigger();
+    EXPECT_FALSE(fm->chSettings->isChecked());
+    EXPECT_TRUE(fm->paSettings->isHidden());
+    EXPECT_EQ(fm->mnSettings->text(), "Settings ON");
+    fm->mnSettings->trigger();
+    EXPECT_FALSE(fm->paSettings->isHidden());
+    EXPECT_EQ(fm->mnSettings->text(), "Settings OFF");
+
+    // "Clear Graf": nothing drawn until painted again, held samples overwritten from the first.
+    fm->mnClearGraf->trigger();
+    EXPECT_TRUE(points(0).isEmpty());
+    EXPECT_EQ(fm->lbPage->text(), "1");
+    fm->tmSampleTimer();
+    EXPECT_TRUE(points(0).isEmpty());
+    EXPECT_EQ(fm->p_ponovitve, 1);
+    fm->btPaint->click();
+    EXPECT_EQ(points(0).size(), 1);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+
+    // "Clear Data" asks, stops the sampler and drops every sample.
+    fm->mnClearData->trigger();
+    EXPECT_EQ(messages.texts, QStringList{"Clearing monitor data?"});
+    EXPECT_EQ(fm->lbAction->text(), "STOP MONITORING");
+    EXPECT_TRUE(fm->btStart->isEnabled());
+    EXPECT_EQ(fm->p_ponovitve, 0);
+    EXPECT_TRUE(fm->p_bufPonovitve[0].isEmpty());
+    EXPECT_TRUE(points(0).isEmpty());
+}
+
 TEST_F(MonFormTest, SixthChartMarkAndPrintOnceInTenSeconds)
 {
     open();
