@@ -241,6 +241,25 @@ TEST_F(RefreshTest, RollbackRestoresTheDestinationAndClearsTheState)
     EXPECT_EQ(superValue("SELECT count(*) || '/' || count(*) FILTER (WHERE a = 'old') FROM darv.rdst"), "105/33");
 }
 
+TEST_F(RefreshTest, ExitLogsTheSecondSessionOffWhichCommitsTheRun)
+{
+    makeTables(120, 100, 5);
+    TfmRefresh *f = openForm();
+    chooseTables(f);
+    f->cbDelete->setChecked(true);
+    f->btRefresh->click();
+    EXPECT_EQ(f->laStatus->text(), "ENDED");
+    ASSERT_TRUE(f->btCommit->isEnabled());
+    // Neither committed nor rolled back: others still see the old rows.
+    const QString rows = "SELECT count(*) || '/' || count(*) FILTER (WHERE a = 'gone') FROM darv.rdst";
+    EXPECT_EQ(superValue(rows), "105/5");
+    QPointer<TfmRefresh> form(f);
+    f->btExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(form.isNull());
+    EXPECT_EQ(superValue(rows), "120/0");
+}
+
 TEST_F(RefreshTest, SmallRunWithoutDeletesSendsOnlyTheEndTotals)
 {
     makeTables(60, 30, 0);
