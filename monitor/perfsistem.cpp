@@ -344,7 +344,7 @@ void TfmPerfSistem::buildSQLAreaPage()
     btActiveSQL = new QPushButton(QStringLiteral("Current active SQL statements"));
     btActiveSQL->setObjectName(QStringLiteral("btActiveSQL"));
     // The button was never given an action: it stays in its place, disabled, and says so.
-    btActiveSQL->setToolTip(QStringLiteral("Current active SQL statements: Not available in this version of the program"));
+    btActiveSQL->setToolTip(QStringLiteral("Current active SQL statements: Ni na voljo v tej različici programa"));
     btActiveSQL->setEnabled(false);
     btClipboard = new QPushButton(QStringLiteral("Vstavi v Clipboard"));
     btClipboard->setObjectName(QStringLiteral("btClipboard"));

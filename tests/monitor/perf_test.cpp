@@ -373,7 +373,7 @@ TEST_F(PerfTest, SqlAreaFindsTheStatementRebuildsItsTextAndWritesTheReport)
     EXPECT_TRUE(fm->dbgSQLArea->isVisible());
     // A button without an action is disabled and says so, never a click that does nothing.
     EXPECT_FALSE(fm->btActiveSQL->isEnabled());
-    EXPECT_TRUE(fm->btActiveSQL->toolTip().endsWith("Not available in this version of the program"));
+    EXPECT_TRUE(fm->btActiveSQL->toolTip().endsWith("Ni na voljo v tej različici programa"));
     ASSERT_EQ(column(*fm->quSQLArea, "EXEC"), QStringList{"600"});
     fm->quSQLArea->First();
     EXPECT_EQ(fm->meSQL->toPlainText(), sql);
