@@ -150,6 +150,7 @@ WorkbenchSettings WorkbenchSettings::read(const IniFile &f)
     w.currUnicode = f.readString(s, "CURR_UNICODE", "N") != u"N";
     w.currCharset = f.readString(s, "CURR_CHARSET", "EASTEUROPE_CHARSET");
     w.currCubeCompany = f.readString(s, "CURR_CUBECOMPANY", "");
+    w.currCubeLink = f.readString(s, "CURR_CUBELINK", "KOCKA");
     if (w.currShrani == ini::kShraniCode) {
         w.connPassword = TKript::vzemiGeslo(w.connServer, w.connUser);
         w.connPasswordUtil = TKript::vzemiGeslo(w.connServer, QStringLiteral("TAVO_UTIL"));

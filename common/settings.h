@@ -110,6 +110,8 @@ struct WorkbenchSettings
     bool currUnicode = false;      // any value but "N"
     QString currCharset = QStringLiteral("EASTEUROPE_CHARSET");
     QString currCubeCompany;
+    // The database link to the data warehouse of the cube (read only).
+    QString currCubeLink = QStringLiteral("KOCKA");
     // Not keys: the stored passwords of connUser and TAVO_UTIL for
     // connServer, fetched when currShrani is "YRI4".
     QString connPassword;

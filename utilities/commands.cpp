@@ -4,6 +4,7 @@
 #include "utilities/fmdt.h"
 #include "utilities/fmtavomon.h"
 #include "utilities/genreplproc.h"
+#include "utilities/kocka.h"
 #include "utilities/lock.h"
 #include "utilities/longlog.h"
 #include "utilities/moreinstall.h"
@@ -40,6 +41,7 @@ void wireCommands(workbench::TfmMain &fmMain)
     fmMain.setCommand(QStringLiteral("mmGenerateProc"), [&fmMain] { TfmGenReplProc::open(fmMain.ctx); });
     fmMain.setFormCommand(QStringLiteral("mmTableLength"), [&fmMain] { TFmDolTabel::open(fmMain.ctx); });
     fmMain.setFormCommand(QStringLiteral("mmMonitor"), [&fmMain] { TfmTavoMonitor::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmKocka"), [&fmMain] { TfmKocka::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmAnalyzeTable"), [&fmMain] { TfmAly::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmUserComments"), [&fmMain] { TfmComments::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmLongLogin"), [&fmMain] { TfmLongLogins::open(fmMain.ctx); });

@@ -57,6 +57,7 @@ TEST_F(SettingsTest, AMissingFileReadsAsDefaultsInEveryProgram)
     EXPECT_EQ(w.currVerType, "PROCEDURE,FUNCTION,PACKAGE,PACKAGE BODY,TRIGGER");
     EXPECT_EQ(w.currForceOCI, "No");
     EXPECT_EQ(w.currLargeRBName, "LARGERB");
+    EXPECT_EQ(w.currCubeLink, "KOCKA");
     EXPECT_EQ(w.currDescriptor, ",");
     EXPECT_EQ(w.currMacroFile, "TAVO_SQL.MCR");
     EXPECT_EQ(w.currEditPLFont, "Ms Sans Serif");
@@ -209,7 +210,9 @@ TEST_F(SettingsTest, ReadRulesOfSingleKeys)
     ASSERT_TRUE(f.writeString("PL/SQL", "CURR_MIN_TOP", "12px"));
     ASSERT_TRUE(f.writeString("PL/SQL", "CURR_EDIT_WIDTH", ""));
     ASSERT_TRUE(f.writeString("PL/SQL", "CURR_DATE_FORMAT", ""));
+    ASSERT_TRUE(f.writeString("PL/SQL", "CURR_CUBELINK", "SKLADISCE"));
     WorkbenchSettings w = WorkbenchSettings::read(f);
+    EXPECT_EQ(w.currCubeLink, "SKLADISCE");
     EXPECT_EQ(w.connUser, "DARV");
     EXPECT_EQ(w.currVerOwner, "DARV");  // VER_OWNER absent: the user just read
     EXPECT_EQ(w.currLargeRBName, "BIGRB");
