@@ -88,6 +88,20 @@ void pairs(std::string_view s, char sep, Take take)
     }
 }
 
+// A trace is outside text: a figure too large for its type stays at the largest value and
+// sums of figures stop there, rather than overflow.
+int64_t appendDigit(int64_t v, char digit)
+{
+    const int d = digit - '0';
+    return v > (INT64_MAX - d) / 10 ? INT64_MAX : v * 10 + d;
+}
+
+void addFigure(int64_t &sum, int64_t v)
+{
+    if (__builtin_add_overflow(sum, v, &sum))
+        sum = v < 0 ? INT64_MIN : INT64_MAX;
+}
+
 int64_t number(std::string_view s)
 {
     int64_t v = 0;
@@ -96,9 +110,13 @@ int64_t number(std::string_view s)
     if (neg)
         ++i;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-        v = v * 10 + (s[i] - '0');
+        v = appendDigit(v, s[i]);
     return neg ? -v : v;
 }
+
+// The server numbers a session's open cursors from 1 and reuses closed ones' numbers, so
+// they stay small; a larger one is no cursor of a trace (cursors index tables here).
+constexpr int kMaxCursorNumber = 65535;
 
 // "#n" at from, and the rest after the character that follows the number.
 bool cursorOf(std::string_view line, size_t from, int *cursor, std::string_view *rest)
@@ -111,6 +129,8 @@ bool cursorOf(std::string_view line, size_t from, int *cursor, std::string_view 
     for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
         n = n * 10 + (line[i] - '0');
         any = true;
+        if (n > kMaxCursorNumber)
+            return false;
     }
     if (!any)
         return false;
@@ -339,7 +359,7 @@ struct Reader {
             if (neg)
                 ++p;
             while (p < end && unsigned(*p - '0') < 10u)
-                v = v * 10 + (*p++ - '0');
+                v = appendDigit(v, *p++);
             return neg ? -v : v;
         };
         int64_t f[8];
@@ -348,13 +368,13 @@ struct Reader {
             && ((f[4] = num()), expect(",mis=")) && ((f[5] = num()), expect(",r="))
             && ((f[6] = num()), expect(",dep="))) {
             num();
-            c.cpu += f[0];
-            c.elapsed += f[1];
-            c.disk += f[2];
-            c.query += f[3];
-            c.current += f[4];
-            c.misses += f[5];
-            c.rows += f[6];
+            addFigure(c.cpu, f[0]);
+            addFigure(c.elapsed, f[1]);
+            addFigure(c.disk, f[2]);
+            addFigure(c.query, f[3]);
+            addFigure(c.current, f[4]);
+            addFigure(c.misses, f[5]);
+            addFigure(c.rows, f[6]);
             if (expect(",og=")) {
                 num();
                 if (expect(",tim="))
@@ -366,21 +386,21 @@ struct Reader {
             switch (k.size()) {
             case 1:
                 switch (k[0]) {
-                case 'c': c.cpu += number(v); break;
-                case 'e': c.elapsed += number(v); break;
-                case 'p': c.disk += number(v); break;
-                case 'r': c.rows += number(v); break;
+                case 'c': addFigure(c.cpu, number(v)); break;
+                case 'e': addFigure(c.elapsed, number(v)); break;
+                case 'p': addFigure(c.disk, number(v)); break;
+                case 'r': addFigure(c.rows, number(v)); break;
                 }
                 break;
             case 2:
                 if (k == "cr")
-                    c.query += number(v);
+                    addFigure(c.query, number(v));
                 else if (k == "cu")
-                    c.current += number(v);
+                    addFigure(c.current, number(v));
                 break;
             case 3:
                 if (k == "mis")
-                    c.misses += number(v);
+                    addFigure(c.misses, number(v));
                 else if (k == "tim")
                     tim(number(v));
                 break;
@@ -545,14 +565,9 @@ std::string sortLine(const Options &o)
 
 void Calls::add(const Calls &o)
 {
-    count += o.count;
-    cpu += o.cpu;
-    elapsed += o.elapsed;
-    disk += o.disk;
-    query += o.query;
-    current += o.current;
-    rows += o.rows;
-    misses += o.misses;
+    for (auto field : {&Calls::count, &Calls::cpu, &Calls::elapsed, &Calls::disk, &Calls::query, &Calls::current,
+                       &Calls::rows, &Calls::misses})
+        addFigure(this->*field, o.*field);
 }
 
 bool parseArguments(const std::vector<std::string> &args, Options *o, std::string *error)
@@ -852,7 +867,7 @@ std::string report(const Trace &trace, const Options &o, const std::string &expl
         auto total = [&](const Statement *s) {
             int64_t v = 0;
             for (const std::string &k : o.sortKeys)
-                v += sortValue(*s, k);
+                addFigure(v, sortValue(*s, k));
             return v;
         };
         std::stable_sort(order.begin(), order.end(),
@@ -905,7 +920,7 @@ std::string report(const Trace &trace, const Options &o, const std::string &expl
         totals[k][0].add(s.parse);
         totals[k][1].add(s.execute);
         totals[k][2].add(s.fetch);
-        misses[k] += s.parse.misses;
+        addFigure(misses[k], s.parse.misses);
         ++counted[k];
     }
     static const char *const titles[2] = {"NON-RECURSIVE", "RECURSIVE"};
@@ -929,8 +944,11 @@ std::string report(const Trace &trace, const Options &o, const std::string &expl
     appendf(out, "%8lld  unique SQL statements in trace file.\n",
             static_cast<long long>(counted[0] + counted[1]));
     appendf(out, "%8lld  lines in trace file.\n", static_cast<long long>(trace.lines));
+    int64_t span = trace.lastTim;
+    if (trace.firstTim >= 0)
+        addFigure(span, -trace.firstTim);
     appendf(out, "%8lld  elapsed seconds in trace file.\n",
-            static_cast<long long>(trace.firstTim < 0 ? 0 : (trace.lastTim - trace.firstTim) / 1000000));
+            static_cast<long long>(trace.firstTim < 0 ? 0 : span / 1000000));
     return out;
 }
 

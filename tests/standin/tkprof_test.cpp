@@ -239,6 +239,46 @@ TEST_F(TkprofTest, ToleratesTheEmptyingsLineAndACutRecord)
     EXPECT_TRUE(r.contains("Fetch        1      0.00       0.00          0          0          0           0\n"));
 }
 
+// A trace is outside text: figures too large for their type stay at the largest value
+// (sums too), and a cursor number no server writes is no cursor, whatever memory it would
+// take to index.
+TEST_F(TkprofTest, HugeFiguresAndCursorNumbersStayInBounds)
+{
+    QByteArray t = kHeader;
+    t += parsing(1, kUpdate, 0, 16384, 1000000);
+    t += "EXEC #1:c=9223372036854775807,e=99999999999999999999,p=1,cr=0,cu=0,mis=0,r=1,dep=0,og=1,tim=1\n";
+    t += "EXEC #1:c=9223372036854775807,e=1,p=1,cr=0,cu=0,mis=0,r=1,dep=0,og=1,tim=2\n";
+    t += "EXEC #1:e=5,c=99999999999999999999\n"; // key by key
+    t += "PARSE #2000000000:c=1,e=1,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=3\n";
+    t += "EXEC #99999999999:c=1,e=1,p=0,cr=0,cu=0,mis=0,r=0,dep=0,og=1,tim=4\n";
+    t += "STAT #4000000000 id=1 cnt=1 pid=0 pos=1 obj=0 op='X'\n";
+    t += "PARSING IN CURSOR #3000000000 len=8 dep=0 uid=5 oct=3 lid=5 tim=5 hv=2 ad='9'\nselect 1\nEND OF STMT\n";
+    const QString trc = write("huge.trc", t);
+    tavo::tkprof::Trace trace;
+    std::string error;
+    ASSERT_TRUE(tavo::tkprof::readTrace(trc.toStdString(), true, false, &trace, &error)) << error;
+    ASSERT_EQ(trace.statements.size(), 1u);
+    const tavo::tkprof::Calls &e = trace.statements[0].execute;
+    EXPECT_EQ(e.count, 3);
+    EXPECT_EQ(e.cpu, INT64_MAX);
+    EXPECT_EQ(e.elapsed, INT64_MAX);
+    EXPECT_EQ(e.rows, 2);
+    tavo::tkprof::Options o;
+    ASSERT_TRUE(tavo::tkprof::parseArguments({trc.toStdString(), "huge.prf", "sort=(execpu,exeela)"}, &o, &error));
+    EXPECT_NE(tavo::tkprof::report(trace, o, std::string(), {}).find(kUpdate.toStdString()), std::string::npos);
+
+    // The overall totals add the statements' figures up.
+    QByteArray two = kHeader;
+    for (const QByteArray &text : {kQuery, kUpdate}) {
+        two += parsing(1, text, 0, 16384, 1000000);
+        two += "PARSE #1:c=1,e=1,p=0,cr=0,cu=0,mis=9223372036854775807,r=0,dep=0,og=1,tim=2\n";
+    }
+    tavo::tkprof::Trace both;
+    ASSERT_TRUE(tavo::tkprof::readTrace(write("two.trc", two).toStdString(), true, false, &both, &error)) << error;
+    EXPECT_NE(tavo::tkprof::report(both, o, std::string(), {}).find("Misses in library cache during parse: 9223372036854775807\n"),
+              std::string::npos);
+}
+
 TEST_F(TkprofTest, ExitCodesAndMessages)
 {
     const QString trc = write("t.trc", sessionTrace());
