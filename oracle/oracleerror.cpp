@@ -43,6 +43,7 @@ QString oraStandardText(int code)
         {1427, "single-row subquery returns more than one row"},
         {1438, "value larger than specified precision allowed for this column"},
         {1476, "divisor is equal to zero"},
+        {1578, "ORACLE data block corrupted"},
         {1722, "invalid number"},
         {1821, "date format not recognized"},
         {2248, "invalid option for ALTER SESSION"},
@@ -158,6 +159,14 @@ EOracleError mapServerError(const ServerError &e)
         return ora(60);
     if (s == "22012")
         return ora(1476);
+    if (s == "XX001") {
+        // "invalid page in block 5 of relation base/16384/16390": a damaged data page.
+        static const QRegularExpression re(QStringLiteral("block (\\d+) of relation (?:\\S*/)?(\\d+)"));
+        const auto pm = re.match(msg);
+        return ora(1578, QStringLiteral("ORACLE data block corrupted (file # %1, block # %2)")
+                             .arg(pm.hasMatch() ? pm.captured(2) : QStringLiteral("0"),
+                                  pm.hasMatch() ? pm.captured(1) : QStringLiteral("0")));
+    }
     if (s == "22001")
         return ora(12899);
     if (s == "22003")

@@ -957,6 +957,23 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
 
     warningCode_ = 0;
     warningMessage_.clear();
+    // An INDEX hint: the statement (or the block holding it) runs without sequential
+    // or bitmap heap scans, so that the rows it can reach through the index are read
+    // without touching the rest of the table (a count over a table with a damaged
+    // page is answered by the index alone). Other hints have no counterpart.
+    static const QRegularExpression indexHint(QStringLiteral("/\\*\\+[^*]*\\bINDEX\\s*\\("),
+                                              QRegularExpression::CaseInsensitiveOption);
+    struct ScanSettings {
+        StandinConnection *connection;
+        bool indexOnly;
+        ~ScanSettings()
+        {
+            if (indexOnly)
+                connection->run({{"RESET enable_seqscan"}, {"RESET enable_bitmapscan"}});
+        }
+    } scanSettings{this, oracleText.contains(u"/*+") && indexHint.match(oracleText).hasMatch()};
+    if (scanSettings.indexOnly)
+        run({{"SET enable_seqscan = off"}, {"SET enable_bitmapscan = off"}});
     auto attempt = [&](bool typed) -> ExecuteResult {
         switch (t.kind) {
         case tr::StatementKind::Query: {

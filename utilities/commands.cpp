@@ -14,6 +14,7 @@
 #include "utilities/showlog.h"
 #include "utilities/sistemskiparametri.h"
 #include "utilities/syscheck.h"
+#include "utilities/repair.h"
 #include "utilities/tavoanalyze.h"
 #include "utilities/tavolog.h"
 #include "utilities/usercomm.h"
@@ -38,6 +39,8 @@ void wireCommands(workbench::TfmMain &fmMain)
         TfmSysCheck::runAutomatic(fmMain.ctx, args.value(0), args.value(1));
     });
     fmMain.setCommand(QStringLiteral("mmAudit"), [&fmMain] { TfmAudit::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmRepairtables"), [&fmMain] { TfmRepairTable::open(fmMain.ctx); });
+    fmMain.ctx.openRepairTable = [&fmMain] { TfmRepairTable::open(fmMain.ctx); };
     fmMain.setCommand(QStringLiteral("mmGenerateProc"), [&fmMain] { TfmGenReplProc::open(fmMain.ctx); });
     fmMain.setFormCommand(QStringLiteral("mmTableLength"), [&fmMain] { TFmDolTabel::open(fmMain.ctx); });
     fmMain.setFormCommand(QStringLiteral("mmMonitor"), [&fmMain] { TfmTavoMonitor::open(fmMain.ctx); });

@@ -183,6 +183,9 @@ public:
     // Yes/No question in the standard confirmation box (English buttons in
     // both languages, the caller chooses the text's language); true for Yes.
     static bool sporocilo(const QString &niz);
+    // Opens a new table repair form (set by the program's start, which wires
+    // the utility forms; none: the forms that offer it keep it disabled).
+    std::function<void()> openRepairTable;
     // Runs one statement on the main session; false (after showing the
     // server's message) when it fails. Neither commits nor rolls back.
     bool execDyn(const QString &niz);

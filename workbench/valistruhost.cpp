@@ -17,7 +17,7 @@ common::TfmValiStru *createValiStru(TMainContext &ctx)
     host.session = &ctx.osOracle;
     host.language = ctx.currLanguage;
     host.defaultOwner = ctx.currOwner;
-    // The table repair form is not part of this build: its button stays disabled.
+    host.openRepair = ctx.openRepairTable;
     return common::TfmValiStru::create(host);
 }
 

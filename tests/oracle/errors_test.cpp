@@ -24,6 +24,8 @@ TEST(ErrorMap, SqlStatesGiveOracleCodesAndMessages)
         {"55P03", "could not obtain lock", 54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
         {"40P01", "deadlock detected", 60, "ORA-00060: deadlock detected while waiting for resource"},
         {"22012", "division by zero", 1476, "ORA-01476: divisor is equal to zero"},
+        {"XX001", "invalid page in block 5 of relation base/16384/16390", 1578,
+         "ORA-01578: ORACLE data block corrupted (file # 16390, block # 5)"},
         {"22P02", "invalid input syntax for type numeric: \"x\"", 1722, "ORA-01722: invalid number"},
         {"42601", "syntax error at or near \"FORM\"", 900, "ORA-00900: invalid SQL statement"},
         {"P0001", "ORA-20001: Napaka v paketu", 20001, "ORA-20001: Napaka v paketu"},
