@@ -968,8 +968,13 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         bool indexOnly;
         ~ScanSettings()
         {
-            if (indexOnly)
+            if (!indexOnly)
+                return;
+            try {
                 connection->run({{"RESET enable_seqscan"}, {"RESET enable_bitmapscan"}});
+            } catch (...) {
+                // A lost connection takes the settings with it.
+            }
         }
     } scanSettings{this, oracleText.contains(u"/*+") && indexHint.match(oracleText).hasMatch()};
     if (scanSettings.indexOnly)
