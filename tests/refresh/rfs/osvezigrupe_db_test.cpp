@@ -298,6 +298,48 @@ TEST_F(OsveziGrupeDb, ErrorsEndingTheImportLeaveTriggersOnAndBUntouched)
     EXPECT_TRUE(fm->btOsveziGrupe->isEnabled());
 }
 
+// Rows of the groups file changed after the export: DATUMIPL in neither date form.
+TEST_F(OsveziGrupeDb, ADateInNeitherFormIsNeverNewerAndFailsItsInsert)
+{
+    izvozi();
+    uvozi();
+    ASSERT_EQ(messages, QStringList{"KONEC osveževanja GRUP !"});
+    ASSERT_EQ(superOn(b, "DELETE FROM darv.ka061grp WHERE code_061 = 'H01'"), "");
+    {
+        dbf::TXBase e;
+        e.setFilename(save() + "xgk61grp.dbf");
+        e.Open();
+        for (e.GotoBOF(); !e.Eof(); e.GotoNext()) {
+            e.PutFieldByName("DATUMIPL", "2099-01-01");
+            e.PutFieldByName("DESC_061", "Spremenjeno");
+            e.Post();
+        }
+        e.Close();
+    }
+    uvozi();
+    // G01 is in B: not newer, left. H01 is not: its insert fails at the date.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("GRUPE:")) << messages[0].toStdString();
+    EXPECT_EQ(stevci()[0], "2/1//1");
+    EXPECT_EQ(superOn(b, "SELECT desc_061 FROM darv.ka061grp WHERE code_061 = 'G01'"), "Laboratorijske storitve");
+}
+
+// In another installation the trigger switches name its user, as its tables do.
+TEST_F(OsveziGrupeDb, TriggerSwitchesFollowTheInstallation)
+{
+    izvozi();
+    naBazo(b);
+    fm->currUserAsDarv = "NI_TAKEGA";
+    messages.clear();
+    fm->findChild<QAction *>("mmOsveziGrupe")->trigger();
+    fm->btOsveziGrupe->click();
+    fm->currUserAsDarv = "DARV";
+    // That user has no such trigger (DARV has), so the switch went to it.
+    ASSERT_GE(messages.size(), 1);
+    EXPECT_EQ(messages[0], "ORA-04080: trigger 'BTKA061GRP' does not exist") << messages.join("|").toStdString();
+    EXPECT_EQ(vklopljeni(), "OOOOOOOOO");
+}
+
 TEST_F(OsveziGrupeDb, PruningDeletesOnlyTheLinksTheFilesDropped)
 {
     izvozi();
