@@ -408,6 +408,30 @@ TEST_F(OsveziObrazce, AhcXmlTextThatDidNotTravelAndABadDateFailOnlyTheirDefiniti
     EXPECT_EQ(history(), "MEDANALIZED");
 }
 
+TEST_F(OsveziObrazce, AhcEmptyXmlTextKeepsBsTextAndAnEmptyXmlNumberFindsNoXmlRow)
+{
+    izvoz();
+    // POR's exchange XML row carries no text; BOD, missing in B, has no XML
+    // number in the exchange file (a search for it ends past the last row)
+    ASSERT_EQ(b_("UPDATE darv.pr908cxr SET desc_908 = 'Staro' WHERE code_908 = 'POR'; "
+                 "UPDATE darv.i_xml_x03 SET xml__003 = '<staro/>' WHERE sifrax03 = 9001; "
+                 "DELETE FROM darv.pr908cxr WHERE code_908 = 'BOD'"),
+              "");
+    vDatoteko("I_XML_X03.DBF", "SIFRAX03", "9001", "XML__003", "");
+    vDatoteko("PR908CXR.DBF", "CODE_908", "BOD", "SIFRAX03", "");
+    answerYes = false;
+    fm->findChild<QAction *>("mmAnalizemedpodatkovOsv")->trigger();
+    fm->btAHCOsvezi->click();
+
+    EXPECT_EQ(rez(), QStringList({"ANALIZE MED.PODATKOV (PR908CXR,I_XML_X03)", "POPR : POR", "POPR : AND"}));
+    EXPECT_EQ(b_("SELECT p.desc_908 || '/' || x.xml__003 FROM darv.pr908cxr p JOIN darv.i_xml_x03 x USING (sifrax03) "
+                 "WHERE p.code_908 = 'POR'"),
+              "Poročilo o krvni sliki/<staro/>");
+    EXPECT_EQ(b_("SELECT count(*) FROM darv.pr908cxr WHERE code_908 = 'BOD'"), "0");
+    EXPECT_EQ(texts({fm->ed908Vseh, fm->ed908Novih, fm->ed908Popr, fm->ed908Nap, fm->edXMLNovih, fm->edXMLNap}),
+              QStringList({"3", "", "2", "", "", ""}));
+}
+
 // --- unattended ---
 
 TEST_F(OsveziObrazce, UnattendedRefreshOfTheThreeGroupsShowsTheirErrorSummariesOnly)
