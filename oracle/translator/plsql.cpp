@@ -97,6 +97,7 @@ private:
     bool statements(int &i, std::initializer_list<const char *> stops);
     bool statement(int &i);
     bool callStatement(int i, int semi);
+    bool lineIntoVariable(int i, int last, int close, const QString &target);
     bool executeImmediate(int i, int semi);
     bool raiseApplicationError(int i, int semi);
 
@@ -1029,6 +1030,8 @@ bool Block::callStatement(int i, int semi)
         if (close != semi - 1)
             return fail(last + 1, QStringLiteral("call"));
         expr(last + 1, semi);
+        if (lineIntoVariable(i, last, close, target))
+            return true;
     } else if (last + 1 == semi) {
         target += QStringLiteral("()");
     } else {
@@ -1036,6 +1039,39 @@ bool Block::callStatement(int i, int semi)
     }
     rw.clearEdits(i, last);
     rw.replace(i, last, (procedure ? QStringLiteral("CALL ") : QStringLiteral("PERFORM ")) + target);
+    return true;
+}
+
+// UTL_FILE.GET_LINE(file, buffer [, len]) and GET_NEXTLINE: orafce's give the line as their
+// OUT value, so the statement is "buffer := UTL_FILE.GET_LINE(file [, len])". The arguments
+// (tokens after last up to close) are rewritten already.
+bool Block::lineIntoVariable(int i, int last, int close, const QString &target)
+{
+    if (!(last == i + 2 && rw.is(i, "utl_file") && (rw.is(last, "get_line") || rw.is(last, "get_nextline"))))
+        return false;
+    std::vector<std::pair<int, int>> args; // first and last token of each argument
+    int from = last + 2;
+    for (int k = from, depth = 0; k <= close; ++k) {
+        if (rw.isOp(k, "("))
+            ++depth;
+        else if (rw.isOp(k, ")") && k < close)
+            --depth;
+        else if (k == close || (depth == 0 && rw.isOp(k, ","))) {
+            if (k == from)
+                return false;
+            args.emplace_back(from, k - 1);
+            from = k + 1;
+        }
+    }
+    if (args.size() != 2 && args.size() != 3)
+        return false;
+    QString call = rw.rendered(args[1].first, args[1].second) + QStringLiteral(" := ") + target + u'('
+                   + rw.rendered(args[0].first, args[0].second);
+    if (args.size() == 3)
+        call += QStringLiteral(", ") + rw.rendered(args[2].first, args[2].second);
+    call += u')';
+    rw.clearEdits(i, close);
+    rw.replace(i, close, call);
     return true;
 }
 

@@ -762,6 +762,9 @@ int Rewriter::rewriteName(int si, int to, int)
         replace(si, last, text);
         return last;
     }
+    // A supplied package's type (orafce's domain of the same name).
+    if (n == 2 && lastWord && is(si, "utl_file") && is(last, "file_type"))
+        return last;
     // Supplied packages (schemas of their own here): constants, and functions called without
     // parentheses.
     if (n == 2 && lastWord && !isOp(last + 1, "(") && isSuppliedPackage(si)) {
@@ -769,14 +772,16 @@ int Rewriter::rewriteName(int si, int to, int)
             replace(si, last, is(last, "native") ? QStringLiteral("1") : is(last, "v7") ? QStringLiteral("2") : QStringLiteral("0"));
             return last;
         }
-        if (!(is(last, "create_pipe") && is(si, "dbms_pipe"))) {
+        if (!(is(si, "dbms_pipe") && (is(last, "create_pipe") || is(last, "remove_pipe")))) {
             replace(si, last, pgIdent(nameOf(si)) + u'.' + pgIdent(nameOf(last)) + QStringLiteral("()"));
             return last;
         }
     }
-    // Supplied-package functions whose PostgreSQL form returns something else than Oracle's.
-    if (n == 2 && lastWord && is(last, "create_pipe") && is(si, "dbms_pipe")) {
-        replace(si, last, QStringLiteral("sys.ora_create_pipe") + (isOp(last + 1, "(") ? QString() : QStringLiteral("()")));
+    // Supplied-package functions whose PostgreSQL form returns something else than Oracle's
+    // (orafce's CREATE_PIPE and REMOVE_PIPE return nothing, Oracle's a status).
+    if (n == 2 && lastWord && is(si, "dbms_pipe") && (is(last, "create_pipe") || is(last, "remove_pipe"))) {
+        const QString fn = is(last, "create_pipe") ? QStringLiteral("sys.ora_create_pipe") : QStringLiteral("sys.ora_remove_pipe");
+        replace(si, last, fn + (isOp(last + 1, "(") ? QString() : QStringLiteral("()")));
         return last;
     }
     if (n == 2 && lastWord && is(last, "rowid")) {

@@ -1,0 +1,96 @@
+// Statements and blocks as the tools send them, run through the access layer on the
+// stand-in: each once failed there although Oracle runs it.
+#include "oracle_fixture.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tavo::ora;
+using tavo::test::OracleTest;
+
+namespace {
+
+class FormsStatements : public OracleTest {
+protected:
+    void SetUp() override
+    {
+        OracleTest::SetUp();
+        s = logon();
+    }
+
+    // Runs a block with text binds; returns the named bind's value afterwards.
+    QString block(const QString &sql, const QList<QPair<QString, QVariant>> &binds, const QString &out = {},
+                  TOracleType outType = otString)
+    {
+        TOracleQuery q;
+        q.SetSession(s.get());
+        q.SetSQL(sql);
+        for (const auto &[name, v] : binds) {
+            q.DeclareVariable(name, v.typeId() == QMetaType::Int ? otInteger : otString);
+            q.SetVariable(name, v);
+        }
+        if (!out.isEmpty())
+            q.DeclareVariable(out, outType);
+        q.Execute();
+        return out.isEmpty() ? QString() : q.GetVariable(out).toString();
+    }
+
+    std::unique_ptr<TOracleSession> s;
+};
+
+TEST_F(FormsStatements, RemovePipeReturnsItsStatusInABlock)
+{
+    exec(*s, "select dbms_pipe.create_pipe('tavo_rm_pipe') from dual");
+    EXPECT_EQ(block("declare s integer; begin s := DBMS_PIPE.REMOVE_PIPE(:ime); :r := s; end;", {{"IME", "tavo_rm_pipe"}}, "R"),
+              "0");
+    EXPECT_EQ(value(*s, "select DBMS_PIPE.REMOVE_PIPE('tavo_rm_pipe') stanje from dual"), "0");
+}
+
+TEST_F(FormsStatements, BindAsOutArgumentOfAProcedure)
+{
+    exec(*s, "create or replace procedure p_fs_out(p_a number, p_b out varchar2) is begin p_b := 'got ' || p_a; end;");
+    exec(*s, "create or replace package pk_fs_out is procedure closeall(p_a number, p_b in out varchar2); end;");
+    exec(*s, "create or replace package body pk_fs_out is procedure closeall(p_a number, p_b in out varchar2) is "
+             "begin p_b := p_b || ' closed ' || p_a; end; end;");
+    EXPECT_EQ(block("begin p_fs_out(:conn, :sporocilo); end;", {{"CONN", 7}}, "SPOROCILO"), "got 7");
+    EXPECT_EQ(block("begin DARV.PK_FS_OUT.CLOSEALL(:conn, :sporocilo); end;", {{"CONN", 8}, {"SPOROCILO", "all"}}),
+              QString());
+    EXPECT_EQ(block("begin DARV.PK_FS_OUT.CLOSEALL(:conn, :sporocilo); :r := :sporocilo; end;",
+                    {{"CONN", 8}, {"SPOROCILO", "all"}}, "R"),
+              "all closed 8");
+}
+
+TEST_F(FormsStatements, ServerFileReadLineByLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The server reads the file as its own user.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile f(dir.filePath("alert.log"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("first line\nsecond line\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    ASSERT_EQ(superValue(QStringLiteral("INSERT INTO utl_file.utl_file_dir (dir, dirname) VALUES ('%1', 'TAVO_FS_DIR')").arg(dir.path())),
+              QString());
+    const char *read = "declare\n"
+                       "  h utl_file.file_type;\n"
+                       "  l varchar2(3000);\n"
+                       "begin\n"
+                       "  h := utl_file.fopen(:d, :f, 'r', 3000);\n"
+                       "  utl_file.get_line(h, l);\n"
+                       "  utl_file.get_line(h, l, 6);\n"
+                       "  utl_file.fclose(h);\n"
+                       "  :r := l;\n"
+                       "end;";
+    EXPECT_EQ(block(read, {{"D", dir.path()}, {"F", "alert.log"}}, "R"), "second");
+    // Past the end: NO_DATA_FOUND, as in Oracle.
+    const char *toEnd = "declare h utl_file.file_type; l varchar2(100); n integer := 0;\n"
+                        "begin h := utl_file.fopen(:d, :f, 'r');\n"
+                        "  loop begin utl_file.get_line(h, l); n := n + 1; exception when no_data_found then exit; end; end loop;\n"
+                        "  utl_file.fclose(h); :r := n; end;";
+    EXPECT_EQ(block(toEnd, {{"D", dir.path()}, {"F", "alert.log"}}, "R"), "2");
+}
+
+} // namespace
