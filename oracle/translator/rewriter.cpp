@@ -698,7 +698,40 @@ bool Rewriter::rewriteNvl(int si, int close, const Options &opt)
     return true;
 }
 
-int Rewriter::rewriteName(int si, int to, int)
+// Token si stands where an expression starts (not as an alias after one).
+bool Rewriter::startsSelectItem(int si) const
+{
+    const int p = si - 1;
+    if (p < 0)
+        return false;
+    if (tok(p).kind == Tok::Op)
+        return !isOp(p, ")");
+    return is(p, "select") || is(p, "distinct") || is(p, "then") || is(p, "else") || is(p, "when");
+}
+
+// The select list holding si (at paren depth) reads from DUAL alone. The answer holds for the
+// rest of that list: a list of many items is walked once.
+bool Rewriter::selectsFromDualOnly(int si, int depth)
+{
+    if (depth == dualDepth_ && si >= dualFrom_ && si < dualTo_)
+        return dualAnswer_;
+    int k = si, level = 0;
+    for (; k < count(); ++k) {
+        if (isOp(k, "("))
+            ++level;
+        else if (isOp(k, ")") && --level < 0)
+            break;
+        else if (level == 0 && is(k, "from"))
+            break;
+    }
+    dualDepth_ = depth;
+    dualFrom_ = si;
+    dualTo_ = k;
+    dualAnswer_ = is(k, "from") && is(k + 1, "dual") && !isOp(k + 2, ",") && !isOp(k + 2, ".");
+    return dualAnswer_;
+}
+
+int Rewriter::rewriteName(int si, int to, int depth)
 {
     if (isOp(si - 1, "."))
         return si; // a member: its chain was handled at its head
@@ -798,7 +831,9 @@ int Rewriter::rewriteName(int si, int to, int)
         QString alias;
         int end = si;
         if (is(si, "sysdate")) {
-            text = QStringLiteral("statement_timestamp()::timestamp(0)");
+            // The statement's time in whole seconds, cut off (a cast would round up). A
+            // function: no quote in the text, which would shift error places in view texts.
+            text = QStringLiteral("sys.ora_sysdate()");
             alias = QStringLiteral("sysdate");
         } else if (is(si, "systimestamp")) {
             text = QStringLiteral("statement_timestamp()");
@@ -841,6 +876,14 @@ int Rewriter::rewriteName(int si, int to, int)
             replace(si, end, text);
             return end;
         }
+    }
+    // SELECT f FROM DUAL: the name can be no column, it is a function called without
+    // parentheses (Oracle's resolution); PostgreSQL wants them.
+    if (n == 1 && lastWord && !plsql_ && ctx_.routineKind && !clause_.empty() && clause_.back() == 's'
+        && !isOp(si + 1, "(") && !isOp(si + 1, "@") && startsSelectItem(si) && !isPgReserved(str(si))
+        && selectsFromDualOnly(si, depth) && ctx_.routineKind(QString(), nameOf(si)) == 'f') {
+        insertAfter(si, QStringLiteral("()"));
+        return si;
     }
     // Plain names: fold what PostgreSQL would read otherwise.
     for (int k = 0; k < n; ++k) {

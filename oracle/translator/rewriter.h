@@ -139,6 +139,8 @@ private:
     bool rewriteDecode(int si, int close, const Options &opt);
     bool rewriteNvl(int si, int close, const Options &opt);
     bool isSoleSelectItem(int first, int last) const;
+    bool startsSelectItem(int si) const;
+    bool selectsFromDualOnly(int si, int depth);
     // Is the name of tokens ownerSi (-1: the session's schema) and nameSi a package?
     bool isPackageAt(int ownerSi, int nameSi);
     QString userenvExpr(const QString &param) const;
@@ -158,7 +160,9 @@ private:
         bool yes;
     };
     std::vector<PackageAnswer> packageCache_;
-    QString schemaLower_;   // ctx_.currentSchema lower-cased, made on first use
+    QString schemaLower_;
+    int dualDepth_ = -1, dualFrom_ = -1, dualTo_ = -1; // the last select list asked about DUAL
+    bool dualAnswer_ = false;   // ctx_.currentSchema lower-cased, made on first use
     std::vector<char> clause_; // per paren depth: 's' inside a select list, 0 elsewhere
     bool plsql_ = false;
 };

@@ -446,6 +446,9 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
         r.locks = rewriteForUpdate(rw) || namesObjectThroughLink(rw);
     if (r.kind == StatementKind::Dml && rw.is(0, "lock"))
         r.locks = true;
+    if (r.kind == StatementKind::Dml && rw.is(0, "delete") && !rw.is(1, "from"))
+        rw.insertAfter(0, QStringLiteral(" FROM")); // Oracle's FROM is optional
+
 
     rw.sortEdits();
     r.sql.reserve(oracleText.size() + oracleText.size() / 4);

@@ -2,7 +2,6 @@
 // stand-in: each once failed there although Oracle runs it.
 #include "oracle_fixture.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -91,6 +90,56 @@ TEST_F(FormsStatements, ServerFileReadLineByLine)
                         "  loop begin utl_file.get_line(h, l); n := n + 1; exception when no_data_found then exit; end; end loop;\n"
                         "  utl_file.fclose(h); :r := n; end;";
     EXPECT_EQ(block(toEnd, {{"D", dir.path()}, {"F", "alert.log"}}, "R"), "2");
+}
+
+TEST_F(FormsStatements, DeleteWithoutFrom)
+{
+    exec(*s, "create table t_fs (id number)");
+    exec(*s, "insert into t_fs values (1)");
+    exec(*s, "insert into t_fs values (2)");
+    exec(*s, "delete t_fs where id = 2");
+    exec(*s, "delete /*+ RULE */ darv.t_fs where id = 3");
+    EXPECT_EQ(value(*s, "select count(*) || '/' || max(id) from t_fs"), "1/1");
+}
+
+TEST_F(FormsStatements, SysdateIsTheCurrentSecondCutNotRounded)
+{
+    // Rounded, SYSDATE was the next second in about half of all statements.
+    for (int k = 0; k < 20; ++k)
+        ASSERT_EQ(value(*s, "select count(*) from dual where to_char(sysdate, 'SS') = to_char(systimestamp, 'SS') "
+                            "and sysdate <= systimestamp"),
+                  "1")
+            << k;
+}
+
+TEST_F(FormsStatements, NumberConcatenatedAsOracleWritesIt)
+{
+    exec(*s, "create table t_fs (n number(10,2), i number(5), f number)");
+    exec(*s, "insert into t_fs values (2.50, 7, -0.125)");
+    EXPECT_EQ(value(*s, "select 'n ' || 1.50 || ' ' || 0.5 || ' ' || (1/4) || ' ' || cast(2.000 as number(5,2)) from dual"),
+              "n 1.5 .5 .25 2");
+    EXPECT_EQ(value(*s, "select n || '|' || i || '|' || f || '|' || null || count(*) from t_fs group by n, i, f"),
+              "2.5|7|-.125|1");
+    EXPECT_EQ(block("declare v number := 10.10; begin :r := 'v=' || v || ', w=' || (v * 2); end;", {}, "R"), "v=10.1, w=20.2");
+}
+
+TEST_F(FormsStatements, FunctionWithoutParenthesesFromDual)
+{
+    exec(*s, "create or replace function f_fs return number is begin return 42; end;");
+    EXPECT_EQ(value(*s, "select f_fs from dual"), "42");
+    EXPECT_EQ(value(*s, "select f_fs + 1 x from dual"), "43");
+    EXPECT_EQ(value(*s, "select 1 + f_fs, dummy from dual d"), "43");
+    // A name after an expression is its alias, also when a function has that name.
+    EXPECT_EQ(value(*s, "select 7 f_fs from dual"), "7");
+    EXPECT_EQ(oraCode([&] { value(*s, "select no_such_thing from dual"); }), 904);
+}
+
+TEST_F(FormsStatements, JobSubmittedIntoABinaryInteger)
+{
+    const QString job = block("declare j binary_integer; begin dbms_job.submit(j, 'null;', sysdate + 1); :j := j; end;", {}, "J",
+                              otInteger);
+    EXPECT_GT(job.toInt(), 0);
+    EXPECT_EQ(value(*s, "select what from user_jobs where job = " + job), "null;");
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST_F(EditingTest, DatesAndNumbersTakeTextOrTypedValues)
     ds->FieldByName("SAL").SetAsString("1234,5");   // the system's decimal comma
     ds->Post();
     EXPECT_EQ(superValue("select to_char(hired, 'YYYY-MM-DD') || ' ' || sal from darv.ds_emp where empno = 7369"),
-              "1995-04-03 1234.50");
+              "1995-04-03 1234.5");
     EXPECT_EQ(ds->FieldByName("HIRED").AsDateTime(), QDateTime(QDate(1995, 4, 3), QTime(0, 0)));
 
     ds->Edit();
@@ -144,7 +144,7 @@ TEST_F(EditingTest, ConstraintErrorKeepsTheRowInEditWithTheUsersValues)
     ds->Post();
     EXPECT_TRUE(session->InTransaction());
     session->Commit();
-    EXPECT_EQ(superValue("select ename || ' ' || sal from darv.ds_emp where empno = 7499"), "ALLENBY 1700.00");
+    EXPECT_EQ(superValue("select ename || ' ' || sal from darv.ds_emp where empno = 7499"), "ALLENBY 1700");
     EXPECT_EQ(superValue("select dname from darv.ds_dept where deptno = 50"), "PENDING");
 }
 

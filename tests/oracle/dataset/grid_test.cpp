@@ -196,7 +196,7 @@ TEST_F(GridTest, EditingThroughTheGridPostsByRowIdAndASecondEditWorks)
     typeIntoCell(view, model.index(1, 1), "ALLENSON");
     EXPECT_EQ(ds->RecNo(), 2);
     ds->Post();
-    EXPECT_EQ(superValue("select ename || ' ' || sal from darv.ds_emp where empno = 7499"), "ALLENSON 1999.00");
+    EXPECT_EQ(superValue("select ename || ' ' || sal from darv.ds_emp where empno = 7499"), "ALLENSON 1999");
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), "ALLENSON");
 }
 

@@ -59,8 +59,8 @@ const Case kCases[] = {
      "select darv.t1.id, \"Mixed\", \"user\" from darv.t1", StatementKind::Query, ""},
     {"nonAsciiFolds", "select ŠIFRA from t", "select šifra from t", StatementKind::Query, ""},
     // pseudo columns and functions
-    {"sysdateAlone", "select sysdate from dual", "select statement_timestamp()::timestamp(0) AS sysdate from dual", StatementKind::Query, ""},
-    {"sysdateInExpr", "select a from t where d < sysdate - 1", "select a from t where d < statement_timestamp()::timestamp(0) - 1",
+    {"sysdateAlone", "select sysdate from dual", "select sys.ora_sysdate() AS sysdate from dual", StatementKind::Query, ""},
+    {"sysdateInExpr", "select a from t where d < sysdate - 1", "select a from t where d < sys.ora_sysdate() - 1",
      StatementKind::Query, ""},
     {"systimestamp", "select systimestamp x from dual", "select statement_timestamp() x from dual", StatementKind::Query, ""},
     {"userAndUid", "select user, uid from dual where user = 'X'",
@@ -127,7 +127,7 @@ const Case kCases[] = {
     {"createTableTypes",
      "create table x (a varchar2(30 byte), b number(10,2), c date default sysdate, d long, e clob, f raw(16), g rowid, "
      "h number, i number(*,0), j blob, k long raw, l char(2 char), m float(126))",
-     "create table x (a varchar(30), b numeric(10,2), c timestamp(0) default statement_timestamp()::timestamp(0), d text, "
+     "create table x (a varchar(30), b numeric(10,2), c timestamp(0) default sys.ora_sysdate(), d text, "
      "e text, f bytea, g text, h numeric, i numeric(38,0), j bytea, k bytea, l char(2), m double precision)",
      StatementKind::Ddl, ""},
     {"createTableStorage",
@@ -135,7 +135,7 @@ const Case kCases[] = {
      "tablespace users pctfree 5 storage (initial 1m next 1m) nologging",
      "create table x (a numeric, constraint x_pk primary key (a) )    ", StatementKind::Ddl, ""},
     {"createTableAs", "create table x tablespace users as select a, sysdate d from t",
-     "create table x  as select a, statement_timestamp()::timestamp(0) d from t", StatementKind::Ddl, ""},
+     "create table x  as select a, sys.ora_sysdate() d from t", StatementKind::Ddl, ""},
     {"dateLiteralInDdl", "create table x (d date default date '2000-01-01')",
      "create table x (d timestamp(0) default date '2000-01-01')", StatementKind::Ddl, ""},
     {"createIndex", "create bitmap index i on t (a, b) tablespace idx compute statistics",
@@ -289,7 +289,7 @@ TEST(Translator, ErrorPositionsMapBack)
         {"bogus", "bogus"},
         {"from t", "from t"},
         {"$1", ":x"},
-        {"statement_timestamp", "sysdate"},
+        {"sys.ora_sysdate", "sysdate"},
         {"\"serial#\"", "SERIAL#"},
         {"NULL", "''"},
     };
