@@ -52,22 +52,27 @@ void clearTables(const char *script)
 
 // The raw side of storing: each statement inserted with its binds and
 // committed on its own.
+void storeRaw(const char *script)
+{
+    for (int i = 1; i <= kStatements; ++i) {
+        const std::string counter = std::to_string(i);
+        const std::string text = "insert into bench_t values (" + counter + ")";
+        const char *values[] = {script, counter.c_str(), text.c_str(), "DARV"};
+        PQclear(PQexecParams(raw,
+                             "insert into tavo_util.tavo_exs (script_name, script_counter, script_stat, "
+                             "script_cont, script_err, script_owner, script_date) values ($1, $2, 'N', $3, null, "
+                             "$4, localtimestamp(0))",
+                             4, nullptr, values, nullptr, nullptr, 0));
+    }
+}
+
 void rawStore(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         clearTables("RAWBENCH");
         state.ResumeTiming();
-        for (int i = 1; i <= kStatements; ++i) {
-            const std::string counter = std::to_string(i);
-            const std::string text = "insert into bench_t values (" + counter + ")";
-            const char *values[] = {"RAWBENCH", counter.c_str(), text.c_str(), "DARV"};
-            PQclear(PQexecParams(raw,
-                                 "insert into tavo_util.tavo_exs (script_name, script_counter, script_stat, "
-                                 "script_cont, script_err, script_owner, script_date) values ($1, $2, 'N', $3, null, "
-                                 "$4, localtimestamp(0))",
-                                 4, nullptr, values, nullptr, nullptr, 0));
-        }
+        storeRaw("RAWBENCH");
     }
     state.counters["rows"] = kStatements;
 }
@@ -163,6 +168,12 @@ int main(int argc, char **argv)
         return 1;
     }
     exec("create table bench_t (n numeric)");
+    // Both scripts stored before any run, so that the runs may come in any order: on this
+    // shared machine the figures are only comparable with repetitions interleaved
+    // (--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true), as a burst of
+    // load between the raw and the form's runs moves their ratio by 2x.
+    storeRaw("RAWBENCH");
+    storeRaw("FORMBENCH");
     benchmark::RunSpecifiedBenchmarks();
     PQfinish(raw);
     ctx.reset();
