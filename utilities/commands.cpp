@@ -1,6 +1,7 @@
 #include "utilities/commands.h"
 
 #include "utilities/audit.h"
+#include "utilities/berifile.h"
 #include "utilities/fmdt.h"
 #include "utilities/fmtavomon.h"
 #include "utilities/genreplproc.h"
@@ -51,6 +52,7 @@ void wireCommands(workbench::TfmMain &fmMain)
     fmMain.setCommand(QStringLiteral("mmInstalations"), [&fmMain] { TfmInstUsers::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmConstraints"), [&fmMain] { TfmDisRef::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmSearchfordisabledtriggers"), [&fmMain] { TfmDisTrigg::open(fmMain.ctx); });
+    fmMain.setCommand(QStringLiteral("mmShowOraclesfile"), [&fmMain] { TfmBeriFile::open(fmMain.ctx); });
     fmMain.setCommand(QStringLiteral("mmSistemskiParametri"), [&fmMain] { TfmSistemskiParametri::open(fmMain.ctx); });
 }
 

@@ -138,7 +138,7 @@ int main(int argc, char **argv)
     }
     PGconn *super = PQconnectdb(database.superConninfo().c_str());
     PQclear(PQexec(super, ("insert into utl_file.utl_file_dir (dir, dirname) values ('" + folder.toStdString() +
-                           "', 'BENCH'); insert into darv.pr107par (sifra107, attr_007, val1_107, stat_107) values "
+                           "', 'BENCH'); delete from darv.pr107par where attr_007 = 'LogDirPath'; insert into darv.pr107par (sifra107, attr_007, val1_107, stat_107) values "
                            "(9001, 'LogDirPath', '" + folder.toStdString() + "', '1')").c_str()));
     PQclear(PQexec(super, "insert into darv.murq_log (log_id, log_ipluser, log_osuser, log_station, log_conn, log_module, "
                           "log_version, log_datefrom, log_dateto, log_terminate, log_time, log_loginfrom, log_block_gets, "

@@ -240,6 +240,8 @@ protected:
         QDir().mkpath(m_folder);
         ::chmod(m_folder.toLocal8Bit().constData(), 0777);
         superExec("INSERT INTO utl_file.utl_file_dir (dir, dirname) VALUES ('" + m_folder + "', 'APPLOG')");
+        // The log folder of this test replaces the one the instance registers.
+        superExec("DELETE FROM darv.pr107par WHERE attr_007 = 'LogDirPath'");
         superExec("INSERT INTO darv.pr107par (sifra107, attr_007, val1_107, stat_107) VALUES (9001, 'LogDirPath', '" +
                   m_folder + "', '1')");
     }
