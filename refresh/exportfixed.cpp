@@ -279,14 +279,6 @@ namespace {
 
 // --- pages ---
 
-QLineEdit *stevec(QWidget *page, const char *name)
-{
-    auto *e = new QLineEdit(page);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
-
 QLineEdit *filter(QWidget *page, const char *name)
 {
     auto *e = new QLineEdit(QStringLiteral("%"), page);

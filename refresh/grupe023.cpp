@@ -373,18 +373,6 @@ void osveziGrupe023(TfmRFS &fm, TMemo &memo)
                 QStringLiteral("KONEC osveževanja GRUP !"), true, false});
 }
 
-namespace {
-
-QLineEdit *stevec(QWidget *page, const char *name)
-{
-    auto *e = new QLineEdit(page);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-} // namespace
-
 void zgradiStraniGrup023(TfmRFS &fm)
 {
     // The export page.

@@ -33,14 +33,6 @@ namespace tavo::refresh {
 
 namespace {
 
-QLineEdit *stevec(QWidget *page, const char *name)
-{
-    auto *e = new QLineEdit(page);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    return e;
-}
-
 QString besedilo(const ora::TOracleQuery &q, const char *column)
 {
     return q.FieldAsString(QLatin1String(column));

@@ -125,14 +125,6 @@ QVariant datumIzmenjave(const QString &text)
     return dt;
 }
 
-QLineEdit *stevec(QWidget *page, const char *name)
-{
-    auto *e = new QLineEdit(page);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    return e;
-}
-
 template <typename T>
 T *gradnik(QWidget *page, const char *name, const QString &text)
 {

@@ -376,18 +376,6 @@ void osveziPalete(TfmRFS &fm, TMemo &memo)
                 QStringLiteral("KONEC osveževanja PALET !"), false, true});
 }
 
-namespace {
-
-QLineEdit *stevec(QWidget *page, const char *name)
-{
-    auto *e = new QLineEdit(page);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    return e;
-}
-
-} // namespace
-
 void zgradiStraniPalet(TfmRFS &fm)
 {
     // The export page.

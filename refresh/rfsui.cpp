@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <stdexcept>
 #include <utility>
@@ -31,6 +32,14 @@ TZajemNapak *&trenutniZajem()
     return z;
 }
 } // namespace
+
+QLineEdit *stevec(QWidget *page, const char *name)
+{
+    auto *e = new QLineEdit(page);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(true);
+    return e;
+}
 
 ModalResponder setModalResponder(ModalResponder r)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the forms of TAVO_RFS share: showing a modal form (answerable
-// by tests), the program's error box around handlers, and a memo that holds
-// lines.
+// by tests), the program's error box around handlers, the read-only counter
+// edits of the pages and a memo that holds lines.
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -9,6 +9,7 @@
 #include <optional>
 
 class QDialog;
+class QLineEdit;
 class QWidget;
 
 namespace tavo::refresh {
@@ -60,6 +61,9 @@ private:
     TZajemNapak *m_prejsnji;
     std::optional<QString> m_napaka;
 };
+
+// A read-only edit of a page that shows a count, named name.
+QLineEdit *stevec(QWidget *page, const char *name);
 
 // A memo whose text the routines use as a list of lines.
 class TMemo : public QPlainTextEdit
