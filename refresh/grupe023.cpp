@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -425,33 +424,13 @@ void zgradiStraniGrup023(TfmRFS &fm)
     fm.edPo023Novih = stevec(page, "edPo023Novih");
     fm.edPo023Popr = stevec(page, "edPo023Popr");
     fm.edPo023Nap = stevec(page, "edPo023Nap");
-    auto *grid = new QGridLayout;
-    const char *heads[] = {"vseh", "novih", "popravljenih", "napak"};
-    for (int c = 0; c < 4; ++c)
-        grid->addWidget(new QLabel(QString::fromLatin1(heads[c]), page), 0, c + 1);
-    const std::pair<const char *, std::array<QLineEdit *, 4>> rows[] = {
-        {"KA023GRP", {fm.ed023Vseh, fm.ed023Novih, fm.ed023Popr, fm.ed023Nap}},
-        {"PO011HC0", {fm.edPo011Vseh, fm.edPo011Novih, fm.edPo011Popr, fm.edPo011Nap}},
-        {"PO023GRP", {fm.edPo023Vseh, fm.edPo023Novih, fm.edPo023Popr, fm.edPo023Nap}},
-    };
-    int r = 1;
-    for (const auto &[name, boxes] : rows) {
-        grid->addWidget(new QLabel(QString::fromLatin1(name), page), r, 0);
-        for (int c = 0; c < 4; ++c)
-            grid->addWidget(boxes[c], r, c + 1);
-        ++r;
-    }
     fm.btOsvezi023 = new QPushButton(QStringLiteral("Osveži"), page);
     fm.btOsvezi023->setObjectName(QStringLiteral("btOsvezi023"));
-    v = new QVBoxLayout(page);
-    v->addWidget(new QLabel(QStringLiteral("Osveževanje grup 023 :"), page));
-    v->addLayout(grid);
-    h = new QHBoxLayout;
-    h->addWidget(fm.btOsvezi023);
-    h->addStretch();
-    v->addLayout(h);
-    v->addStretch();
-    fm.pcRFS->addTab(page, QString());
+    postaviStranUvoza(fm, page, QStringLiteral("Osveževanje grup 023 :"),
+                      {{QStringLiteral("KA023GRP"), {fm.ed023Vseh, fm.ed023Novih, fm.ed023Popr, fm.ed023Nap}},
+                       {QStringLiteral("PO011HC0"), {fm.edPo011Vseh, fm.edPo011Novih, fm.edPo011Popr, fm.edPo011Nap}},
+                       {QStringLiteral("PO023GRP"), {fm.edPo023Vseh, fm.edPo023Novih, fm.edPo023Popr, fm.edPo023Nap}}},
+                      fm.btOsvezi023);
 
     fm.mmGrupe023 = fm.mmOsvezevanje->addAction(QStringLiteral("Grupe 023"));
     fm.mmGrupe023->setObjectName(QStringLiteral("mmGrupe023"));

@@ -758,28 +758,48 @@ void koncajUvoz(TfmRFS &fm, TMemo &memo, bool lines, const QString &summary, con
     }
 }
 
+void postaviStranUvoza(TfmRFS &fm, QWidget *page, const QString &heading, const QList<TVrsticaStevcev> &rows,
+                       QPushButton *button)
+{
+    auto *grid = new QGridLayout;
+    const char *heads[] = {"vseh", "novih", "popravljenih", "napak"};
+    for (int c = 0; c < 4; ++c)
+        grid->addWidget(new QLabel(QString::fromLatin1(heads[c]), page), 0, c + 1);
+    int r = 1;
+    for (const TVrsticaStevcev &row : rows) {
+        grid->addWidget(new QLabel(row.tabela, page), r, 0);
+        for (int c = 0; c < 4; ++c)
+            grid->addWidget(row.stevci[c], r, c + 1);
+        ++r;
+    }
+    auto *v = new QVBoxLayout(page);
+    v->addWidget(new QLabel(heading, page));
+    v->addLayout(grid);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(button);
+    buttons->addStretch();
+    v->addLayout(buttons);
+    v->addStretch();
+    fm.pcRFS->addTab(page, QString());
+}
+
 void zgradiStraniOsvezevanjaGrup(TfmRFS &fm)
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tabOsveziGrupe"));
     fm.tabOsveziGrupe = page;
-    auto *grid = new QGridLayout;
-    const char *heads[] = {"vseh", "novih", "popravljenih", "napak"};
-    for (int c = 0; c < 4; ++c)
-        grid->addWidget(new QLabel(QString::fromLatin1(heads[c]), page), 0, c + 1);
-    int r = 0;
+    QList<TVrsticaStevcev> rows;
     for (const Tabela *tp : poStrani()) {
         const Tabela &t = *tp;
-        grid->addWidget(new QLabel(QString::fromLatin1(t.vrstica).trimmed(), page), r + 1, 0);
+        TVrsticaStevcev row{QString::fromLatin1(t.vrstica).trimmed(), {}};
         int c = 0;
         for (QLineEdit *Strani::*box : {t.vseh, t.novih, t.popr, t.napak}) {
             auto *e = new QLineEdit(page);
             e->setReadOnly(true);
             fm.*box = e;
-            grid->addWidget(e, r + 1, c + 1);
-            ++c;
+            row.stevci[c++] = e;
         }
-        ++r;
+        rows << row;
     }
     // The boxes' names, as the window's other pages name theirs.
     const std::pair<QLineEdit *Strani::*, const char *> names[] = {
@@ -809,15 +829,7 @@ void zgradiStraniOsvezevanjaGrup(TfmRFS &fm)
 
     fm.btOsveziGrupe = new QPushButton(QStringLiteral("Osveži"), page);
     fm.btOsveziGrupe->setObjectName(QStringLiteral("btOsveziGrupe"));
-    auto *v = new QVBoxLayout(page);
-    v->addWidget(new QLabel(QStringLiteral("Osveževanje grup in aktivnosti :"), page));
-    v->addLayout(grid);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(fm.btOsveziGrupe);
-    buttons->addStretch();
-    v->addLayout(buttons);
-    v->addStretch();
-    fm.pcRFS->addTab(page, QString());
+    postaviStranUvoza(fm, page, QStringLiteral("Osveževanje grup in aktivnosti :"), rows, fm.btOsveziGrupe);
 
     auto *a = new QAction(QStringLiteral("Grupe,Aktivnosti"), fm.mmOsvezevanje);
     a->setObjectName(QStringLiteral("mmOsveziGrupe"));

@@ -3,7 +3,10 @@
 // table), the routine that brings the ten group exchange files into the DARV
 // schema, and the pruning of the listed groups' links that the files no
 // longer hold.
+#include <QList>
 #include <QString>
+
+#include <array>
 
 class QAction;
 class QLineEdit;
@@ -36,6 +39,18 @@ struct TOsvezevanjeGrupStrani
 // Builds the page into the main window, its item in the "Osveževanje" menu,
 // and hooks the button.
 void zgradiStraniOsvezevanjaGrup(TfmRFS &fm);
+
+// One row of a group-type import page: the table's caption and its four
+// counters (rows read, new rows, rows updated, failures).
+struct TVrsticaStevcev
+{
+    QString tabela;
+    std::array<QLineEdit *, 4> stevci;
+};
+// Lays out an import page (its heading, the counters under their heads, the
+// button) and adds it to the window's pages.
+void postaviStranUvoza(TfmRFS &fm, QWidget *page, const QString &heading, const QList<TVrsticaStevcev> &rows,
+                       QPushButton *button);
 
 // The import; memo (meDyn) collects the result lines and ends with the summary.
 void osveziGrupe(TfmRFS &fm, TMemo &memo);

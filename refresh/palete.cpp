@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -428,33 +427,13 @@ void zgradiStraniPalet(TfmRFS &fm)
     fm.ed011N = stevec(page, "ed011N");
     fm.ed011Popr = stevec(page, "ed011Popr");
     fm.ed011Nap = stevec(page, "ed011Nap");
-    auto *grid = new QGridLayout;
-    const char *heads[] = {"vseh", "novih", "popravljenih", "napak"};
-    for (int c = 0; c < 4; ++c)
-        grid->addWidget(new QLabel(QString::fromLatin1(heads[c]), page), 0, c + 1);
-    const std::pair<const char *, std::array<QLineEdit *, 4>> rows[] = {
-        {"KA116PAL", {fm.edPalVseh, fm.edPalN, fm.edPalPopr, fm.edPalNap}},
-        {"PO116NHC", {fm.ed116Vseh, fm.ed116N, fm.ed116Popr, fm.ed116Nap}},
-        {"KA011NHC", {fm.ed011Vseh, fm.ed011N, fm.ed011Popr, fm.ed011Nap}},
-    };
-    int r = 1;
-    for (const auto &[name, boxes] : rows) {
-        grid->addWidget(new QLabel(QString::fromLatin1(name), page), r, 0);
-        for (int c = 0; c < 4; ++c)
-            grid->addWidget(boxes[c], r, c + 1);
-        ++r;
-    }
     fm.btOsvPAL = new QPushButton(QStringLiteral("Osveži"), page);
     fm.btOsvPAL->setObjectName(QStringLiteral("btOsvPAL"));
-    v = new QVBoxLayout(page);
-    v->addWidget(new QLabel(QStringLiteral("Osveževanje palet :"), page));
-    v->addLayout(grid);
-    h = new QHBoxLayout;
-    h->addWidget(fm.btOsvPAL);
-    h->addStretch();
-    v->addLayout(h);
-    v->addStretch();
-    fm.pcRFS->addTab(page, QString());
+    postaviStranUvoza(fm, page, QStringLiteral("Osveževanje palet :"),
+                      {{QStringLiteral("KA116PAL"), {fm.edPalVseh, fm.edPalN, fm.edPalPopr, fm.edPalNap}},
+                       {QStringLiteral("PO116NHC"), {fm.ed116Vseh, fm.ed116N, fm.ed116Popr, fm.ed116Nap}},
+                       {QStringLiteral("KA011NHC"), {fm.ed011Vseh, fm.ed011N, fm.ed011Popr, fm.ed011Nap}}},
+                      fm.btOsvPAL);
 
     fm.mmOsveziPalete = fm.mmOsvezevanje->addAction(QStringLiteral("Palete"));
     fm.mmOsveziPalete->setObjectName(QStringLiteral("mmOsveziPalete"));
