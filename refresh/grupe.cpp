@@ -287,6 +287,43 @@ void nastaviFloat(ora::TOracleQuery &statement, const QString &name, const QStri
     statement.SetVariable(name, v);
 }
 
+namespace {
+template <typename Stavek>
+void pripravi(const TRfsContext &fm, Stavek &q, const QString &sql, std::initializer_list<const char *> strings,
+              std::initializer_list<const char *> integers)
+{
+    q.Close();
+    q.DeleteVariables();
+    q.SetSQL(fm.zamenjave(sql, QStringLiteral("SQL")));
+    for (const char *v : strings)
+        q.DeclareVariable(QLatin1String(v), ora::otString);
+    for (const char *v : integers)
+        q.DeclareVariable(QLatin1String(v), ora::otInteger);
+}
+} // namespace
+
+void pripraviStavek(const TRfsContext &fm, ora::TOracleDataSet &ds, const QString &sql,
+                    std::initializer_list<const char *> strings, std::initializer_list<const char *> integers)
+{
+    pripravi(fm, ds, sql, strings, integers);
+}
+
+void pripraviStavek(const TRfsContext &fm, ora::TOracleQuery &q, const QString &sql,
+                    std::initializer_list<const char *> strings, std::initializer_list<const char *> integers)
+{
+    pripravi(fm, q, sql, strings, integers);
+}
+
+qlonglong najdiSifro(ora::TOracleDataSet &ds, const QString &variable, const QString &value)
+{
+    ds.Close();
+    ds.SetVariable(variable, value);
+    ds.Open();
+    const qlonglong id = ds.IsEmpty() || ds.Fields(0).IsNull() ? 0 : ds.Fields(0).AsInteger();
+    ds.Close();
+    return id;
+}
+
 QString dopolniPresledke(const QString &text, int width)
 {
     return text.size() >= width ? text : text + QString(width - text.size(), u' ');

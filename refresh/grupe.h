@@ -16,6 +16,7 @@ namespace tavo::dbf {
 class TXBase;
 }
 namespace tavo::ora {
+class TOracleDataSet;
 class TOracleQuery;
 }
 
@@ -101,6 +102,17 @@ QString datumZaPrimerjavo(const QString &text);
 // is raised.
 void nastaviInt(ora::TOracleQuery &statement, const QString &name, const QString &text);
 void nastaviFloat(ora::TOracleQuery &statement, const QString &name, const QString &text);
+
+// Readies one of the window's datasets or statements for sql (its
+// substitutions made): closed, the old variables gone, the named text and
+// integer variables declared.
+void pripraviStavek(const TRfsContext &fm, ora::TOracleDataSet &ds, const QString &sql,
+                    std::initializer_list<const char *> strings, std::initializer_list<const char *> integers = {});
+void pripraviStavek(const TRfsContext &fm, ora::TOracleQuery &q, const QString &sql,
+                    std::initializer_list<const char *> strings, std::initializer_list<const char *> integers = {});
+// A look-up by code on a dataset readied with its one variable: the first
+// row's first column, 0 when there is none.
+qlonglong najdiSifro(ora::TOracleDataSet &ds, const QString &variable, const QString &value);
 
 // text right-padded with blanks to width.
 QString dopolniPresledke(const QString &text, int width);

@@ -48,42 +48,6 @@ TVrsticaDBF &datumi(TVrsticaDBF &row, const TOracleQuery &q)
 // the list), never a group without a code.
 const QString kIzbranaGrupa = QStringLiteral("g.code_023 is not null and instr(:SEZNAM, ','||g.code_023||',')>0");
 
-// A look-up on one of the window's datasets: the first row's first column,
-// 0 when there is none.
-qlonglong najdi(ora::TOracleDataSet &ds, const QString &variable, const QString &value)
-{
-    ds.Close();
-    ds.SetVariable(variable, value);
-    ds.Open();
-    const qlonglong id = ds.IsEmpty() || ds.Fields(0).IsNull() ? 0 : ds.Fields(0).AsInteger();
-    ds.Close();
-    return id;
-}
-
-void pripravi(TfmRFS &fm, ora::TOracleDataSet &ds, const QString &sql, std::initializer_list<const char *> strings,
-              std::initializer_list<const char *> integers = {})
-{
-    ds.Close();
-    ds.DeleteVariables();
-    ds.SetSQL(fm.zamenjave(sql, QStringLiteral("SQL")));
-    for (const char *v : strings)
-        ds.DeclareVariable(QLatin1String(v), ora::otString);
-    for (const char *v : integers)
-        ds.DeclareVariable(QLatin1String(v), ora::otInteger);
-}
-
-void stavek(TfmRFS &fm, TOracleQuery &q, const QString &sql, std::initializer_list<const char *> strings,
-            std::initializer_list<const char *> integers)
-{
-    q.Close();
-    q.DeleteVariables();
-    q.SetSQL(fm.zamenjave(sql, QStringLiteral("SQL")));
-    for (const char *v : strings)
-        q.DeclareVariable(QLatin1String(v), ora::otString);
-    for (const char *v : integers)
-        q.DeclareVariable(QLatin1String(v), ora::otInteger);
-}
-
 // The counters of the table at hand, shown as they change.
 struct Stevci
 {
@@ -205,19 +169,19 @@ void osveziGrupe023(TfmRFS &fm, TMemo &memo)
     // Groups.
     {
         Stevci s{fm.ed023Vseh, fm.ed023Novih, fm.ed023Popr, fm.ed023Nap};
-        pripravi(fm, fm.quDyn1,
-                 QStringLiteral("select grp.*,to_char(grp.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from darv.ka023grp grp "
-                                "where code_023=:code_023"),
-                 {"code_023"});
-        stavek(fm, fm.quInsert,
-               QStringLiteral("insert into darv.ka023grp (SIFRA023,DESC_023,CODE_023,STAT_023,TYPE_023,DATUMCRE,USER_CRE) "
-                              "values (darv.getSequence('KA023GRP'),:DESC_023,:CODE_023,:STAT_023,:TYPE_023,sysdate,"
-                              "darv.pckLogParam.getUser)"),
-               {"DESC_023", "CODE_023", "STAT_023", "TYPE_023"}, {});
-        stavek(fm, fm.quUpdate,
-               QStringLiteral("update darv.ka023grp set DESC_023=:DESC_023,TYPE_023=:TYPE_023,STAT_023=:STAT_023,"
-                              "DATUMIPL=sysdate,USER_IPL=darv.pckLogParam.getUser where SIFRA023=:SIFRA023"),
-               {"DESC_023", "TYPE_023", "STAT_023"}, {"SIFRA023"});
+        pripraviStavek(fm, fm.quDyn1,
+                       QStringLiteral("select grp.*,to_char(grp.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from darv.ka023grp grp "
+                                      "where code_023=:code_023"),
+                       {"code_023"});
+        pripraviStavek(fm, fm.quInsert,
+                       QStringLiteral("insert into darv.ka023grp (SIFRA023,DESC_023,CODE_023,STAT_023,TYPE_023,DATUMCRE,USER_CRE) "
+                                      "values (darv.getSequence('KA023GRP'),:DESC_023,:CODE_023,:STAT_023,:TYPE_023,sysdate,"
+                                      "darv.pckLogParam.getUser)"),
+                       {"DESC_023", "CODE_023", "STAT_023", "TYPE_023"}, {});
+        pripraviStavek(fm, fm.quUpdate,
+                       QStringLiteral("update darv.ka023grp set DESC_023=:DESC_023,TYPE_023=:TYPE_023,STAT_023=:STAT_023,"
+                                      "DATUMIPL=sysdate,USER_IPL=darv.pckLogParam.getUser where SIFRA023=:SIFRA023"),
+                       {"DESC_023", "TYPE_023", "STAT_023"}, {"SIFRA023"});
         dbf::TXBase &file = fm.taDBF1;
         for (; goOn && !file.Eof(); file.GotoNext()) {
             fm.quDyn1.Close();
@@ -243,26 +207,26 @@ void osveziGrupe023(TfmRFS &fm, TMemo &memo)
         file.Close();
     }
 
-    pripravi(fm, fm.quDyn2, QStringLiteral("select sifra023 from darv.ka023grp where code_023=:code_023"), {"code_023"});
+    pripraviStavek(fm, fm.quDyn2, QStringLiteral("select sifra023 from darv.ka023grp where code_023=:code_023"), {"code_023"});
 
     // Item links.
     {
         Stevci s{fm.edPo011Vseh, fm.edPo011Novih, fm.edPo011Popr, fm.edPo011Nap};
-        pripravi(fm, fm.quDyn3, QStringLiteral("select sifra055 from darv.ka055hc0 where code_055=:code_055"),
-                 {"code_055"});
-        pripravi(fm, fm.quDyn1,
-                 QStringLiteral("select p.*,to_char(p.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from darv.po011hc0 p "
-                                "where sifra023=:sifra023 and sifra055=:sifra055"),
-                 {}, {"sifra023", "sifra055"});
-        stavek(fm, fm.quInsert,
-               QStringLiteral("insert into darv.po011hc0 (IDPO_011,SIFRA023,SIFRA055,ORDIN011,CARD_011,INF__011,STAT_011,"
-                              "DATUMCRE,USER_CRE) values (darv.getSequence('PO011HC0'),:SIFRA023,:SIFRA055,:ORDIN011,"
-                              ":CARD_011,:INF__011,:STAT_011,sysdate,darv.pckLogParam.getUser)"),
-               {"INF__011", "STAT_011"}, {"SIFRA023", "SIFRA055", "ORDIN011", "CARD_011"});
-        stavek(fm, fm.quUpdate,
-               QStringLiteral("update darv.po011hc0 set ORDIN011=:ORDIN011,CARD_011=:CARD_011,INF__011=:INF__011,"
-                              "STAT_011=:STAT_011 where IDPO_011=:IDPO_011"),
-               {"INF__011", "STAT_011"}, {"ORDIN011", "CARD_011", "IDPO_011"});
+        pripraviStavek(fm, fm.quDyn3, QStringLiteral("select sifra055 from darv.ka055hc0 where code_055=:code_055"),
+                       {"code_055"});
+        pripraviStavek(fm, fm.quDyn1,
+                       QStringLiteral("select p.*,to_char(p.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from darv.po011hc0 p "
+                                      "where sifra023=:sifra023 and sifra055=:sifra055"),
+                       {}, {"sifra023", "sifra055"});
+        pripraviStavek(fm, fm.quInsert,
+                       QStringLiteral("insert into darv.po011hc0 (IDPO_011,SIFRA023,SIFRA055,ORDIN011,CARD_011,INF__011,STAT_011,"
+                                      "DATUMCRE,USER_CRE) values (darv.getSequence('PO011HC0'),:SIFRA023,:SIFRA055,:ORDIN011,"
+                                      ":CARD_011,:INF__011,:STAT_011,sysdate,darv.pckLogParam.getUser)"),
+                       {"INF__011", "STAT_011"}, {"SIFRA023", "SIFRA055", "ORDIN011", "CARD_011"});
+        pripraviStavek(fm, fm.quUpdate,
+                       QStringLiteral("update darv.po011hc0 set ORDIN011=:ORDIN011,CARD_011=:CARD_011,INF__011=:INF__011,"
+                                      "STAT_011=:STAT_011 where IDPO_011=:IDPO_011"),
+                       {"INF__011", "STAT_011"}, {"ORDIN011", "CARD_011", "IDPO_011"});
         const auto vezi = [](TOracleQuery &q, dbf::TXBase &file) {
             nastaviInt(q, QStringLiteral("ORDIN011"), file.GetFieldByName(QStringLiteral("ORDIN011")));
             nastaviInt(q, QStringLiteral("CARD_011"), file.GetFieldByName(QStringLiteral("CARD_011")));
@@ -273,8 +237,8 @@ void osveziGrupe023(TfmRFS &fm, TMemo &memo)
         for (; goOn && !file.Eof(); file.GotoNext()) {
             const QString code023 = file.GetFieldByName(QStringLiteral("CODE_023"));
             const QString code055 = file.GetFieldByName(QStringLiteral("CODE_055"));
-            const qlonglong grupa = najdi(fm.quDyn2, QStringLiteral("code_023"), code023);
-            const qlonglong hc = najdi(fm.quDyn3, QStringLiteral("code_055"), code055);
+            const qlonglong grupa = najdiSifro(fm.quDyn2, QStringLiteral("code_023"), code023);
+            const qlonglong hc = najdiSifro(fm.quDyn3, QStringLiteral("code_055"), code055);
             Stevci::pokazi(s.vsehBox, ++s.vseh);
             if (grupa == 0 || hc == 0) {
                 ++s.napak;
@@ -313,24 +277,24 @@ void osveziGrupe023(TfmRFS &fm, TMemo &memo)
     // Service links.
     {
         Stevci s{fm.edPo023Vseh, fm.edPo023Novih, fm.edPo023Popr, fm.edPo023Nap};
-        pripravi(fm, fm.quDyn3, QStringLiteral("select sifra011 from darv.ka011nhc where code_011=:code_011"),
-                 {"code_011"});
-        pripravi(fm, fm.quDyn1,
-                 QStringLiteral("select p.*,to_char(p.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from darv.po023grp p "
-                                "where sifra023=:sifra023 and sifra011=:sifra011"),
-                 {}, {"sifra023", "sifra011"});
-        stavek(fm, fm.quInsert,
-               QStringLiteral("insert into darv.po023grp (IDPO_023,SIFRA023,SIFRA011,STAT_023,USER_CRE,DATUMCRE) "
-                              "values (darv.getSequence('PO023GRP'),:SIFRA023,:SIFRA011,:STAT_023,:USER_CRE,sysdate)"),
-               {"STAT_023", "USER_CRE"}, {"SIFRA023", "SIFRA011"});
-        stavek(fm, fm.quUpdate, QStringLiteral("update darv.po023grp set STAT_023=:STAT_023 where IDPO_023=:IDPO_023"),
-               {"STAT_023"}, {"IDPO_023"});
+        pripraviStavek(fm, fm.quDyn3, QStringLiteral("select sifra011 from darv.ka011nhc where code_011=:code_011"),
+                       {"code_011"});
+        pripraviStavek(fm, fm.quDyn1,
+                       QStringLiteral("select p.*,to_char(p.datumipl,'DD.MM.YYYY HH24:MI:SS') datipl from darv.po023grp p "
+                                      "where sifra023=:sifra023 and sifra011=:sifra011"),
+                       {}, {"sifra023", "sifra011"});
+        pripraviStavek(fm, fm.quInsert,
+                       QStringLiteral("insert into darv.po023grp (IDPO_023,SIFRA023,SIFRA011,STAT_023,USER_CRE,DATUMCRE) "
+                                      "values (darv.getSequence('PO023GRP'),:SIFRA023,:SIFRA011,:STAT_023,:USER_CRE,sysdate)"),
+                       {"STAT_023", "USER_CRE"}, {"SIFRA023", "SIFRA011"});
+        pripraviStavek(fm, fm.quUpdate, QStringLiteral("update darv.po023grp set STAT_023=:STAT_023 where IDPO_023=:IDPO_023"),
+                       {"STAT_023"}, {"IDPO_023"});
         dbf::TXBase &file = fm.taDBF3;
         for (; goOn && !file.Eof(); file.GotoNext()) {
             const QString code023 = file.GetFieldByName(QStringLiteral("CODE_023"));
             const QString code011 = file.GetFieldByName(QStringLiteral("CODE_011"));
-            const qlonglong grupa = najdi(fm.quDyn2, QStringLiteral("code_023"), code023);
-            const qlonglong storitev = najdi(fm.quDyn3, QStringLiteral("code_011"), code011);
+            const qlonglong grupa = najdiSifro(fm.quDyn2, QStringLiteral("code_023"), code023);
+            const qlonglong storitev = najdiSifro(fm.quDyn3, QStringLiteral("code_011"), code011);
             Stevci::pokazi(s.vsehBox, ++s.vseh);
             if (grupa == 0 || storitev == 0) {
                 Stevci::pokazi(s.napakBox, ++s.napak);

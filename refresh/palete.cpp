@@ -39,26 +39,6 @@ QString brezKoncnihPresledkov(const QString &line)
     return line.left(n);
 }
 
-// A look-up on one of the window's datasets: the first row's first column,
-// 0 when there is none.
-qlonglong najdi(ora::TOracleDataSet &ds, const QString &variable, const QString &value)
-{
-    ds.Close();
-    ds.SetVariable(variable, value);
-    ds.Open();
-    const qlonglong id = ds.IsEmpty() || ds.Fields(0).IsNull() ? 0 : ds.Fields(0).AsInteger();
-    ds.Close();
-    return id;
-}
-
-void pripravi(TfmRFS &fm, ora::TOracleDataSet &ds, const QString &sql, const char *variable)
-{
-    ds.Close();
-    ds.DeleteVariables();
-    ds.SetSQL(fm.zamenjave(sql, QStringLiteral("SQL")));
-    ds.DeclareVariable(QLatin1String(variable), ora::otString);
-}
-
 struct Stevci
 {
     QLineEdit *vsehBox, *novihBox, *napakBox;
@@ -216,28 +196,23 @@ void osveziPalete(TfmRFS &fm, TMemo &memo)
         e->clear();
     odpriPaleteDBF(fm, false);
     bool goOn = true;
-    const auto stavek = [&fm](TOracleQuery &q, const QString &sql) {
-        q.Close();
-        q.DeleteVariables();
-        q.SetSQL(fm.zamenjave(sql, QStringLiteral("SQL")));
-    };
 
     // Palettes.
     {
         Stevci s{fm.edPalVseh, fm.edPalN, fm.edPalNap};
-        pripravi(fm, fm.quDyn2, QStringLiteral("select sifra031 from darv.kr031org where code_031=:code_031"), "code_031");
-        pripravi(fm, fm.quDyn1, QStringLiteral("select * from darv.ka116pal where code_116=:code_116"), "code_116");
-        stavek(fm.quInsert, QStringLiteral("insert into darv.ka116pal (SIFRA116,DATUMIPL,USER_IPL,CODE_116,DESC_116,"
-                                           "SERV_116,STAT_116,SIFRA031) values (darv.getSequence('KA116PAL'),sysdate,"
-                                           "'VLK',:CODE_116,:DESC_116,:SERV_116,:STAT_116,:SIFRA031)"));
-        for (const char *c : {"CODE_116", "DESC_116", "SERV_116", "STAT_116"})
-            fm.quInsert.DeclareVariable(QLatin1String(c), ora::otString);
-        fm.quInsert.DeclareVariable(QStringLiteral("SIFRA031"), ora::otInteger);
+        pripraviStavek(fm, fm.quDyn2, QStringLiteral("select sifra031 from darv.kr031org where code_031=:code_031"),
+                       {"code_031"});
+        pripraviStavek(fm, fm.quDyn1, QStringLiteral("select * from darv.ka116pal where code_116=:code_116"), {"code_116"});
+        pripraviStavek(fm, fm.quInsert,
+                       QStringLiteral("insert into darv.ka116pal (SIFRA116,DATUMIPL,USER_IPL,CODE_116,DESC_116,"
+                                      "SERV_116,STAT_116,SIFRA031) values (darv.getSequence('KA116PAL'),sysdate,"
+                                      "'VLK',:CODE_116,:DESC_116,:SERV_116,:STAT_116,:SIFRA031)"),
+                       {"CODE_116", "DESC_116", "SERV_116", "STAT_116"}, {"SIFRA031"});
         dbf::TXBase &file = fm.taDBF;
         for (; goOn && !file.Eof(); file.GotoNext()) {
             Stevci::pokazi(s.vsehBox, ++s.vseh);
             const QString code031 = file.GetFieldByName(QStringLiteral("CODE_031"));
-            const qlonglong oddelek = najdi(fm.quDyn2, QStringLiteral("code_031"), code031);
+            const qlonglong oddelek = najdiSifro(fm.quDyn2, QStringLiteral("code_031"), code031);
             if (oddelek != 0) {
                 fm.quDyn1.Close();
                 fm.quDyn1.SetVariable(QStringLiteral("code_116"), file.GetFieldByName(QStringLiteral("CODE_116")));
@@ -263,20 +238,23 @@ void osveziPalete(TfmRFS &fm, TMemo &memo)
     // same files finds it.
     {
         Stevci s{fm.ed011Vseh, fm.ed011N, fm.ed011Nap};
-        pripravi(fm, fm.quDyn2, QStringLiteral("select sifra170 from darv.pr170dk0 where code_170=:code_170"), "code_170");
-        pripravi(fm, fm.quDyn3, QStringLiteral("select sifra010 from darv.ka010res where code_010=:code_010"), "code_010");
-        pripravi(fm, fm.quDyn1, QStringLiteral("select * from darv.ka011nhc where code_011=:code_011"), "code_011");
+        pripraviStavek(fm, fm.quDyn2, QStringLiteral("select sifra170 from darv.pr170dk0 where code_170=:code_170"),
+                       {"code_170"});
+        pripraviStavek(fm, fm.quDyn3, QStringLiteral("select sifra010 from darv.ka010res where code_010=:code_010"),
+                       {"code_010"});
+        pripraviStavek(fm, fm.quDyn1, QStringLiteral("select * from darv.ka011nhc where code_011=:code_011"), {"code_011"});
         static const char *const kBesedila[] = {"TYPE_011", "OPIS_011", "SSIF_K05", "SSIF_P23", "SSIF_P11", "SSIF_Z07",
                                                 "CODE_011", "SSIF_Z17", "KONTO011", "SSIF_Z68", "SSIF_Z67", "DODOP011",
                                                 "DEJOB011", "STAT_011", "DECL_011", "SSIF_P20", "INFO_011"};
-        stavek(fm.quInsert,
+        pripraviStavek(fm, fm.quInsert,
                QStringLiteral("insert into darv.ka011nhc (SIFRA011,TYPE_011,OPIS_011,SSIF_K05,KOL__011,SSIF_P23,SIFRA081,"
                               "SSIF_P11,SSIF_Z07,CODE_011,SSIF_Z17,COEF_011,SIFRA013,KONTO011,DATOD011,DATDO011,SSIF_Z68,"
                               "SSIF_Z67,DODOP011,DEJOB011,STAT_011,DECL_011,SSIF_P20,INFO_011,SIFRA170,SIFRA010,DATUMIPL,"
                               "USER_IPL) values (darv.getSequence('KA011NHC'),:TYPE_011,:OPIS_011,:SSIF_K05,:KOL__011,"
                               ":SSIF_P23,:SIFRA081,:SSIF_P11,:SSIF_Z07,:CODE_011,:SSIF_Z17,:COEF_011,:SIFRA013,:KONTO011,"
                               ":DATOD011,:DATDO011,:SSIF_Z68,:SSIF_Z67,:DODOP011,:DEJOB011,:STAT_011,:DECL_011,:SSIF_P20,"
-                              ":INFO_011,:SIFRA170,:SIFRA010,sysdate,'VLK')"));
+                              ":INFO_011,:SIFRA170,:SIFRA010,sysdate,'VLK')"),
+               {});
         for (const char *c : kBesedila)
             fm.quInsert.DeclareVariable(QLatin1String(c), ora::otString);
         for (const char *c : {"KOL__011", "SIFRA081", "SIFRA013", "SIFRA170", "SIFRA010"})
@@ -288,8 +266,8 @@ void osveziPalete(TfmRFS &fm, TMemo &memo)
         for (; goOn && !file.Eof(); file.GotoNext()) {
             const QString code170 = file.GetFieldByName(QStringLiteral("CODE_170"));
             const QString code010 = file.GetFieldByName(QStringLiteral("CODE_010"));
-            const qlonglong davek = najdi(fm.quDyn2, QStringLiteral("code_170"), code170);
-            const qlonglong artikel = code010.isEmpty() ? 0 : najdi(fm.quDyn3, QStringLiteral("code_010"), code010);
+            const qlonglong davek = najdiSifro(fm.quDyn2, QStringLiteral("code_170"), code170);
+            const qlonglong artikel = code010.isEmpty() ? 0 : najdiSifro(fm.quDyn3, QStringLiteral("code_010"), code010);
             const bool artikelManjka = !code010.isEmpty() && artikel == 0;
             Stevci::pokazi(s.vsehBox, ++s.vseh);
             if (!artikelManjka && davek != 0) {
@@ -325,25 +303,23 @@ void osveziPalete(TfmRFS &fm, TMemo &memo)
     // Links.
     {
         Stevci s{fm.ed116Vseh, fm.ed116N, fm.ed116Nap};
-        pripravi(fm, fm.quDyn2, QStringLiteral("select sifra011 from darv.ka011nhc where code_011=:code_011"), "code_011");
-        pripravi(fm, fm.quDyn3, QStringLiteral("select sifra116 from darv.ka116pal where code_116=:code_116"), "code_116");
-        fm.quDyn1.Close();
-        fm.quDyn1.DeleteVariables();
-        fm.quDyn1.SetSQL(fm.zamenjave(QStringLiteral("select * from darv.po116nhc where sifra116=:sifra116 and "
-                                                     "sifra011=:sifra011"),
-                                      QStringLiteral("SQL")));
-        fm.quDyn1.DeclareVariable(QStringLiteral("sifra116"), ora::otInteger);
-        fm.quDyn1.DeclareVariable(QStringLiteral("sifra011"), ora::otInteger);
-        stavek(fm.quInsert, QStringLiteral("insert into darv.po116nhc (SIFRA116,SIFRA011,IDPO_116) values "
-                                           "(:SIFRA116,:SIFRA011,darv.getSequence('PO116NHC'))"));
-        fm.quInsert.DeclareVariable(QStringLiteral("SIFRA116"), ora::otInteger);
-        fm.quInsert.DeclareVariable(QStringLiteral("SIFRA011"), ora::otInteger);
+        pripraviStavek(fm, fm.quDyn2, QStringLiteral("select sifra011 from darv.ka011nhc where code_011=:code_011"),
+                       {"code_011"});
+        pripraviStavek(fm, fm.quDyn3, QStringLiteral("select sifra116 from darv.ka116pal where code_116=:code_116"),
+                       {"code_116"});
+        pripraviStavek(fm, fm.quDyn1,
+                       QStringLiteral("select * from darv.po116nhc where sifra116=:sifra116 and sifra011=:sifra011"), {},
+                       {"sifra116", "sifra011"});
+        pripraviStavek(fm, fm.quInsert,
+                       QStringLiteral("insert into darv.po116nhc (SIFRA116,SIFRA011,IDPO_116) values "
+                                      "(:SIFRA116,:SIFRA011,darv.getSequence('PO116NHC'))"),
+                       {}, {"SIFRA116", "SIFRA011"});
         dbf::TXBase &file = fm.taDBF1;
         for (; goOn && !file.Eof(); file.GotoNext()) {
             const QString code011 = file.GetFieldByName(QStringLiteral("CODE_011"));
             const QString code116 = file.GetFieldByName(QStringLiteral("CODE_116"));
-            const qlonglong storitev = najdi(fm.quDyn2, QStringLiteral("code_011"), code011);
-            const qlonglong paleta = najdi(fm.quDyn3, QStringLiteral("code_116"), code116);
+            const qlonglong storitev = najdiSifro(fm.quDyn2, QStringLiteral("code_011"), code011);
+            const qlonglong paleta = najdiSifro(fm.quDyn3, QStringLiteral("code_116"), code116);
             Stevci::pokazi(s.vsehBox, ++s.vseh);
             if (storitev != 0 && paleta != 0) {
                 fm.quDyn1.Close();
