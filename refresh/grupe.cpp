@@ -72,18 +72,24 @@ bool grupaDopusca(const tipGrupaStr &entry, const QString &code060)
     return entry.aktivnosti.isEmpty() || vSeznamu(entry.aktivnosti, code060);
 }
 
+namespace {
+// Template fields of one type ("NAME=C20"), in the engine's field list form.
+QStringList polja(std::initializer_list<const char *> names, const char *type)
+{
+    QStringList out;
+    for (const char *n : names)
+        out << QString::fromLatin1(n) + u'=' + QString::fromLatin1(type);
+    return out;
+}
+} // namespace
+
 const QList<TGrupnaDatoteka> &grupneDatoteke()
 {
     // Widths hold the values of the DARV columns as text: codes 20, numbers
     // 22 (sign and decimal comma included), descriptions and long-text
     // fields 254, DATUMIPL 17 in the exchange form and 19 in xgo61grp.
     static const QList<TGrupnaDatoteka> files = [] {
-        const auto f = [](std::initializer_list<const char *> names, const char *type) {
-            QStringList out;
-            for (const char *n : names)
-                out << QString::fromLatin1(n) + u'=' + QString::fromLatin1(type);
-            return out;
-        };
+        const auto f = &polja;
         const QStringList head = f({"POPRAVI"}, "C1");
         const QStringList tail = f({"DATUMIPL"}, "C17") + f({"USER_IPL"}, "C30");
         QList<TGrupnaDatoteka> l;
@@ -138,12 +144,7 @@ const QList<TGrupnaDatoteka> &grupneDatoteke()
 const QList<TGrupnaDatoteka> &datotekeGrup023()
 {
     static const QList<TGrupnaDatoteka> files = [] {
-        const auto f = [](std::initializer_list<const char *> names, const char *type) {
-            QStringList out;
-            for (const char *n : names)
-                out << QString::fromLatin1(n) + u'=' + QString::fromLatin1(type);
-            return out;
-        };
+        const auto f = &polja;
         const QStringList stamps = f({"USER_IPL", "USER_CRE"}, "C30") + f({"DATUMIPL", "DATUMCRE"}, "C17");
         const QStringList group = f({"SIFRA023"}, "C22") + f({"CODE_023"}, "C20");
         QList<TGrupnaDatoteka> l;
@@ -162,12 +163,7 @@ const QList<TGrupnaDatoteka> &datotekeGrup023()
 const QList<TGrupnaDatoteka> &datotekePalet()
 {
     static const QList<TGrupnaDatoteka> files = [] {
-        const auto f = [](std::initializer_list<const char *> names, const char *type) {
-            QStringList out;
-            for (const char *n : names)
-                out << QString::fromLatin1(n) + u'=' + QString::fromLatin1(type);
-            return out;
-        };
+        const auto f = &polja;
         const QStringList head = f({"POPRAVI"}, "C1");
         QList<TGrupnaDatoteka> l;
         l.append({"xp116pal.dbf", &TRfsContext::taDBF,
