@@ -38,16 +38,11 @@ QString besedilo(const ora::TOracleQuery &q, const char *column)
     return q.FieldAsString(QLatin1String(column));
 }
 
+// As celoStevilo, but an empty text is 0.
 qlonglong celo(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const qlonglong v = t.toLongLong(&ok);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(t).toStdString());
-    return v;
+    return t.isEmpty() ? 0 : celoStevilo(t);
 }
 
 } // namespace
