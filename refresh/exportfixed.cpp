@@ -44,12 +44,6 @@ QString vrednost(const TOracleQuery &q, const QString &column)
     return q.FieldIsNull(i) ? QString() : platform::formats::dateTimeToStr(q.FieldAsDate(i));
 }
 
-// A column's integer value as decimal text; an empty column gives 0.
-QString celoStevilo(const TOracleQuery &q, const QString &column)
-{
-    return q.FieldIsNull(column) ? QStringLiteral("0") : QString::number(q.FieldAsInteger(column));
-}
-
 QString brezPik(const QString &text) { return TRfsContext::izbrisiVse(QStringLiteral("."), text); }
 
 // One exchange row, gathered before it is appended: a column that the query
@@ -248,9 +242,14 @@ QString pogojOperaterja(QString condition)
     return u'(' + condition + u')';
 }
 
-// --- AHC long texts ---
-
 } // namespace
+
+QString celoStevilo(const TOracleQuery &q, const QString &column)
+{
+    return q.FieldIsNull(column) ? QStringLiteral("0") : QString::number(q.FieldAsInteger(column));
+}
+
+// --- AHC long texts ---
 
 void shraniVShrambo(QStringList &lines, const QString &key, const QString &text)
 {

@@ -12,6 +12,10 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace tavo::ora {
+class TOracleQuery;
+}
+
 namespace tavo::refresh {
 
 class TfmRFS;
@@ -54,6 +58,10 @@ void pripraviSKS(TfmRFS &fm);
 void pripraviObrazce(TfmRFS &fm);
 void pripraviParametre(TfmRFS &fm);
 void pripraviAHC(TfmRFS &fm);
+
+// A column's integer value as decimal text, as the exchange files carry it;
+// an empty column gives 0.
+QString celoStevilo(const ora::TOracleQuery &q, const QString &column);
 
 // The key under which the AHC export keeps the whole XML text of an
 // I_XML_X03 row in the long-text store (the memo field of the exchange file

@@ -31,13 +31,6 @@ QString imeSeznama() { return QStringLiteral("XG_023.STR"); }
 const QString kDatumi = QStringLiteral(", to_char(%1.datumipl,'DD.MM.YYYY HH24:MI:SS') DATIPL"
                                        ", to_char(%1.datumcre,'DD.MM.YYYY HH24:MI:SS') DATCRE");
 
-// An integer column as the files carry it: NULL is 0.
-QString celo(const TOracleQuery &q, const char *column)
-{
-    const QString c = QLatin1String(column);
-    return q.FieldIsNull(c) ? QStringLiteral("0") : QString::number(q.FieldAsInteger(c));
-}
-
 TVrsticaDBF &datumi(TVrsticaDBF &row, const TOracleQuery &q)
 {
     return row.polje(QStringLiteral("DATUMIPL"), datumZaDBF(q.FieldAsString(QStringLiteral("DATIPL"))))
@@ -108,7 +101,7 @@ void pripraviGrupe023(TfmRFS &fm)
                             + QStringLiteral(" from darv.ka023grp g where ") + kIzbranaGrupa);
          !q->Eof(); q->Next()) {
         TVrsticaDBF row;
-        row.polje(QStringLiteral("SIFRA023"), celo(*q, "SIFRA023"))
+        row.polje(QStringLiteral("SIFRA023"), celoStevilo(*q, QStringLiteral("SIFRA023")))
             .stolpci(*q, {"CODE_023", "DESC_023", "TYPE_023", "STAT_023", "USER_CRE", "USER_IPL"});
         datumi(row, *q).vpisi(fm.taDBF1);
     }
@@ -118,12 +111,12 @@ void pripraviGrupe023(TfmRFS &fm)
                             + kIzbranaGrupa);
          !q->Eof(); q->Next()) {
         TVrsticaDBF row;
-        row.polje(QStringLiteral("SIFRA023"), celo(*q, "SIFRA023"))
+        row.polje(QStringLiteral("SIFRA023"), celoStevilo(*q, QStringLiteral("SIFRA023")))
             .stolpci(*q, {"CODE_023"})
-            .polje(QStringLiteral("SIFRA055"), celo(*q, "SIFRA055"))
+            .polje(QStringLiteral("SIFRA055"), celoStevilo(*q, QStringLiteral("SIFRA055")))
             .stolpci(*q, {"CODE_055"})
-            .polje(QStringLiteral("ORDIN011"), celo(*q, "ORDIN011"))
-            .polje(QStringLiteral("CARD_011"), celo(*q, "CARD_011"))
+            .polje(QStringLiteral("ORDIN011"), celoStevilo(*q, QStringLiteral("ORDIN011")))
+            .polje(QStringLiteral("CARD_011"), celoStevilo(*q, QStringLiteral("CARD_011")))
             .stolpci(*q, {"INF__011", "STAT_011", "USER_IPL", "USER_CRE"});
         datumi(row, *q).vpisi(fm.taDBF2);
     }
@@ -133,9 +126,9 @@ void pripraviGrupe023(TfmRFS &fm)
                             + kIzbranaGrupa);
          !q->Eof(); q->Next()) {
         TVrsticaDBF row;
-        row.polje(QStringLiteral("SIFRA023"), celo(*q, "SIFRA023"))
+        row.polje(QStringLiteral("SIFRA023"), celoStevilo(*q, QStringLiteral("SIFRA023")))
             .stolpci(*q, {"CODE_023"})
-            .polje(QStringLiteral("SIFRA011"), celo(*q, "SIFRA011"))
+            .polje(QStringLiteral("SIFRA011"), celoStevilo(*q, QStringLiteral("SIFRA011")))
             .stolpci(*q, {"CODE_011", "STAT_023", "USER_CRE", "USER_IPL"});
         datumi(row, *q).vpisi(fm.taDBF3);
     }
