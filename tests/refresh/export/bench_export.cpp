@@ -10,7 +10,6 @@
 #include "refresh/mainwindow.h"
 #include "standin_database.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -65,16 +64,11 @@ BENCHMARK(directFetchAndWrite)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRe
 
 int main(int argc, char **argv)
 {
-    tavo::test::bench::Folders folders;
-    saveDir = folders.saveDir();
-
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::test::StandinDatabase database;
-    if (!database.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    tavo::test::bench::Program program(argc, argv);
+    if (!program.ok())
         return 1;
-    }
+    saveDir = program.saveDir();
+    tavo::test::StandinDatabase &database = program.database();
     if (!tavo::test::bench::superSql(database,
                                      "INSERT INTO darv.ka000hed (sifra000, dol__000, desc_000, type_000, stat_000) "
                                      "VALUES ('B01', 6, 'Šifrant za meritev', 'S', '1');"
@@ -87,10 +81,6 @@ int main(int argc, char **argv)
     fm = form.get();
     fm->edFilterSKS->setText("B01");
 
-    tavo::test::bench::RatioReporter reporter("sksExport", "directFetchAndWrite");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("export / direct fetch and write", 1.5);
-    form.reset();
-    benchmark::Shutdown();
+    program.run("sksExport", "directFetchAndWrite", "export / direct fetch and write", 1.5);
     return 0;
 }

@@ -8,7 +8,6 @@
 #include "refresh/mainwindow.h"
 #include "standin_database.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -96,17 +95,11 @@ BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    tavo::test::bench::Folders folders;
-    saveDir = folders.saveDir();
-
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::test::StandinDatabase db;
-    database = &db;
-    if (!db.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    tavo::test::bench::Program program(argc, argv);
+    if (!program.ok())
         return 1;
-    }
+    saveDir = program.saveDir();
+    database = &program.database();
     if (!tavo::test::bench::superSql(*database, "SET ROLE darv;"
                   "CREATE TABLE darv.rfs_uvoz (sifra numeric(10), code varchar(10), naziv varchar(40), sifra060 numeric(10));"
                   "CREATE INDEX rfs_uvoz_code ON darv.rfs_uvoz (code);"
@@ -118,11 +111,8 @@ int main(int argc, char **argv)
         return 1;
     {
         tavo::dbf::TXBase x;
-        x.DBFCreate(saveDir + "RFS_UVOZ.DBF", {"POPRAVI=C1", "CODE=C10", "NAZIV=C40", "SIFRA060=C11"});
-        if (x.Active())
-            x.Close();
-        x.setFilename(saveDir + "RFS_UVOZ.DBF");
-        x.Open();
+        tavo::test::bench::novaDatoteka(x, saveDir + "RFS_UVOZ.DBF",
+                                        {"POPRAVI=C1", "CODE=C10", "NAZIV=C40", "SIFRA060=C11"});
         for (int i = 1; i <= kRows; ++i) {
             x.AppendBlank();
             x.PutFieldByName("POPRAVI", "*");
@@ -133,11 +123,7 @@ int main(int argc, char **argv)
         }
         x.Close();
         tavo::dbf::TXBase l;
-        l.DBFCreate(saveDir + "RFS_ODV.DBF", {"SIFRA060=C11", "CODE_060=C10"});
-        if (l.Active())
-            l.Close();
-        l.setFilename(saveDir + "RFS_ODV.DBF");
-        l.Open();
+        tavo::test::bench::novaDatoteka(l, saveDir + "RFS_ODV.DBF", {"SIFRA060=C11", "CODE_060=C10"});
         for (int i = 1; i <= 100; ++i) {
             l.AppendBlank();
             l.PutFieldByName("SIFRA060", QString::number(i));
@@ -151,7 +137,7 @@ int main(int argc, char **argv)
                 "AUTO=SIFRA begin :naslednji:=   darv.getSequence('RFS_UVOZ');end;\r\nSTRUKTURA\r\n"
                 "CODE,,VARCHAR2,10,,,,\r\nNAZIV,U,VARCHAR2,40,,,,\r\nSIFRA060,U,INTEGER,10,0,,CODE_060,RFS_ODV\r\n");
     }
-    auto form = tavo::test::bench::darvForm(db, saveDir);
+    auto form = tavo::test::bench::darvForm(*database, saveDir);
     fm = form.get();
     fm->pAutomatika = true;
     fm->currUser = "DARV";
@@ -159,10 +145,6 @@ int main(int argc, char **argv)
     fm->edOsvFile->setText(saveDir + "RFS_UVOZ.str");
     fm->cbSamoPregled->setChecked(false);
 
-    tavo::test::bench::RatioReporter reporter("generalImport", "rawLibpq");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("import / raw libpq", 2.5);
-    form.reset();
-    benchmark::Shutdown();
+    program.run("generalImport", "rawLibpq", "import / raw libpq", 2.5);
     return 0;
 }

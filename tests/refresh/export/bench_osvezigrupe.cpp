@@ -11,7 +11,6 @@
 #include "refresh/osvezigrupe.h"
 #include "standin_database.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -135,17 +134,11 @@ BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    tavo::test::bench::Folders folders;
-    saveDir = folders.saveDir();
-
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::test::StandinDatabase db;
-    database = &db;
-    if (!db.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    tavo::test::bench::Program program(argc, argv);
+    if (!program.ok())
         return 1;
-    }
+    saveDir = program.saveDir();
+    database = &program.database();
     // An empty database for the group tables; the look-ups by code and by the
     // two ids use indexes, on both sides alike.
     if (!tavo::test::bench::superSql(*database, "DELETE FROM darv.ka061grp; DELETE FROM darv.ka060ak0; "
@@ -189,17 +182,13 @@ int main(int argc, char **argv)
             }
         links.Close();
     }
-    auto form = tavo::test::bench::darvForm(db, saveDir);
+    auto form = tavo::test::bench::darvForm(*database, saveDir);
     fm = form.get();
     fm->pAutomatika = true;
     fm->currUser = "DARV";
     fm->currDirLog = saveDir;
     fm->initLogParam();
 
-    tavo::test::bench::RatioReporter reporter("groupsImport", "rawLibpq");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("Groups import / raw libpq", 2.5);
-    form.reset();
-    benchmark::Shutdown();
+    program.run("groupsImport", "rawLibpq", "Groups import / raw libpq", 2.5);
     return 0;
 }

@@ -7,7 +7,6 @@
 #include "refresh/mainwindow.h"
 #include "standin_database.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -83,17 +82,11 @@ BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    tavo::test::bench::Folders folders;
-    saveDir = folders.saveDir();
-
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::test::StandinDatabase db;
-    database = &db;
-    if (!db.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    tavo::test::bench::Program program(argc, argv);
+    if (!program.ok())
         return 1;
-    }
+    saveDir = program.saveDir();
+    database = &program.database();
     if (!tavo::test::bench::superSql(*database, "INSERT INTO darv.ka000hed (sifra000, dol__000, desc_000, type_000, stat_000) "
                   "VALUES ('B01', 6, 'Šifrant za meritev', 'S', '1');"
                   // ids clear of the fixture values
@@ -105,12 +98,9 @@ int main(int argc, char **argv)
         return 1;
     {
         tavo::dbf::TXBase h;
-        h.DBFCreate(saveDir + "KA000HED.DBF", {"POPRAVI=C1", "SIFRA000=C10", "DOL__000=C4", "DESC_000=C60",
-                                               "PROD1000=C20", "PROD2000=C20", "PROD3000=C20", "PROD4000=C20"});
-        if (h.Active())
-            h.Close();
-        h.setFilename(saveDir + "KA000HED.DBF");
-        h.Open();
+        tavo::test::bench::novaDatoteka(h, saveDir + "KA000HED.DBF",
+                                        {"POPRAVI=C1", "SIFRA000=C10", "DOL__000=C4", "DESC_000=C60", "PROD1000=C20",
+                                         "PROD2000=C20", "PROD3000=C20", "PROD4000=C20"});
         h.AppendBlank();
         h.PutFieldByName("POPRAVI", "*");
         h.PutFieldByName("SIFRA000", "B01");
@@ -119,12 +109,9 @@ int main(int argc, char **argv)
         h.Post();
         h.Close();
         tavo::dbf::TXBase v;
-        v.DBFCreate(saveDir + "KG000SS0.DBF", {"POPRAVI=C1", "SIFRA000=C10", "KLJUC000=C20", "OPIS_000=C100",
-                                               "OPIS1000=C100"});
-        if (v.Active())
-            v.Close();
-        v.setFilename(saveDir + "KG000SS0.DBF");
-        v.Open();
+        tavo::test::bench::novaDatoteka(v, saveDir + "KG000SS0.DBF",
+                                        {"POPRAVI=C1", "SIFRA000=C10", "KLJUC000=C20", "OPIS_000=C100",
+                                         "OPIS1000=C100"});
         for (int i = 1; i <= kValues; ++i) {
             v.AppendBlank();
             v.PutFieldByName("POPRAVI", "*");
@@ -136,7 +123,7 @@ int main(int argc, char **argv)
         }
         v.Close();
     }
-    auto form = tavo::test::bench::darvForm(db, saveDir);
+    auto form = tavo::test::bench::darvForm(*database, saveDir);
     fm = form.get();
     fm->pAutomatika = true;
     fm->currUser = "DARV";
@@ -145,10 +132,6 @@ int main(int argc, char **argv)
     fm->cbSKSsamoPreverjanje->setChecked(false);
     fm->initLogParam();
 
-    tavo::test::bench::RatioReporter reporter("sksImport", "rawLibpq");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("SKS import / raw libpq", 2.5);
-    form.reset();
-    benchmark::Shutdown();
+    program.run("sksImport", "rawLibpq", "SKS import / raw libpq", 2.5);
     return 0;
 }

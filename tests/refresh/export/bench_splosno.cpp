@@ -9,7 +9,6 @@
 #include "refresh/mainwindow.h"
 #include "standin_database.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -64,16 +63,11 @@ BENCHMARK(directFetchAndWrite)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRe
 
 int main(int argc, char **argv)
 {
-    tavo::test::bench::Folders folders;
-    saveDir = folders.saveDir();
-
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::test::StandinDatabase database;
-    if (!database.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    tavo::test::bench::Program program(argc, argv);
+    if (!program.ok())
         return 1;
-    }
+    saveDir = program.saveDir();
+    tavo::test::StandinDatabase &database = program.database();
     if (!tavo::test::bench::superSql(database,
                                      "SET ROLE darv;"
                                      "CREATE TABLE darv.rfs_bench (sifra numeric(10), code varchar(10), naziv varchar(40), "
@@ -97,10 +91,6 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    tavo::test::bench::RatioReporter reporter("generalExport", "directFetchAndWrite");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("export / direct fetch and write", 1.5);
-    form.reset();
-    benchmark::Shutdown();
+    program.run("generalExport", "directFetchAndWrite", "export / direct fetch and write", 1.5);
     return 0;
 }

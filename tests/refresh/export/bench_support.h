@@ -1,13 +1,17 @@
 // What the TAVO_RFS benchmark programs share: the program's folders in a
-// temporary root, SQL run as the superuser, a form logged on as DARV and a
-// reporter that gives the ratio of the program's run to its floor.
+// temporary root, the start and end of their main, SQL run as the superuser,
+// a form logged on as DARV and a reporter that gives the ratio of the
+// program's run to its floor.
 #pragma once
 
+#include "refresh/dbf/xbase1.h"
 #include "refresh/mainwindow.h"
 #include "standin_database.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -90,5 +94,56 @@ private:
     std::string program_, floor_;
     double programSeconds_ = 0, floorSeconds_ = 0;
 };
+
+// A benchmark program's frame: the folders, the application, Google
+// Benchmark's own arguments and the stand-in database, in that order; at the
+// end (after the program's form, made later, is gone) Google Benchmark shuts
+// down before the database, the application and the folders go.
+class Program
+{
+public:
+    Program(int &argc, char **argv) : app_(argc, argv)
+    {
+        benchmark::Initialize(&argc, argv);
+        database_ = std::make_unique<StandinDatabase>();
+    }
+    ~Program() { benchmark::Shutdown(); }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    // Does a stand-in instance answer? Says what is missing when not.
+    bool ok() const
+    {
+        if (database_->ok())
+            return true;
+        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+        return false;
+    }
+    StandinDatabase &database() { return *database_; }
+    QString saveDir() const { return folders_.saveDir(); }
+
+    // Runs the benchmarks and closes with the ratio of program to floor.
+    void run(const char *program, const char *floor, const char *label, double goal)
+    {
+        RatioReporter reporter(program, floor);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatio(label, goal);
+    }
+
+private:
+    Folders folders_;
+    QApplication app_;
+    std::unique_ptr<StandinDatabase> database_;
+};
+
+// A new exchange file of fields at path, left open (and empty) on file.
+inline void novaDatoteka(dbf::TXBase &file, const QString &path, const QStringList &fields)
+{
+    file.DBFCreate(path, fields);
+    if (file.Active())
+        file.Close();
+    file.setFilename(path);
+    file.Open();
+}
 
 } // namespace tavo::test::bench
