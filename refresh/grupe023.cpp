@@ -85,7 +85,6 @@ void pripraviGrupe023(TfmRFS &fm)
 {
     const QString seznam = seznamGrupe023(fm);
     TekIzvoza tek(fm, fm.btPripravi023);
-    ZapriGrupneDatoteke zapri{fm};
     odpriGrupe023DBF(fm, true);
     const auto poizvedba = [&fm, &seznam](const QString &sql) {
         auto q = std::make_unique<TOracleQuery>();
@@ -141,7 +140,6 @@ void pripraviGrupe023(TfmRFS &fm)
 void osveziGrupe023(TfmRFS &fm, TMemo &memo)
 {
     TekIzvoza tek(fm, fm.btOsvezi023);
-    ZapriGrupneDatoteke zapri{fm};
     memo.clear();
     for (QLineEdit *e : {fm.ed023Vseh, fm.ed023Novih, fm.ed023Popr, fm.ed023Nap, fm.edPo011Vseh, fm.edPo011Novih,
                          fm.edPo011Popr, fm.edPo011Nap, fm.edPo023Vseh, fm.edPo023Novih, fm.edPo023Popr,

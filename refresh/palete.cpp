@@ -119,7 +119,6 @@ void pripraviPalete(TfmRFS &fm)
     int count = 0;
     razcleniPalete(fm.mePalInit->Lines(), entries, kMaxGrup, codeList, count);
     TekIzvoza tek(fm, fm.btPrPal);
-    ZapriGrupneDatoteke zapri{fm};
     odpriPaleteDBF(fm, true);
 
     const auto poizvedba = [&fm](const QString &sql, const char *variable, ora::TOracleType type) {
@@ -189,7 +188,6 @@ void pripraviPalete(TfmRFS &fm)
 void osveziPalete(TfmRFS &fm, TMemo &memo)
 {
     TekIzvoza tek(fm, fm.btOsvPAL);
-    ZapriGrupneDatoteke zapri{fm};
     memo.clear();
     for (QLineEdit *e : {fm.edPalVseh, fm.edPalN, fm.edPalPopr, fm.edPalNap, fm.ed116Vseh, fm.ed116N, fm.ed116Popr,
                          fm.ed116Nap, fm.ed011Vseh, fm.ed011N, fm.ed011Popr, fm.ed011Nap})
