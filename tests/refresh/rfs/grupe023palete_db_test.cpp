@@ -55,16 +55,7 @@ protected:
 
     QStringList vrstice(const char *file, const QStringList &fields)
     {
-        dbf::TXBase e;
-        e.setFilename(save() + file);
-        e.Open();
-        QStringList out;
-        for (e.GotoBOF(); !e.Eof(); e.GotoNext()) {
-            QStringList v;
-            for (const QString &f : fields)
-                v << e.GetFieldByName(f);
-            out << v.join("|");
-        }
+        QStringList out = dbfRows(save() + file, fields);
         out.sort();
         return out;
     }

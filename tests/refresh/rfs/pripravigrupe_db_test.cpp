@@ -47,20 +47,7 @@ protected:
     }
 
     // The rows of a file, each its fields joined with "|", in file order.
-    QStringList rows(const char *file, const QStringList &fields)
-    {
-        dbf::TXBase e;
-        e.setFilename(save() + file);
-        e.Open();
-        QStringList out;
-        for (e.GotoBOF(); !e.Eof(); e.GotoNext()) {
-            QStringList v;
-            for (const QString &f : fields)
-                v << e.GetFieldByName(f);
-            out << v.join("|");
-        }
-        return out;
-    }
+    QStringList rows(const char *file, const QStringList &fields) { return dbfRows(save() + file, fields); }
     QStringList sorted(QStringList l)
     {
         l.sort();

@@ -131,6 +131,22 @@ protected:
         f.write(platform::toAnsi(lines.join("\r\n") + "\r\n"));
     }
 
+    // The records of a DBF file in file order, each its fields joined with "|".
+    static QStringList dbfRows(const QString &path, const QStringList &fields)
+    {
+        dbf::TXBase e;
+        e.setFilename(path);
+        e.Open();
+        QStringList out;
+        for (e.GotoBOF(); !e.Eof(); e.GotoNext()) {
+            QStringList v;
+            for (const QString &f : fields)
+                v << e.GetFieldByName(f);
+            out << v.join("|");
+        }
+        return out;
+    }
+
     // The fields of the open table t are these, in this order.
     struct DbfField
     {
