@@ -2,7 +2,6 @@
 
 #include "common/exceptions.h"
 #include "oracle/dataset/oraclenavigator.h"
-#include "oracle/oracleerror.h"
 #include "utilities/tablegrowth.h"
 
 #include <QComboBox>
@@ -253,26 +252,14 @@ void TFmDolTabel::btStartClick()
         return;
     if (!workbench::TMainContext::sporocilo(nizStartJobYN))
         return;
-    try {
-        // No row (or no hour) reads as midnight: the job then runs at once.
-        qlonglong hour = 0;
-        if (quParam.Active() && !quParam.IsEmpty())
-            hour = quParam.FieldByName(QStringLiteral("DT_TIMEFROM")).AsInteger();
-        ora::TOracleQuery q;
-        q.SetSession(&main.osOracle);
-        q.SetSQL(QStringLiteral("declare\n"
-                                "  posel number;\n"
-                                "begin\n"
-                                "  dbms_job.submit(posel, 'begin TAVO_DT_COUNT; end;', trunc(sysdate)+:startnaUra/24, "
-                                "'sysdate+1');\n"
-                                "  commit;\n"
-                                "end;"));
-        q.DeclareVariable(QStringLiteral("startnaUra"), ora::otInteger);
-        q.SetVariable(QStringLiteral("startnaUra"), hour);
-        q.Execute();
-    } catch (const ora::EOracleError &) {
+    // No row (or no hour) reads as midnight: the job then runs at once.
+    qlonglong hour = 0;
+    if (quParam.Active() && !quParam.IsEmpty())
+        hour = quParam.FieldByName(QStringLiteral("DT_TIMEFROM")).AsInteger();
+    if (job.submit(QStringLiteral("begin TAVO_DT_COUNT; end;"), QStringLiteral("trunc(sysdate)+:startnaUra/24"),
+                   QStringLiteral("sysdate+1"), false,
+                   {{QStringLiteral("startnaUra"), ora::otInteger, hour}}) == TJobControl::Submitted::Failed)
         showPlain(job.nizStartError);
-    }
     RefreshJob();
 }
 

@@ -2,7 +2,6 @@
 
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oraclenavigator.h"
-#include "oracle/oracleerror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,22 +274,10 @@ void TfmTavoMonitor::btStartClick()
     ura.Close();
     if (!job.privilegeOk())
         return;
-    try {
-        ora::TOracleQuery q;
-        q.SetSession(&main.osOracle);
-        q.SetSQL(QStringLiteral("declare\n"
-                                "  posel number;\n"
-                                "begin\n"
-                                "  dbms_job.submit(posel, 'begin TAVO_UTIL.TAVO_MONITOR; end;', "
-                                "to_date(:startnaUra,'DD.MM.YYYY HH24:MI'), 'sysdate+1/(24*12)');\n"
-                                "  commit;\n"
-                                "end;"));
-        q.DeclareVariable(QStringLiteral("startnaUra"), ora::otString);
-        q.SetVariable(QStringLiteral("startnaUra"), startnaUra);
-        q.Execute();
-    } catch (const ora::EOracleError &) {
+    if (job.submit(QStringLiteral("begin TAVO_UTIL.TAVO_MONITOR; end;"),
+                   QStringLiteral("to_date(:startnaUra,'DD.MM.YYYY HH24:MI')"), QStringLiteral("sysdate+1/(24*12)"),
+                   false, {{QStringLiteral("startnaUra"), ora::otString, startnaUra}}) == TJobControl::Submitted::Failed)
         showPlain(QStringLiteral("Opravilo ni zagnano!"));
-    }
     btJobRefreshClick();
 }
 

@@ -132,43 +132,64 @@ bool TJobControl::privilegeOk()
     return true;
 }
 
+TJobControl::Submitted TJobControl::submit(const QString &what, const QString &firstRun, const QString &interval,
+                                           bool once, const QList<ora::BindValue> &binds)
+{
+    // With once, the existence check and the submit are one block: no second
+    // job of the marker is queued from here (two sessions at the same moment
+    // can still both pass, as nothing is locked).
+    const QString submitJob = QStringLiteral("dbms_job.submit(posel, :what, ") + firstRun +
+                              QStringLiteral(", :razmik);\n");
+    quStart.SetSQL(once ? QStringLiteral("declare\n"
+                                         "  stevilo integer;\n"
+                                         "  posel binary_integer;\n"
+                                         "begin\n"
+                                         "  select count(*) into stevilo from ") +
+                              view +
+                              QStringLiteral(" where upper(what) like :marker;\n"
+                                             "  if stevilo > 0 then\n"
+                                             "    :rez := 'NOK';\n"
+                                             "  else\n"
+                                             "    ") +
+                              submitJob +
+                              QStringLiteral("    commit;\n"
+                                             "    :rez := 'OK';\n"
+                                             "  end if;\n"
+                                             "end;")
+                        : QStringLiteral("declare\n"
+                                         "  posel binary_integer;\n"
+                                         "begin\n"
+                                         "  ") +
+                              submitJob +
+                              QStringLiteral("  commit;\n"
+                                             "  :rez := 'OK';\n"
+                                             "end;"));
+    quStart.DeleteVariables();
+    for (const char *v : {"what", "razmik", "rez"})
+        quStart.DeclareVariable(QString::fromLatin1(v), ora::otString);
+    if (once) {
+        quStart.DeclareVariable(QStringLiteral("marker"), ora::otString);
+        quStart.SetVariable(QStringLiteral("marker"), marker);
+    }
+    for (const ora::BindValue &b : binds)
+        quStart.DeclareVariable(b.name, b.type);
+    quStart.SetVariable(QStringLiteral("what"), what);
+    quStart.SetVariable(QStringLiteral("razmik"), interval.isEmpty() ? QVariant() : QVariant(interval));
+    quStart.SetVariable(QStringLiteral("rez"), QVariant());
+    for (const ora::BindValue &b : binds)
+        quStart.SetVariable(b.name, b.value);
+    try {
+        quStart.Execute();
+    } catch (const ora::EOracleError &) {
+        return Submitted::Failed;
+    }
+    return quStart.GetVariable(QStringLiteral("rez")).toString() == u"OK" ? Submitted::Ok : Submitted::Queued;
+}
+
 bool TJobControl::submitOnce(const QString &what, const QString &firstRun, const QString &interval,
                              const QString &startError)
 {
-    bool ok = false;
-    try {
-        // The existence check and the submit in one block: no second job of
-        // the marker is queued from here (two sessions at the same moment can
-        // still both pass, as nothing is locked).
-        quStart.SetSQL(QStringLiteral("declare\n"
-                                      "  stevilo integer;\n"
-                                      "  posel number;\n"
-                                      "begin\n"
-                                      "  select count(*) into stevilo from ") +
-                       view +
-                       QStringLiteral(" where upper(what) like :marker;\n"
-                                      "  if stevilo > 0 then\n"
-                                      "    :rez := 'NOK';\n"
-                                      "  else\n"
-                                      "    dbms_job.submit(posel, :what, ") +
-                       firstRun +
-                       QStringLiteral(", :razmik);\n"
-                                      "    commit;\n"
-                                      "    :rez := 'OK';\n"
-                                      "  end if;\n"
-                                      "end;"));
-        quStart.DeleteVariables();
-        for (const char *v : {"marker", "what", "razmik", "rez"})
-            quStart.DeclareVariable(QString::fromLatin1(v), ora::otString);
-        quStart.SetVariable(QStringLiteral("marker"), marker);
-        quStart.SetVariable(QStringLiteral("what"), what);
-        quStart.SetVariable(QStringLiteral("razmik"), interval.isEmpty() ? QVariant() : QVariant(interval));
-        quStart.SetVariable(QStringLiteral("rez"), QVariant());
-        quStart.Execute();
-        ok = quStart.GetVariable(QStringLiteral("rez")).toString() == u"OK";
-    } catch (const ora::EOracleError &) {
-        ok = false;
-    }
+    const bool ok = submit(what, firstRun, interval, true) == Submitted::Ok;
     if (!ok)
         showPlain(startError);
     RefreshJob();

@@ -58,11 +58,20 @@ public:
     // nizStartGrant.
     bool privilegeOk();
 
-    // The guarded submit: in one block the job is counted in the view by the
-    // marker and submitted only when there is none. firstRun is the date
-    // expression of the first run (a fixed text of the form), interval the
-    // text of dbms_job's interval (empty: none). False ("NOK" or an error)
-    // shows startError. RefreshJob follows in every case.
+    // What a submit did.
+    enum class Submitted { Ok, Queued, Failed };
+
+    // Submits what as a job and commits, in one block. firstRun is the date
+    // expression of the first run (a fixed text of the form, which may name
+    // the bind variables of binds), interval the text of dbms_job's interval
+    // (empty: none). With once, the job is first counted in the view by the
+    // marker and submitted only when there is none (else Queued). An Oracle
+    // error is Failed. Shows nothing and does not refresh.
+    Submitted submit(const QString &what, const QString &firstRun, const QString &interval, bool once,
+                     const QList<ora::BindValue> &binds = {});
+
+    // The guarded submit (once): false ("NOK" or an error) shows startError.
+    // RefreshJob follows in every case.
     bool submitOnce(const QString &what, const QString &firstRun, const QString &interval, const QString &startError);
 
     // "Stop job": the shown job removed by its creator after nizKillMess is

@@ -2,7 +2,6 @@
 
 #include "common/exceptions.h"
 #include "oracle/dataset/oracledatamodel.h"
-#include "oracle/oracleerror.h"
 #include "utilities/oranames.h"
 
 #include <QCheckBox>
@@ -243,38 +242,21 @@ void TfmKocka::btStartClick()
         return;
     if (!workbench::TMainContext::sporocilo(QStringLiteral("POTRDI ZAGON KOCKA STREŽNIKA !")))
         return;
-    try {
-        // The company enters the job's text as a literal with its quotes
-        // doubled, so whatever it holds stays one text argument.
-        ora::TOracleQuery q;
-        q.SetSession(&main.osOracle);
-        q.SetSQL(QStringLiteral(
-            "declare\n"
-            "  stevilo integer;\n"
-            "  posel number;\n"
-            "begin\n"
-            "  select count(*) into stevilo from dba_jobs where upper(what) like '%FILL_ETL_MDW%';\n"
-            "  if stevilo > 0 then\n"
-            "    :rez := 'NOK';\n"
-            "  else\n"
-            "    SYS.DBMS_JOB.SUBMIT(posel,\n"
-            "      'begin DARV.FILL_ETL_MDW(''' || replace(:podjetje, '''', '''''') || ''',''TRUE''); end;',\n"
-            "      to_date(:Datum,'DD.MM.YYYY HH24:MI'), 'TRUNC(SYSDATE+1)');\n"
-            "    commit;\n"
-            "    :posel := posel;\n"
-            "    :rez := 'OK';\n"
-            "  end if;\n"
-            "end;"));
-        for (const char *v : {"rez", "podjetje", "Datum"})
-            q.DeclareVariable(QString::fromLatin1(v), ora::otString);
-        q.DeclareVariable(QStringLiteral("posel"), ora::otInteger);
-        q.SetVariable(QStringLiteral("podjetje"), edPodjetje->text());
-        q.SetVariable(QStringLiteral("Datum"), edDatum->text());
-        q.Execute();
-        if (q.GetVariable(QStringLiteral("rez")).toString() != u"OK")
-            showPlain(QStringLiteral("NEUPEŠEN ZAGON! KOCKA STREŽNIK JE ŽE V TEKU!"));
-    } catch (const ora::EOracleError &) {
+    // The company enters the job's text as a literal with its quotes doubled,
+    // so whatever it holds stays one text argument.
+    const QString what = QStringLiteral("begin DARV.FILL_ETL_MDW('") +
+                         QString(edPodjetje->text()).replace(u'\'', QStringLiteral("''")) +
+                         QStringLiteral("','TRUE'); end;");
+    switch (job.submit(what, QStringLiteral("to_date(:Datum,'DD.MM.YYYY HH24:MI')"), QStringLiteral("TRUNC(SYSDATE+1)"),
+                       true, {{QStringLiteral("Datum"), ora::otString, edDatum->text()}})) {
+    case TJobControl::Submitted::Ok:
+        break;
+    case TJobControl::Submitted::Queued:
+        showPlain(QStringLiteral("NEUPEŠEN ZAGON! KOCKA STREŽNIK JE ŽE V TEKU!"));
+        break;
+    case TJobControl::Submitted::Failed:
         showPlain(QStringLiteral("NEUSPEŠEN ZAGON KOCKA STREŽNIKA"));
+        break;
     }
     RefreshJob();
 }
