@@ -139,7 +139,11 @@ void TfmPipes::btDeleteClick()
     try {
         ora::TOracleQuery q;
         q.SetSession(&main.osOracle);
-        q.SetSQL(QStringLiteral("select DBMS_PIPE.REMOVE_PIPE(:ime) stanje from dual"));
+        q.SetSQL(QStringLiteral("declare\n"
+                                "  stanje integer;\n"
+                                "begin\n"
+                                "  stanje := DBMS_PIPE.REMOVE_PIPE(:ime);\n"
+                                "end;"));
         q.DeclareVariable(QStringLiteral("ime"), ora::otString);
         q.SetVariable(QStringLiteral("ime"), quPipes.FieldByName(QStringLiteral("NAME")).AsString());
         q.Execute();
