@@ -652,13 +652,12 @@ void TfmLock::btCloseConnClick()
         return;
     ora::TOracleQuery q;
     q.SetSession(&main.osOracle);
-    // The procedure's out text is not used: it stays in the block.
-    q.SetSQL(QStringLiteral("declare\n"
-                            "  sporocilo varchar2(200);\n"
-                            "begin\n"
-                            "  DARV.PCKSEMAPHOR.CLOSEALLCONN(:conn, sporocilo);\n"
+    // The procedure's out text is not used.
+    q.SetSQL(QStringLiteral("begin\n"
+                            "  DARV.PCKSEMAPHOR.CLOSEALLCONN(:conn, :sporocilo);\n"
                             "end;"));
     q.DeclareVariable(QStringLiteral("conn"), ora::otInteger);
+    q.DeclareVariable(QStringLiteral("sporocilo"), ora::otString);
     q.SetVariable(QStringLiteral("conn"), conn.toLongLong());
     q.Execute();
     btRefreshClick();
