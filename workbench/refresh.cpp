@@ -62,6 +62,15 @@ void fillList(QComboBox *box, const QStringList &items)
     box->setEditText(text);
 }
 
+// The first column of the rows of q, executed as it stands.
+QStringList firstColumn(ora::TOracleQuery &q)
+{
+    QStringList values;
+    for (q.Execute(); !q.Eof(); q.Next())
+        values << q.FieldAsString(0);
+    return values;
+}
+
 void setBoxText(QComboBox *box, const QString &text)
 {
     box->setEditText(text);
@@ -169,10 +178,7 @@ TfmRefresh::TfmRefresh(TMainContext &main, const QString &script, QWidget *paren
     prepareSecondSession();
     pcRefresh->setTabVisible(pcRefresh->indexOf(tsScriptErrors), false);
     try {
-        QStringList users;
-        quUser->Execute();
-        for (; !quUser->Eof(); quUser->Next())
-            users << quUser->FieldAsString(0);
+        const QStringList users = firstColumn(*quUser);
         fillList(cbUserSource, users);
         fillList(cbUserDest, users);
         QStringList links{QString()};
@@ -439,11 +445,7 @@ void TfmRefresh::cbUserSourceChange()
 {
     try {
         quTabele->SetVariable(QStringLiteral("upor"), cbUserSource->currentText().toUpper());
-        quTabele->Execute();
-        QStringList tables;
-        for (; !quTabele->Eof(); quTabele->Next())
-            tables << quTabele->FieldAsString(0);
-        fillList(cbTableSource, tables);
+        fillList(cbTableSource, firstColumn(*quTabele));
     } catch (const std::exception &e) {
         message(messageOf(e));
     }
@@ -512,10 +514,7 @@ void TfmRefresh::cbDBLDestChange()
     try {
         if (!link.isEmpty())
             quUser->SQL()[0] = first + u'@' + link;
-        quUser->Execute();
-        QStringList users;
-        for (; !quUser->Eof(); quUser->Next())
-            users << quUser->FieldAsString(0);
+        const QStringList users = firstColumn(*quUser);
         const QSignalBlocker b1(cbUserDest), b2(cbUserSource);
         cbUserDest->addItems(users);
         cbUserSource->addItems(users);
@@ -533,11 +532,7 @@ void TfmRefresh::cbUserDestChange()
         if (!link.isEmpty())
             quTabele->SQL()[0] = first + u'@' + link;
         quTabele->SetVariable(QStringLiteral("upor"), cbUserDest->currentText().toUpper());
-        quTabele->Execute();
-        QStringList tables;
-        for (; !quTabele->Eof(); quTabele->Next())
-            tables << quTabele->FieldAsString(0);
-        fillList(cbTableDest, tables);
+        fillList(cbTableDest, firstColumn(*quTabele));
     } catch (const std::exception &e) {
         message(messageOf(e));
     }
@@ -583,11 +578,7 @@ void TfmRefresh::cbSequenceClick()
         cbSeqName->setEditText(quSequence->Eof() ? QString() : quSequence->FieldAsString(0));
         if (cbSeqName->count() == 0) {
             quSequence->SetVariable(QStringLiteral("ime"), QStringLiteral("ALL"));
-            quSequence->Execute();
-            QStringList all;
-            for (; !quSequence->Eof(); quSequence->Next())
-                all << quSequence->FieldAsString(0);
-            fillList(cbSeqName, all);
+            fillList(cbSeqName, firstColumn(*quSequence));
         }
     } catch (const std::exception &e) {
         message(messageOf(e));
