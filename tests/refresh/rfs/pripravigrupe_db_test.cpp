@@ -28,8 +28,6 @@ protected:
             ASSERT_TRUE(QFile::copy(QString(TAVO_RFS_PREDLOGE) + "/" + d.ime, save() + d.ime)) << d.ime;
     }
 
-    QString save() const { return home() + "/rfs/"; }
-
     // Writes the list file under the given name, opens the page from the
     // menu and presses "Pripravi".
     void izvozi(const QStringList &list, const QString &fileName = "xg_grupe.str")
