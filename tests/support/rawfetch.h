@@ -30,11 +30,9 @@ inline size_t rawFetchFirstRows(PGconn *raw, const char *query, int visibleRows)
     return bytes;
 }
 
-// Fetches every row of query through a cursor; returns the row count, bytes seen in *bytes.
-inline int rawFetchAll(PGconn *raw, const char *query, size_t *bytes)
+// Fetches the rest of the open cursor c; returns the row count, bytes seen in *bytes.
+inline int rawFetchCursor(PGconn *raw, size_t *bytes)
 {
-    PQclear(PQexec(raw, "begin"));
-    PQclear(PQexec(raw, (std::string("declare c no scroll cursor for ") + query).c_str()));
     int rows = 0;
     *bytes = 0;
     for (;;) {
@@ -46,6 +44,15 @@ inline int rawFetchAll(PGconn *raw, const char *query, size_t *bytes)
         if (n < 10000)
             break;
     }
+    return rows;
+}
+
+// Fetches every row of query through a cursor; returns the row count, bytes seen in *bytes.
+inline int rawFetchAll(PGconn *raw, const char *query, size_t *bytes)
+{
+    PQclear(PQexec(raw, "begin"));
+    PQclear(PQexec(raw, (std::string("declare c no scroll cursor for ") + query).c_str()));
+    const int rows = rawFetchCursor(raw, bytes);
     PQclear(PQexec(raw, "commit"));
     return rows;
 }

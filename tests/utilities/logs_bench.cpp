@@ -34,17 +34,8 @@ void rawActivity(benchmark::State &state)
         PQclear(PQexec(raw, "begin"));
         PQclear(PQexec(raw, "call \"darv$pcktavolog\".getterminate('A', '01.01.2000', 'ALL', 'ALL', 'ALL', 'N', "
                             "'UPORABNIK', 'c')"));
-        int rows = 0;
         size_t bytes = 0;
-        for (;;) {
-            PGresult *r = PQexec(raw, "fetch 10000 from c");
-            const int n = PQntuples(r);
-            bytes += tavo::test::touchRows(r, n);
-            PQclear(r);
-            rows += n;
-            if (n < 10000)
-                break;
-        }
+        const int rows = tavo::test::rawFetchCursor(raw, &bytes);
         PQclear(PQexec(raw, "commit"));
         benchmark::DoNotOptimize(bytes);
         state.counters["rows"] = rows;
