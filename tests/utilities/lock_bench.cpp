@@ -4,25 +4,17 @@
 // through a server cursor in the same run. Run by hand with
 // TAVO_STANDIN_DIR set.
 #include "tests/support/rawfetch.h"
-#include "common/hostprogram.h"
-#include "common/imessagedlg.h"
-#include "standin_database.h"
+#include "tests/workbench/form_bench.h"
 #include "utilities/lock.h"
-#include "workbench/maincontext.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <iostream>
-#include <memory>
 
 namespace {
 
-std::unique_ptr<tavo::workbench::TMainContext> ctx;
+tavo::workbench::TMainContext *ctx = nullptr;
 PGconn *raw = nullptr;
 
 const char *kQuery = "select lockdate, lockmess, lockresp, (lockrespdate - lockdate) * 86400 "
@@ -57,22 +49,15 @@ BENCHMARK(openLocksReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::common::setHostProgram(tavo::common::Program::Workbench);
-    tavo::common::setMessageResponder([](tavo::common::TMessageForm &f) {
+    tavo::test::FormBench bench(argc, argv, [](tavo::common::TMessageForm &f) {
         if (QPushButton *ok = f.button(tavo::common::mbOK))
             ok->click();
         else if (QPushButton *yes = f.button(tavo::common::mbYes))
             yes->click();
     });
-    tavo::test::StandinDatabase database;
-    if (!database.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    if (!bench.databaseReady())
         return 1;
-    }
-    PGconn *super = PQconnectdb(database.superConninfo().c_str());
+    PGconn *super = PQconnectdb(bench.database().superConninfo().c_str());
     // Locks and unlocks of 5,000 values by 50 connections, one a second.
     PQclear(PQexec(super, "insert into tavo_util.tavo_lock "
                           "select timestamp '2026-01-01' + g * interval '1 second', "
@@ -81,18 +66,10 @@ int main(int argc, char **argv)
                           "from generate_series(1, 200000) g"));
     PQclear(PQexec(super, "analyze tavo_util.tavo_lock"));
     PQfinish(super);
-    ctx = std::make_unique<tavo::workbench::TMainContext>();
-    ctx->connUser = QStringLiteral("DARV");
-    ctx->connServer = database.alias();
-    ctx->osOracle.LogOn(QStringLiteral("DARV"), tavo::test::StandinDatabase::password("DARV"), database.alias());
-    raw = PQconnectdb(database.conninfo("darv", tavo::test::StandinDatabase::password("DARV")).c_str());
-    if (PQstatus(raw) != CONNECTION_OK) {
-        std::cerr << PQerrorMessage(raw);
+    if (!bench.logOn())
         return 1;
-    }
+    ctx = bench.ctx();
+    raw = bench.raw();
     benchmark::RunSpecifiedBenchmarks();
-    PQfinish(raw);
-    ctx.reset();
-    benchmark::Shutdown();
     return 0;
 }

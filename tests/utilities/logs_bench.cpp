@@ -2,30 +2,22 @@
 // 50,000 records, against raw libpq making the same calls and fetches in the
 // same run. Run by hand with TAVO_STANDIN_DIR set.
 #include "tests/support/rawfetch.h"
-#include "common/hostprogram.h"
-#include "common/imessagedlg.h"
-#include "standin_database.h"
+#include "tests/workbench/form_bench.h"
 #include "utilities/showlog.h"
 #include "utilities/stringgrid.h"
 #include "utilities/tavolog.h"
-#include "workbench/maincontext.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 #include <sys/stat.h>
-#include <iostream>
-#include <memory>
 
 namespace {
 
-std::unique_ptr<tavo::workbench::TMainContext> ctx;
+tavo::workbench::TMainContext *ctx = nullptr;
 PGconn *raw = nullptr;
 
 void rawActivity(benchmark::State &state)
@@ -94,19 +86,10 @@ BENCHMARK(appLog)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::common::setHostProgram(tavo::common::Program::Workbench);
-    tavo::common::setMessageResponder([](tavo::common::TMessageForm &f) {
-        if (QPushButton *ok = f.button(tavo::common::mbOK))
-            ok->click();
-    });
-    tavo::test::StandinDatabase database;
-    if (!database.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    tavo::test::FormBench bench(argc, argv);
+    if (!bench.databaseReady())
         return 1;
-    }
+    tavo::test::StandinDatabase &database = bench.database();
     gYear = QDate::currentDate().toString(QStringLiteral("yyyy"));
     gMonth = QDate::currentDate().toString(QStringLiteral("MM"));
     const QString folder = tavo::test::StandinDatabase::instanceDir() + QStringLiteral("/applog_bench_") + database.databaseName();
@@ -139,20 +122,12 @@ int main(int argc, char **argv)
                           "'O', 60, '01.01.2026 10:00:00', g, g, g, g, g from generate_series(1, 100000) g"));
     PQclear(PQexec(super, "analyze darv.murq_log"));
     PQfinish(super);
-    ctx = std::make_unique<tavo::workbench::TMainContext>();
-    ctx->connUser = QStringLiteral("DARV");
-    ctx->connServer = database.alias();
-    ctx->osOracle.LogOn(QStringLiteral("DARV"), tavo::test::StandinDatabase::password("DARV"), database.alias());
-    raw = PQconnectdb(database.conninfo("darv", tavo::test::StandinDatabase::password("DARV")).c_str());
-    if (PQstatus(raw) != CONNECTION_OK) {
-        std::cerr << PQerrorMessage(raw);
+    if (!bench.logOn())
         return 1;
-    }
+    ctx = bench.ctx();
+    raw = bench.raw();
     PQclear(PQexec(raw, "set search_path = darv, sys, oracle, public, pg_catalog"));
     benchmark::RunSpecifiedBenchmarks();
-    PQfinish(raw);
-    ctx.reset();
     QDir(folder).removeRecursively();
-    benchmark::Shutdown();
     return 0;
 }

@@ -3,27 +3,19 @@
 // against raw libpq fetching the same rows through a server cursor, building
 // the same lines and setting them into a plain text pane in one piece, in the
 // same run. Run by hand with TAVO_STANDIN_DIR set.
-#include "common/hostprogram.h"
-#include "common/imessagedlg.h"
-#include "standin_database.h"
-#include "workbench/maincontext.h"
+#include "tests/workbench/form_bench.h"
 #include "workbench/worksheet.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <iostream>
-#include <memory>
 #include <string>
 
 using tavo::workbench::TfmWorkSheet;
 
 namespace {
 
-std::unique_ptr<tavo::workbench::TMainContext> ctx;
+tavo::workbench::TMainContext *ctx = nullptr;
 PGconn *raw = nullptr;
 
 const char *kQuery = "select id, name, amount, made, code from t_astext";
@@ -81,36 +73,17 @@ BENCHMARK(worksheetAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::common::setHostProgram(tavo::common::Program::Workbench);
-    tavo::common::setMessageResponder([](tavo::common::TMessageForm &f) {
-        if (QPushButton *ok = f.button(tavo::common::mbOK))
-            ok->click();
-    });
-    tavo::test::StandinDatabase database;
-    if (!database.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    tavo::test::FormBench bench(argc, argv);
+    if (!bench.logOn([](tavo::workbench::TMainContext &ctx) {
+            ctx.currDescriptor = QStringLiteral("#9");
+        }))
         return 1;
-    }
-    ctx = std::make_unique<tavo::workbench::TMainContext>();
-    ctx->connUser = QStringLiteral("DARV");
-    ctx->connServer = database.alias();
-    ctx->currDescriptor = QStringLiteral("#9");
-    ctx->osOracle.LogOn(QStringLiteral("DARV"), tavo::test::StandinDatabase::password("DARV"), database.alias());
-    raw = PQconnectdb(database.conninfo("darv", tavo::test::StandinDatabase::password("DARV")).c_str());
-    if (PQstatus(raw) != CONNECTION_OK) {
-        std::cerr << PQerrorMessage(raw);
-        return 1;
-    }
+    ctx = bench.ctx();
+    raw = bench.raw();
     PQclear(PQexec(raw, "create table t_astext as select g as id, 'name ' || g as name, "
                         "(g * 1.25)::numeric(12,2) as amount, timestamp '2000-01-01' + g * interval '1 minute' as made, "
                         "'C' || (g % 97) as code from generate_series(1, 200000) g"));
     PQclear(PQexec(raw, "analyze t_astext"));
     benchmark::RunSpecifiedBenchmarks();
-    PQfinish(raw);
-    ctx.reset();
-    benchmark::Shutdown();
     return 0;
 }

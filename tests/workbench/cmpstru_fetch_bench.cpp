@@ -2,27 +2,20 @@
 // lines): from the button until the script is shown, against raw libpq making
 // the same package calls line by line (a prepared GETFROMTABLE call each), in
 // the same run. Run by hand with TAVO_STANDIN_DIR set.
-#include "common/hostprogram.h"
-#include "common/imessagedlg.h"
-#include "standin_database.h"
+#include "tests/workbench/form_bench.h"
 #include "workbench/cmpstru.h"
-#include "workbench/maincontext.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 #include <iostream>
-#include <memory>
 
 using tavo::workbench::TfmCmpStru;
 
 namespace {
 
-std::unique_ptr<tavo::workbench::TMainContext> ctx;
+tavo::workbench::TMainContext *ctx = nullptr;
 PGconn *raw = nullptr;
 
 void rawFetch(benchmark::State &state)
@@ -75,28 +68,11 @@ void check(PGresult *r)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::common::setHostProgram(tavo::common::Program::Workbench);
-    tavo::common::setMessageResponder([](tavo::common::TMessageForm &f) {
-        if (QPushButton *ok = f.button(tavo::common::mbOK))
-            ok->click();
-    });
-    tavo::test::StandinDatabase database;
-    if (!database.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    tavo::test::FormBench bench(argc, argv);
+    if (!bench.logOn())
         return 1;
-    }
-    ctx = std::make_unique<tavo::workbench::TMainContext>();
-    ctx->connUser = QStringLiteral("DARV");
-    ctx->connServer = database.alias();
-    ctx->osOracle.LogOn(QStringLiteral("DARV"), tavo::test::StandinDatabase::password("DARV"), database.alias());
-    raw = PQconnectdb(database.conninfo("darv", tavo::test::StandinDatabase::password("DARV")).c_str());
-    if (PQstatus(raw) != CONNECTION_OK) {
-        std::cerr << PQerrorMessage(raw);
-        return 1;
-    }
+    ctx = bench.ctx();
+    raw = bench.raw();
     // 2,000 tables of 24 columns with a key and an index: about 30 lines each.
     check(PQexec(raw, "DO $$ BEGIN FOR t IN 1..2000 LOOP EXECUTE format('CREATE TABLE bt%s (id numeric(8) PRIMARY KEY, "
                         "a1 numeric, a2 varchar(10), a3 numeric(8,2), a4 timestamp(0), a5 numeric, a6 numeric, a7 numeric, "
@@ -106,8 +82,5 @@ int main(int argc, char **argv)
                         "END LOOP; END $$"));
     check(PQprepare(raw, "next", "SELECT \"tavo_util$pckstrukture\".getfromtable()", 0, nullptr));
     benchmark::RunSpecifiedBenchmarks();
-    PQfinish(raw);
-    ctx.reset();
-    benchmark::Shutdown();
     return 0;
 }

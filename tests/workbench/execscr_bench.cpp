@@ -3,23 +3,15 @@
 // statement, the status written back and a commit per row), against raw libpq
 // doing the same per-statement work in the same run. Run by hand with
 // TAVO_STANDIN_DIR set.
-#include "common/hostprogram.h"
-#include "common/imessagedlg.h"
+#include "tests/workbench/form_bench.h"
 #include "oracle/dataset/oracledataset.h"
-#include "standin_database.h"
 #include "workbench/execscr.h"
-#include "workbench/maincontext.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +20,7 @@ using tavo::workbench::TfmScript;
 namespace {
 
 constexpr int kStatements = 5000;
-std::unique_ptr<tavo::workbench::TMainContext> ctx;
+tavo::workbench::TMainContext *ctx = nullptr;
 PGconn *raw = nullptr;
 
 void exec(const char *sql)
@@ -141,32 +133,19 @@ BENCHMARK(formExecute)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::common::setHostProgram(tavo::common::Program::Workbench);
-    // No one sits at the boxes: each is answered with OK.
-    tavo::common::setMessageResponder([](tavo::common::TMessageForm &f) {
+    // No one sits at the boxes: each is answered with OK, or closed.
+    tavo::test::FormBench bench(argc, argv, [](tavo::common::TMessageForm &f) {
         if (QPushButton *ok = f.button(tavo::common::mbOK))
             ok->click();
         else
             f.reject();
     });
-    tavo::test::StandinDatabase database;
-    if (!database.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    if (!bench.logOn([](tavo::workbench::TMainContext &ctx) {
+            ctx.ApplyMessageTexts();
+        }))
         return 1;
-    }
-    ctx = std::make_unique<tavo::workbench::TMainContext>();
-    ctx->connUser = QStringLiteral("DARV");
-    ctx->connServer = database.alias();
-    ctx->ApplyMessageTexts();
-    ctx->osOracle.LogOn(QStringLiteral("DARV"), tavo::test::StandinDatabase::password("DARV"), database.alias());
-    raw = PQconnectdb(database.conninfo("darv", tavo::test::StandinDatabase::password("DARV")).c_str());
-    if (PQstatus(raw) != CONNECTION_OK) {
-        std::cerr << PQerrorMessage(raw);
-        return 1;
-    }
+    ctx = bench.ctx();
+    raw = bench.raw();
     exec("create table bench_t (n numeric)");
     // Both scripts stored before any run, so that the runs may come in any order: on this
     // shared machine the figures are only comparable with repetitions interleaved
@@ -175,8 +154,5 @@ int main(int argc, char **argv)
     storeRaw("RAWBENCH");
     storeRaw("FORMBENCH");
     benchmark::RunSpecifiedBenchmarks();
-    PQfinish(raw);
-    ctx.reset();
-    benchmark::Shutdown();
     return 0;
 }

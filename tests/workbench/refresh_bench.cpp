@@ -4,21 +4,14 @@
 // "ENDED", against the same row-by-row work as one PL/pgSQL block sent
 // through raw libpq in the same run. Both leave their work uncommitted and
 // roll it back between iterations. Run by hand with TAVO_STANDIN_DIR set.
-#include "common/hostprogram.h"
-#include "common/imessagedlg.h"
-#include "standin_database.h"
-#include "workbench/maincontext.h"
+#include "tests/workbench/form_bench.h"
 #include "workbench/refresh.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 #include <iostream>
-#include <memory>
 #include <string>
 
 using tavo::workbench::TfmRefresh;
@@ -26,7 +19,7 @@ using tavo::workbench::TfmRefresh;
 namespace {
 
 constexpr int kRows = 100000;
-std::unique_ptr<tavo::workbench::TMainContext> ctx;
+tavo::workbench::TMainContext *ctx = nullptr;
 PGconn *raw = nullptr;
 
 bool exec(const std::string &sql)
@@ -130,36 +123,19 @@ BENCHMARK(formRefresh)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    tavo::common::setHostProgram(tavo::common::Program::Workbench);
-    tavo::common::setMessageResponder([](tavo::common::TMessageForm &f) {
+    tavo::test::FormBench bench(argc, argv, [](tavo::common::TMessageForm &f) {
         std::cerr << f.message()->text().toStdString() << '\n';
         if (QPushButton *ok = f.button(tavo::common::mbOK))
             ok->click();
         else
             f.reject();
     });
-    tavo::test::StandinDatabase database;
-    if (!database.ok()) {
-        std::cerr << "needs a stand-in instance: TAVO_STANDIN_DIR\n";
+    if (!bench.logOn())
         return 1;
-    }
-    ctx = std::make_unique<tavo::workbench::TMainContext>();
-    ctx->connUser = QStringLiteral("DARV");
-    ctx->connServer = database.alias();
-    ctx->osOracle.LogOn(QStringLiteral("DARV"), tavo::test::StandinDatabase::password("DARV"), database.alias());
-    raw = PQconnectdb(database.conninfo("darv", tavo::test::StandinDatabase::password("DARV")).c_str());
-    if (PQstatus(raw) != CONNECTION_OK) {
-        std::cerr << PQerrorMessage(raw);
-        return 1;
-    }
+    ctx = bench.ctx();
+    raw = bench.raw();
     exec("create table bsrc (k numeric(8) primary key, a varchar(20), b numeric)");
     exec("create table bdst (k numeric(8) primary key, a varchar(20), b numeric)");
     benchmark::RunSpecifiedBenchmarks();
-    PQfinish(raw);
-    ctx.reset();
-    benchmark::Shutdown();
     return 0;
 }
