@@ -2,8 +2,7 @@
 // window's item, whose check wants exactly three TAVO_DT_ tables), and the
 // growth report as a table of cases.
 #include "tests/utilities/tmon_tables.h"
-#include "tests/workbench/run_fixture.h"
-#include "utilities/commands.h"
+#include "tests/utilities/utility_fixture.h"
 #include "utilities/fmdt.h"
 #include "utilities/tablegrowth.h"
 
@@ -89,23 +88,14 @@ TEST(GrowthReport, CasesOfTheLines)
         EXPECT_EQ(utilities::growthReport(counts(c.rows), c.detail, c.minimum), c.grid) << c.what;
 }
 
-class TableLengthTest : public RunTest
+class TableLengthTest : public UtilityFormsTest
 {
 protected:
     void SetUp() override
     {
-        RunTest::SetUp();
+        UtilityFormsTest::SetUp();
         superExec(kTmonParam);
         superExec(kDtTables);
-        common::setMessageResponder([this](common::TMessageForm &f) {
-            messages << f.message()->text();
-            if (QPushButton *yes = f.button(common::mbYes))
-                yes->click();
-            else if (QPushButton *ok = f.button(common::mbOK))
-                ok->click();
-            else
-                f.reject();
-        });
     }
     void TearDown() override
     {
@@ -114,38 +104,12 @@ protected:
                 delete w;
         fm.reset();
         superExec("DELETE FROM sys.ora_job WHERE this_pid IS NULL");
-        RunTest::TearDown();
+        UtilityFormsTest::TearDown();
     }
     TFmDolTabel &openForm()
     {
-        workbench::setConnectResponder([](TfmConnect &d) {
-            d.edUser->setText("DARV");
-            d.edPassword->setText(pw("DARV"));
-            d.btConnect->click();
-        });
-        fm = std::make_unique<TfmMain>("");
-        fm->FormActivate();
-        workbench::setConnectResponder({});
-        utilities::wireCommands(*fm);
-        messages.clear();
-        fm->action("mmTableLength")->trigger();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TFmDolTabel *>(w))
-                return *f;
-        throw std::runtime_error(("the command opened no form: " + messages.join('|')).toStdString());
-    }
-    QString sup(const QString &sql)
-    {
-        ora::TOracleSession s;
-        s.LogOn("SYSTEM", pw("SYSTEM"), db.alias());
-        ora::TOracleQuery q;
-        q.SetSession(&s);
-        q.SetSQL(sql);
-        q.Execute();
-        QStringList rows;
-        for (; !q.Eof(); q.Next())
-            rows << q.FieldAsString(0);
-        return rows.join(',');
+        logOnAs("DARV", pw("DARV"));
+        return open<TFmDolTabel>("mmTableLength");
     }
 };
 

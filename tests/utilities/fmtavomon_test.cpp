@@ -4,8 +4,7 @@
 // long queries' orders and the transactions an activation shows.
 #include "oracle/dataset/oraclenavigator.h"
 #include "tests/utilities/tmon_tables.h"
-#include "tests/workbench/run_fixture.h"
-#include "utilities/commands.h"
+#include "tests/utilities/utility_fixture.h"
 #include "utilities/fmtavomon.h"
 
 #include <QAction>
@@ -68,25 +67,16 @@ TEST(NaslednjihPetMinut, TheNextWholeFiveMinutes)
             << c.datum << " " << c.ura << ":" << c.minuta;
 }
 
-class TavoMonitorTest : public RunTest
+class TavoMonitorTest : public UtilityFormsTest
 {
 protected:
     void SetUp() override
     {
-        RunTest::SetUp();
+        UtilityFormsTest::SetUp();
         superExec(kTmonParam);
         superExec(kTmonTables);
         superExec("INSERT INTO tavo_util.tmon_param (ts_tablespaces, ts_malameja, ts_velikameja) "
                   "VALUES ('DARV_INX; DARV_KAT', 10, 100)");
-        common::setMessageResponder([this](common::TMessageForm &f) {
-            messages << f.message()->text();
-            if (QPushButton *yes = f.button(common::mbYes))
-                yes->click();
-            else if (QPushButton *ok = f.button(common::mbOK))
-                ok->click();
-            else
-                f.reject();
-        });
     }
     void TearDown() override
     {
@@ -95,38 +85,12 @@ protected:
                 delete w;
         fm.reset();
         superExec("DELETE FROM sys.ora_job WHERE this_pid IS NULL");
-        RunTest::TearDown();
+        UtilityFormsTest::TearDown();
     }
     TfmTavoMonitor &openForm(const QString &user = "DARV", const QString &password = pw("DARV"))
     {
-        workbench::setConnectResponder([user, password](TfmConnect &d) {
-            d.edUser->setText(user);
-            d.edPassword->setText(password);
-            d.btConnect->click();
-        });
-        fm = std::make_unique<TfmMain>("");
-        fm->FormActivate();
-        workbench::setConnectResponder({});
-        utilities::wireCommands(*fm);
-        messages.clear();
-        fm->action("mmMonitor")->trigger();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TfmTavoMonitor *>(w))
-                return *f;
-        throw std::runtime_error(("the command opened no form: " + messages.join('|')).toStdString());
-    }
-    QString sup(const QString &sql)
-    {
-        ora::TOracleSession s;
-        s.LogOn("SYSTEM", pw("SYSTEM"), db.alias());
-        ora::TOracleQuery q;
-        q.SetSession(&s);
-        q.SetSQL(sql);
-        q.Execute();
-        QStringList rows;
-        for (; !q.Eof(); q.Next())
-            rows << q.FieldAsString(0);
-        return rows.join(',');
+        logOnAs(user, password);
+        return open<TfmTavoMonitor>("mmMonitor");
     }
     static QStringList column(ora::TOracleDataSet &ds, const QString &field)
     {

@@ -1,8 +1,7 @@
 // The cube form against the stand-in: a warehouse database behind the link
 // KOCKA and the load DARV.FILL_ETL_MDW run as a real job, whose progress pipe
 // TAVO_KOCKA_MESS is cluster-wide (the test holds the pipes lock).
-#include "tests/workbench/run_fixture.h"
-#include "utilities/commands.h"
+#include "tests/utilities/utility_fixture.h"
 #include "utilities/kocka.h"
 
 #include <QAction>
@@ -25,23 +24,14 @@ const char *const kSkladisce =
     "CREATE TABLE darv.zgodovina (zgodovina_id numeric(10), proces_id numeric(10), proces varchar(30),\n"
     "  datum timestamp(0), cas numeric(10, 2), aktivnost varchar(200), status varchar(200));\n";
 
-class KockaTest : public RunTest
+class KockaTest : public UtilityFormsTest
 {
 protected:
     void SetUp() override
     {
-        RunTest::SetUp();
+        UtilityFormsTest::SetUp();
         ASSERT_TRUE(skladisce.ok());
         warehouse(kSkladisce);
-        common::setMessageResponder([this](common::TMessageForm &f) {
-            messages << f.message()->text();
-            if (QPushButton *yes = f.button(common::mbYes))
-                yes->click();
-            else if (QPushButton *ok = f.button(common::mbOK))
-                ok->click();
-            else
-                f.reject();
-        });
         superExec("SELECT dbms_pipe.purge('TAVO_KOCKA_MESS')");
     }
     void TearDown() override
@@ -55,7 +45,7 @@ protected:
         for (int i = 0; i < 2; ++i)
             korak();
         superExec("SELECT dbms_pipe.purge('TAVO_KOCKA_MESS')");
-        RunTest::TearDown();
+        UtilityFormsTest::TearDown();
     }
     // SQL in the warehouse as its DARV.
     QString warehouse(const QString &sql)
@@ -83,37 +73,10 @@ protected:
     TfmKocka &openForm(const QString &company = "C1")
     {
         setting("CURR_CUBECOMPANY", company);
-        workbench::setConnectResponder([](TfmConnect &d) {
-            d.edUser->setText("DARV");
-            d.edPassword->setText(pw("DARV"));
-            d.btConnect->click();
-        });
-        fm = std::make_unique<TfmMain>("");
-        fm->FormActivate();
-        workbench::setConnectResponder({});
-        utilities::wireCommands(*fm);
-        messages.clear();
+        logOnAs("DARV", pw("DARV"));
         return openAgain();
     }
-    TfmKocka &openAgain()
-    {
-        QList<QWidget *> before = QApplication::topLevelWidgets();
-        fm->action("mmKocka")->trigger();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TfmKocka *>(w); f && !before.contains(w))
-                return *f;
-        throw std::runtime_error(("the command opened no form: " + messages.join('|')).toStdString());
-    }
-    QString sup(const QString &sql)
-    {
-        ora::TOracleSession s;
-        s.LogOn("SYSTEM", pw("SYSTEM"), db.alias());
-        ora::TOracleQuery q;
-        q.SetSession(&s);
-        q.SetSQL(sql);
-        q.Execute();
-        return q.Eof() ? QString() : q.FieldAsString(0);
-    }
+    TfmKocka &openAgain() { return open<TfmKocka>("mmKocka"); }
     // Polls the databases (no events: the form's timers wait) until pred
     // holds, at most a minute.
     static bool until(const std::function<bool()> &pred)

@@ -75,7 +75,7 @@ protected:
             if (!before.contains(f))
                 opened << f;
         if (opened.size() != 1)
-            throw std::runtime_error("the command opened no form");
+            throw std::runtime_error(("the command opened no form: " + messages.join('|')).toStdString());
         return *opened.first();
     }
 
