@@ -40,13 +40,6 @@ protected:
                 delete w.data();
         WorkbenchDbTest::TearDown();
     }
-    void exec(const QString &sql)
-    {
-        ora::TOracleQuery q;
-        q.SetSession(&fm->ctx.osOracle);
-        q.SetSQL(sql);
-        q.Execute();
-    }
     QString super(const QString &sql)
     {
         std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);

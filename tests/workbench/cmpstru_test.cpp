@@ -53,13 +53,6 @@ protected:
         delete form.data();
         WorkbenchDbTest::TearDown();
     }
-    void exec(const QString &sql)
-    {
-        ora::TOracleQuery q;
-        q.SetSession(&fm->ctx.osOracle);
-        q.SetSQL(sql);
-        q.Execute();
-    }
     TfmCmpStru &open()
     {
         const QWidgetList before = QApplication::topLevelWidgets();

@@ -87,13 +87,6 @@ protected:
                 delete w.data();
         WorkbenchDbTest::TearDown();
     }
-    void exec(const QString &sql)
-    {
-        ora::TOracleQuery q;
-        q.SetSession(&fm->ctx.osOracle);
-        q.SetSQL(sql);
-        q.Execute();
-    }
     TfmMasterDetail &openForm()
     {
         const QWidgetList before = QApplication::topLevelWidgets();

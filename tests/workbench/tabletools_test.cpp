@@ -127,13 +127,6 @@ protected:
             }
         WorkbenchDbTest::TearDown();
     }
-    void exec(const QString &sql)
-    {
-        ora::TOracleQuery q;
-        q.SetSession(&fm->ctx.osOracle);
-        q.SetSQL(sql);
-        q.Execute();
-    }
     void answerYes()
     {
         common::setMessageResponder([this](common::TMessageForm &f) {

@@ -43,13 +43,6 @@ protected:
             delete w.data();
         WorkbenchDbTest::TearDown();
     }
-    void exec(const QString &sql)
-    {
-        ora::TOracleQuery q;
-        q.SetSession(&fm->ctx.osOracle);
-        q.SetSQL(sql);
-        q.Execute();
-    }
     QString value(const QString &sql) { return WorkbenchDbTest::value(fm->ctx.osOracle, sql); }
     TfmTableStru *openForm()
     {

@@ -40,13 +40,6 @@ protected:
             delete w.data();
         WorkbenchDbTest::TearDown();
     }
-    void exec(const QString &sql)
-    {
-        ora::TOracleQuery q;
-        q.SetSession(&fm->ctx.osOracle);
-        q.SetSQL(sql);
-        q.Execute();
-    }
     TfmValiStru *openForm()
     {
         const QWidgetList before = QApplication::topLevelWidgets();

@@ -47,6 +47,14 @@ protected:
         return *fm;
     }
 
+    // A statement through the main window's session.
+    void exec(const QString &sql)
+    {
+        ora::TOracleQuery q;
+        q.SetSession(&fm->ctx.osOracle);
+        q.SetSQL(sql);
+        q.Execute();
+    }
     static QString value(ora::TOracleSession &s, const QString &sql)
     {
         ora::TOracleQuery q;
