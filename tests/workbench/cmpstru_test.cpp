@@ -202,14 +202,7 @@ class CompareRunTest : public RunTest
 
 TEST_F(CompareRunTest, UnattendedWritesDifferencesOnlyWhenFound)
 {
-    {
-        ora::TOracleSession s;
-        s.LogOn("DARV", pw("DARV"), db.alias());
-        ora::TOracleQuery q;
-        q.SetSession(&s);
-        q.SetSQL("create table cmp_auto (a number)");
-        q.Execute();
-    }
+    execAs("DARV", pw("DARV"), {"create table cmp_auto (a number)"});
     ASSERT_TRUE(QDir(home()).mkpath("Rez"));
     const QString rez = home() + "/Rez/";
     // A reference with one table the schema does not have.

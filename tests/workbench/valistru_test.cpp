@@ -138,23 +138,13 @@ class CheckTablesRunTest : public RunTest
 
 TEST_F(CheckTablesRunTest, RunsUnattendedAndCloses)
 {
-    {
-        ora::TOracleSession s;
-        s.LogOn("DARV", pw("DARV"), db.alias());
-        ora::TOracleQuery q;
-        q.SetSession(&s);
-        for (const char *sql : {"create table cust (id number)", "create table customer (id number)",
-                                "insert into customer values (1)",
-                                // An INVALID_ROWS of an earlier run: emptied when the form is made.
-                                "create table invalid_rows (owner_name varchar2(30), table_name varchar2(30),"
-                                " partition_name varchar2(30), subpartition_name varchar2(30), head_rowid rowid,"
-                                " analyze_timestamp date)",
-                                "insert into invalid_rows (owner_name) values ('OLD')"}) {
-            q.SetSQL(sql);
-            q.Execute();
-        }
-        s.Commit();
-    }
+    execAs("DARV", pw("DARV"),
+           {"create table cust (id number)", "create table customer (id number)", "insert into customer values (1)",
+            // An INVALID_ROWS of an earlier run: emptied when the form is made.
+            "create table invalid_rows (owner_name varchar2(30), table_name varchar2(30),"
+            " partition_name varchar2(30), subpartition_name varchar2(30), head_rowid rowid,"
+            " analyze_timestamp date)",
+            "insert into invalid_rows (owner_name) values ('OLD')"});
     const QWidgetList before = QApplication::topLevelWidgets();
     start({commandFile({"CONNECT DARV " + pw("DARV"), "CHECK_TABLES DARV CUST CASCADE"})});
     QPointer<TfmValiStru> f;
