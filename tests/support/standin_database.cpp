@@ -141,4 +141,13 @@ std::string StandinDatabase::conninfo(const QString &user, const QString &passwo
         + quoteConn(user.toLower()) + " password=" + quoteConn(password);
 }
 
+void superExec(const StandinDatabase &database, const QString &sql)
+{
+    std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(database.superConninfo().c_str()), &PQfinish);
+    ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK);
+    std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
+    ASSERT_TRUE(PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK)
+        << PQresultErrorMessage(r.get());
+}
+
 } // namespace tavo::test

@@ -37,4 +37,7 @@ private:
     QString alias_, dbName_, tnsAdmin_;
 };
 
+// Runs sql on database as the cluster's superuser; a failure fails the running test.
+void superExec(const StandinDatabase &database, const QString &sql);
+
 } // namespace tavo::test

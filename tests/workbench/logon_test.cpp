@@ -74,14 +74,6 @@ protected:
         q.Execute();
         return q.Eof() ? QStringLiteral("<no row>") : q.FieldAsString(0);
     }
-    void superExec(const StandinDatabase &on, const QString &sql)
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(on.superConninfo().c_str()), &PQfinish);
-        ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK);
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
-        ASSERT_TRUE(PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK)
-            << PQresultErrorMessage(r.get());
-    }
     void exec(ora::TOracleSession &s, const QString &sql)
     {
         ora::TOracleQuery q;

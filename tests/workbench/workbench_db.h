@@ -63,14 +63,7 @@ protected:
         q.Execute();
         return q.Eof() ? QStringLiteral("<no row>") : q.FieldAsString(0);
     }
-    void superExec(const QString &sql)
-    {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
-        ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK);
-        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
-        ASSERT_TRUE(PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK)
-            << PQresultErrorMessage(r.get());
-    }
+    void superExec(const QString &sql) { test::superExec(db, sql); }
 
     StandinDatabase db;
     std::unique_ptr<workbench::TfmMain> fm;
