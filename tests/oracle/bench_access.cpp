@@ -6,6 +6,7 @@
 #include "oracle/standinstatements.h"
 #include "oracle/translator/translator.h"
 #include "standin_database.h"
+#include "tests/support/rawfetch.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -43,22 +44,8 @@ void rawFetch(benchmark::State &state)
 void rawCursorFetch(benchmark::State &state)
 {
     for (auto _ : state) {
-        PQclear(PQexec(raw, "begin"));
-        PQclear(PQexec(raw, (std::string("declare c no scroll cursor for ") + kFetch).c_str()));
         size_t bytes = 0;
-        int rows = 0;
-        for (;;) {
-            PGresult *r = PQexec(raw, "fetch 10000 from c");
-            const int n = PQntuples(r), cols = PQnfields(r);
-            for (int i = 0; i < n; ++i)
-                for (int c = 0; c < cols; ++c)
-                    bytes += PQgetisnull(r, i, c) ? 0 : strlen(PQgetvalue(r, i, c));
-            PQclear(r);
-            rows += n;
-            if (n < 10000)
-                break;
-        }
-        PQclear(PQexec(raw, "commit"));
+        const int rows = tavo::test::rawFetchAll(raw, kFetch, &bytes);
         benchmark::DoNotOptimize(bytes);
         state.counters["rows"] = rows;
     }
