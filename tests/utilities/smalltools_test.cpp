@@ -65,18 +65,7 @@ protected:
                 found = f;
         return found;
     }
-    void asDarv(const QStringList &statements)
-    {
-        ora::TOracleSession s;
-        s.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
-        for (const QString &sql : statements) {
-            ora::TOracleQuery q;
-            q.SetSession(&s);
-            q.SetSQL(sql);
-            q.Execute();
-        }
-        s.Commit();
-    }
+    void asDarv(const QStringList &statements) { execAs("DARV", StandinDatabase::password("DARV"), statements); }
     static QStringList column(ora::TOracleDataSet &ds, const QString &field)
     {
         QStringList values;

@@ -57,20 +57,6 @@ protected:
     }
     static QString userPw(const QString &user) { return "PW" + user.section('_', 1); }
 
-    // Runs statements as user (its own password) on this database.
-    void execAs(const QString &user, const QString &password, const QStringList &statements)
-    {
-        ora::TOracleSession s;
-        s.LogOn(user, password, db.alias());
-        for (const QString &sql : statements) {
-            ora::TOracleQuery q;
-            q.SetSession(&s);
-            q.SetSQL(sql);
-            q.Execute();
-        }
-        s.Commit();
-    }
-
     // An installation made for real: DARV and PLOMEK substitute users of its
     // own, a table MU_T in each schema, its register row with the passwords
     // encrypted under the key file's text key (storedDarvPassword in place of

@@ -47,6 +47,19 @@ protected:
         return *fm;
     }
 
+    // Runs statements as user (with password), committed, on this database.
+    void execAs(const QString &user, const QString &password, const QStringList &statements)
+    {
+        ora::TOracleSession s;
+        s.LogOn(user, password, db.alias());
+        for (const QString &sql : statements) {
+            ora::TOracleQuery q;
+            q.SetSession(&s);
+            q.SetSQL(sql);
+            q.Execute();
+        }
+        s.Commit();
+    }
     // A statement through the main window's session.
     void exec(const QString &sql)
     {
