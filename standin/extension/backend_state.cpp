@@ -52,6 +52,8 @@ PG_FUNCTION_INFO_V1(ora_process_memory);
 
 void tavo_jobs_shmem_request();
 void tavo_jobs_shmem_startup();
+void tavo_statement_text(const char *source, int location, int length, const char **text, int *len);
+uint32 tavo_statement_hash(uint64 queryId, const char *text, int len);
 
 namespace {
 
@@ -180,59 +182,6 @@ BackendSlot *slot()
     return s;
 }
 
-// The statement of a query: its own part of a multi-statement string, a DECLAREd cursor's
-// query without "DECLARE name ... FOR".
-void statementText(const QueryDesc *qd, const char **text, int *len)
-{
-    const char *src = qd->sourceText ? qd->sourceText : "";
-    int n = int(strlen(src));
-    const int loc = qd->plannedstmt->stmt_location;
-    const int slen = qd->plannedstmt->stmt_len;
-    if (loc >= 0 && loc <= n) {
-        src += loc;
-        n = slen > 0 && slen <= n - loc ? slen : n - loc;
-    }
-    auto skipSpace = [&] {
-        while (n > 0 && (*src == ' ' || *src == '\t' || *src == '\n' || *src == '\r')) {
-            ++src;
-            --n;
-        }
-    };
-    skipSpace();
-    if (n > 8 && pg_strncasecmp(src, "declare", 7) == 0 && !IS_HIGHBIT_SET(src[7]) && !isalnum(static_cast<unsigned char>(src[7]))) {
-        // Words up to FOR: the name and the cursor's options.
-        const char *p = src + 7;
-        int m = n - 7;
-        while (m > 0) {
-            while (m > 0 && isspace(static_cast<unsigned char>(*p))) {
-                ++p;
-                --m;
-            }
-            const char *w = p;
-            while (m > 0 && !isspace(static_cast<unsigned char>(*p))) {
-                ++p;
-                --m;
-            }
-            if (p - w == 3 && pg_strncasecmp(w, "for", 3) == 0) {
-                src = p;
-                n = m;
-                skipSpace();
-                break;
-            }
-        }
-    }
-    *text = src;
-    *len = n;
-}
-
-uint32 statementHash(const QueryDesc *qd, const char *text, int len)
-{
-    const uint64 id = qd->plannedstmt->queryId;
-    if (id != 0)
-        return uint32(id & 0xFFFFFFFFu);
-    return len > 0 ? uint32(hash_bytes(reinterpret_cast<const unsigned char *>(text), len)) : 0;
-}
-
 // Whether a statement reads or changes objects of the database's own (tables, views) rather
 // than the server's catalogs only, as a client's bookkeeping queries do.
 bool readsData(const QueryDesc *qd)
@@ -319,8 +268,8 @@ void tvExecutorStart(QueryDesc *qd, int eflags)
     pruneHeld(s);
     const char *text;
     int len;
-    statementText(qd, &text, &len);
-    const uint32 hash = statementHash(qd, text, len);
+    tavo_statement_text(qd->sourceText, qd->plannedstmt->stmt_location, qd->plannedstmt->stmt_len, &text, &len);
+    const uint32 hash = tavo_statement_hash(qd->plannedstmt->queryId, text, len);
     const int cut = pg_mbcharcliplen(text, len, kTextChars);
     const Portal portal = ActivePortal;
     const bool holdable = portal && portal->name && portal->name[0] && (portal->cursorOptions & CURSOR_OPT_HOLD);
@@ -544,6 +493,58 @@ void tavo_backend_state_init()
 bool tavo_backend_state_ready()
 {
     return state != nullptr;
+}
+
+// A statement's own text in the string it came in: its part of a multi-statement string, a
+// DECLAREd cursor's query without "DECLARE name ... FOR". The cursors here and the SQL trace
+// show and hash the same text.
+void tavo_statement_text(const char *source, int location, int length, const char **text, int *len)
+{
+    const char *src = source ? source : "";
+    int n = int(strlen(src));
+    if (location >= 0 && location <= n) {
+        src += location;
+        n = length > 0 && length <= n - location ? length : n - location;
+    }
+    auto skipSpace = [&] {
+        while (n > 0 && isspace(static_cast<unsigned char>(*src))) {
+            ++src;
+            --n;
+        }
+    };
+    skipSpace();
+    if (n > 8 && pg_strncasecmp(src, "declare", 7) == 0 && !IS_HIGHBIT_SET(src[7]) && !isalnum(static_cast<unsigned char>(src[7]))) {
+        // Words up to FOR: the name and the cursor's options.
+        const char *p = src + 7;
+        int m = n - 7;
+        while (m > 0) {
+            while (m > 0 && isspace(static_cast<unsigned char>(*p))) {
+                ++p;
+                --m;
+            }
+            const char *w = p;
+            while (m > 0 && !isspace(static_cast<unsigned char>(*p))) {
+                ++p;
+                --m;
+            }
+            if (p - w == 3 && pg_strncasecmp(w, "for", 3) == 0) {
+                src = p;
+                n = m;
+                skipSpace();
+                break;
+            }
+        }
+    }
+    *text = src;
+    *len = n;
+}
+
+// V$SQL.HASH_VALUE of a statement: the low 32 bits of its query id, else a hash of its text.
+uint32 tavo_statement_hash(uint64 queryId, const char *text, int len)
+{
+    if (queryId != 0)
+        return uint32(queryId & 0xFFFFFFFFu);
+    return len > 0 ? uint32(hash_bytes(reinterpret_cast<const unsigned char *>(text), len)) : 0;
 }
 
 // sys.ora_backend_cursors_raw() -> (pid, hash_value, sql_text, held): every slot's open

@@ -17,7 +17,6 @@ extern "C" {
 
 #include "access/parallel.h"
 #include "access/xact.h"
-#include "common/hashfn.h"
 #include "executor/executor.h"
 #include "executor/instrument.h"
 #include "fmgr.h"
@@ -51,6 +50,9 @@ PG_FUNCTION_INFO_V1(ora_trace_switch);
 #include <sys/time.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+
+void tavo_statement_text(const char *source, int location, int length, const char **text, int *len);
+uint32 tavo_statement_hash(uint64 queryId, const char *text, int len);
 
 namespace {
 
@@ -381,56 +383,13 @@ int commandType(const char *text, int len)
     return 0;
 }
 
-// A statement's own text: its part of a multi-statement string, a cursor's query without
-// "DECLARE name ... FOR".
+// The statement's text as the cursors of the backend state have it, without the blanks and
+// semicolon after it.
 void statementText(const char *source, int location, int length, const char **text, int *len)
 {
-    const char *src = source ? source : "";
-    int n = int(strlen(src));
-    if (location >= 0 && location <= n) {
-        src += location;
-        n = length > 0 && length <= n - location ? length : n - location;
-    }
-    auto skipSpace = [&] {
-        while (n > 0 && isspace(static_cast<unsigned char>(*src))) {
-            ++src;
-            --n;
-        }
-    };
-    skipSpace();
-    if (n > 8 && pg_strncasecmp(src, "declare", 7) == 0 && isspace(static_cast<unsigned char>(src[7]))) {
-        const char *p = src + 7;
-        int m = n - 7;
-        while (m > 0) {
-            while (m > 0 && isspace(static_cast<unsigned char>(*p))) {
-                ++p;
-                --m;
-            }
-            const char *w = p;
-            while (m > 0 && !isspace(static_cast<unsigned char>(*p))) {
-                ++p;
-                --m;
-            }
-            if (p - w == 3 && pg_strncasecmp(w, "for", 3) == 0) {
-                src = p;
-                n = m;
-                skipSpace();
-                break;
-            }
-        }
-    }
-    while (n > 0 && (isspace(static_cast<unsigned char>(src[n - 1])) || src[n - 1] == ';'))
-        --n;
-    *text = src;
-    *len = n;
-}
-
-// V$SQL.HASH_VALUE of a statement: the low 32 bits of its query id, else a hash of its text.
-uint32 hashValue(uint64 queryId, const char *text, int len)
-{
-    if (queryId != 0)
-        return uint32(queryId & 0xFFFFFFFFu);
-    return len > 0 ? uint32(hash_bytes(reinterpret_cast<const unsigned char *>(text), len)) : 0;
+    tavo_statement_text(source, location, length, text, len);
+    while (*len > 0 && (isspace(static_cast<unsigned char>((*text)[*len - 1])) || (*text)[*len - 1] == ';'))
+        --*len;
 }
 
 // PARSING IN CURSOR with the text, then the PARSE call.
@@ -735,7 +694,7 @@ void tvExecutorStart(QueryDesc *qd, int eflags)
     PendingParse &pp = depth < kMaxDepth ? pending[depth] : none;
     c->silent = len == 0;
     // A cursor's query is listed in V$SQL as its DECLARE statement.
-    const uint32 hv = declareHash ? declareHash : hashValue(qd->plannedstmt->queryId, text, len);
+    const uint32 hv = declareHash ? declareHash : tavo_statement_hash(qd->plannedstmt->queryId, text, len);
     declareHash = 0;
     if (!c->silent)
         writeParse(c, text, len, hv, pp);
@@ -893,7 +852,7 @@ void tvProcessUtility(PlannedStmt *pstmt, const char *queryString, bool readOnly
         statementText(queryString, pstmt->stmt_location, pstmt->stmt_len, &text, &len);
         PendingParse parsed{};
         parsed.planned = true;
-        writeParse(c, text, len, hashValue(pstmt->queryId, text, len), parsed);
+        writeParse(c, text, len, tavo_statement_hash(pstmt->queryId, text, len), parsed);
         flush();
         c0 = cpuMicros();
         t0 = nowMicros();
