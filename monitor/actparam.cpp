@@ -2,25 +2,13 @@
 
 #include "common/kript.h"
 #include "monitor/dialogs.h"
+#include "monitor/edits.h"
 #include "monitor/tkpsort.h"
 #include "oracle/oraclequery.h"
 
 namespace tavo::monitor {
 
 namespace {
-
-// An edit that takes what is typed in upper case.
-void upperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int pos = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(pos);
-    });
-}
 
 // The first column of every row of a query.
 QStringList column(ora::TOracleQuery &q)
@@ -48,9 +36,9 @@ TfmActive::TfmActive(MonitorContext &fmMonitor, QWidget *parent)
     quRoles->SetSession(&m_fmMonitor.osOracle);
     quRoles->SetSQL(QStringLiteral("select role from dba_roles\n  order by role"));
 
-    upperCase(edServer);
-    upperCase(edTraceDisk);
-    upperCase(edTkprofSort);
+    upperCaseEdit(edServer);
+    upperCaseEdit(edTraceDisk);
+    upperCaseEdit(edTkprofSort);
 
     connect(btShrani, &QPushButton::clicked, this, &TfmActive::btShraniClick);
     connect(btIzhod, &QPushButton::clicked, this, &TfmActive::btIzhodClick);

@@ -2,6 +2,7 @@
 
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
+#include "monitor/edits.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
@@ -76,15 +77,6 @@ QListWidget *checkList(QWidget *parent, const char *name)
     auto *l = new QListWidget(parent);
     l->setObjectName(QString::fromLatin1(name));
     return l;
-}
-
-void upperCase(QLineEdit *e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &text) {
-        const int pos = e->cursorPosition();
-        e->setText(text.toUpper());
-        e->setCursorPosition(pos);
-    });
 }
 
 // Items of a check list whose state is checked.
@@ -177,7 +169,7 @@ TfmAdmin::TfmAdmin(MonitorContext &fmMonitor, QWidget *parent)
     {
         auto *f = new QFormLayout(tsNovi);
         edIme = edit(tsNovi, "edIme");
-        upperCase(edIme);
+        upperCaseEdit(edIme);
         edGeslo1 = edit(tsNovi, "edGeslo1");
         edGeslo2 = edit(tsNovi, "edGeslo2");
         for (QLineEdit *e : {edGeslo1, edGeslo2})
@@ -294,7 +286,7 @@ TfmAdmin::TfmAdmin(MonitorContext &fmMonitor, QWidget *parent)
         dbgRoles->SetDataSource(dsRoles);
         dbgRoles->setEditTriggers(QAbstractItemView::NoEditTriggers);
         edNewRole = edit(tsSistRole, "edNewRole");
-        upperCase(edNewRole);
+        upperCaseEdit(edNewRole);
         btNewRoleShrani = button(tsSistRole, QStringLiteral("Shrani"), "btNewRoleShrani");
         btNewRoleShrani->setEnabled(false);
         btRoleBrisi = button(tsSistRole, QStringLiteral("Briši"), "btRoleBrisi");
@@ -311,8 +303,8 @@ TfmAdmin::TfmAdmin(MonitorContext &fmMonitor, QWidget *parent)
     layout->addLayout(bottom);
     edSQLUpor = edit(this, "edSQLUpor");
     edSQLGrupa = edit(this, "edSQLGrupa");
-    upperCase(edSQLUpor);
-    upperCase(edSQLGrupa);
+    upperCaseEdit(edSQLUpor);
+    upperCaseEdit(edSQLGrupa);
     btOsvezi = button(this, QStringLiteral("Osveži"), "btOsvezi");
     bottom->addWidget(new QLabel(QStringLiteral("Uporabnik:"), this));
     bottom->addWidget(edSQLUpor);

@@ -3,6 +3,7 @@
 #include "common/tabconte.h"
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
+#include "monitor/edits.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
@@ -27,15 +28,6 @@ QString fieldText(ora::TOracleDataSet *ds, const QString &name)
         return {};
     ora::TField *f = ds->FindField(name);
     return f ? f->AsString() : QString();
-}
-
-void upperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const int pos = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(pos);
-    });
 }
 
 } // namespace
@@ -80,8 +72,8 @@ TfmAnalyze::TfmAnalyze(MonitorContext &fmMonitor, QWidget *parent)
     edLastnik->setObjectName(QStringLiteral("edLastnik"));
     edTabela = new QLineEdit(this);
     edTabela->setObjectName(QStringLiteral("edTabela"));
-    upperCase(edLastnik);
-    upperCase(edTabela);
+    upperCaseEdit(edLastnik);
+    upperCaseEdit(edTabela);
     btOsvezi = new QPushButton(QStringLiteral("Osveži"), this);
     btOsvezi->setObjectName(QStringLiteral("btOsvezi"));
     btOsvezi->setDefault(true);

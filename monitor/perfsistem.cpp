@@ -3,6 +3,7 @@
 #include "monitor/choosestat.h"
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
+#include "monitor/edits.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
@@ -68,19 +69,6 @@ QLineEdit *readOnly(QLineEdit *edit)
 {
     edit->setReadOnly(true);
     return edit;
-}
-
-// Filter edits show and bind their text in upper case.
-void upperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
 }
 
 QString fieldText(ora::TOracleDataSet *ds, const QString &name)
@@ -155,8 +143,9 @@ void TfmPerfSistem::buildSessionPage()
     edOSUpor = labelled(bar, QStringLiteral("OSUser:"), "edOSUpor");
     edProg = labelled(bar, QStringLiteral("Prog:"), "edProg");
     edProcSess = labelled(bar, QStringLiteral("Percent session >="), "edProcSess", QStringLiteral("0"));
+    // Filter edits show and bind their text in upper case.
     for (QLineEdit *e : {edUpor, edOSUpor, edProg})
-        upperCase(e);
+        upperCaseEdit(e);
     auto *lbOrder = new QLabel(QStringLiteral("Order: "));
     cbOrder = new QComboBox;
     cbOrder->setObjectName(QStringLiteral("cbOrder"));

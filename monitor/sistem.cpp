@@ -2,6 +2,7 @@
 
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
+#include "monitor/edits.h"
 #include "monitor/opencur.h"
 #include "monitor/tkprof.h"
 #include "oracle/dataset/oracledatamodel.h"
@@ -74,19 +75,6 @@ const QStringList kSessionSql = {
     QString(),
     QStringLiteral("ORDER BY  USERNAME"),
 };
-
-// An edit that takes what is typed in upper case.
-void upperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int pos = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(pos);
-    });
-}
 
 QString fieldText(ora::TOracleDataSet *ds, const QString &name)
 {
@@ -161,7 +149,7 @@ void TfmSistem::insertPage(QWidget *page, const QString &caption)
 void TfmSistem::buildSeje()
 {
     for (QLineEdit *e : {edUpor, edOSUpor, edProg})
-        upperCase(e);
+        upperCaseEdit(e);
     dbgSession->SetMultiSelect(true);
     dbgSession->SetAllowTitleClick(true);
     dsSession->setObjectName(QStringLiteral("dsSession"));

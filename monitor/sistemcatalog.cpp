@@ -5,6 +5,7 @@
 // each page's query takes as "no filter".
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
+#include "monitor/edits.h"
 #include "monitor/opencur.h"
 #include "monitor/pregled.h"
 #include "monitor/sistem.h"
@@ -26,19 +27,6 @@
 namespace tavo::monitor {
 
 namespace {
-
-// An edit that takes what is typed in upper case.
-void upperCaseEdit(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int pos = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(pos);
-    });
-}
 
 QLineEdit *labelled(QHBoxLayout *bar, QWidget *parent, const QString &label, const QString &name)
 {
