@@ -3,10 +3,8 @@
 #include "monitor/dialogs.h"
 #include "monitor/perfsistem.h"
 #include "oracle/oraclequery.h"
-#include "platform/codepage.h"
 #include "platform/paths.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,13 +84,8 @@ void TfmChooseStat::btSaveClick()
                                          QStringLiteral("sta (*.sta)"), QStringLiteral("sta"));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowMessage(f.errorString());
+    if (!writeAnsiLines(file, lines))
         return;
-    }
-    f.write(platform::toAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    f.close();
     MonitorContext::FileDirName(file, m_fmMonitor.currStat, m_fmMonitor.currDir);
 }
 

@@ -2,9 +2,11 @@
 
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
+#include "platform/codepage.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -100,6 +102,17 @@ QString askSaveFileName(QWidget *parent, const QString &folder, const QString &s
         dialog.selectFile(suggested);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                   : QString();
+}
+
+bool writeAnsiLines(const QString &file, const QStringList &lines)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShowMessage(f.errorString());
+        return false;
+    }
+    f.write(platform::toAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    return true;
 }
 
 OpenFileHook setOpenFileHook(OpenFileHook hook)

@@ -6,6 +6,7 @@
 #include "common/imessagedlg.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -37,6 +38,11 @@ using SaveFileHook = std::function<QString(const QString &folder, const QString 
 SaveFileHook setSaveFileHook(SaveFileHook hook);
 QString askSaveFileName(QWidget *parent, const QString &folder, const QString &suggested, const QString &filter,
                         const QString &defaultSuffix);
+
+// Writes a text file as the old platform's tools read it: the lines in the ANSI
+// code page, each ended by CR LF. A file that cannot be opened is shown with its
+// error and false returned.
+bool writeAnsiLines(const QString &file, const QStringList &lines);
 
 // An open dialog: the chosen file, or empty when cancelled. With a hook set,
 // the hook answers (folder, filter) in place of the user.

@@ -826,13 +826,8 @@ void TfmMon::mnSaveParametersClick()
                                          m_fmMonitor.currMonInitFile, QStringLiteral("MON (*.mon)"), QStringLiteral("mon"));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowMessage(f.errorString());
+    if (!writeAnsiLines(file, monParameterLines()))
         return;
-    }
-    f.write(platform::toAnsi(monParameterLines().join(kCrLf) + kCrLf));
-    f.close();
     // The folder is kept without its separator: it is joined to the name with one.
     QString dir;
     MonitorContext::FileDirName(file, m_fmMonitor.currMonInitFile, dir);

@@ -830,12 +830,7 @@ void TfmPerfSistem::btReportClick()
                                          QStringLiteral("rep (*.rep)"), QStringLiteral("rep"));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowMessage(f.errorString());
-        return;
-    }
-    f.write(platform::toAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    writeAnsiLines(file, lines);
 }
 
 void TfmPerfSistem::btBHRefreshClick()
