@@ -35,16 +35,10 @@ protected:
     void SetUp() override
     {
         MonitorTest::SetUp();
-        m_old = common::setMessageResponder([this](common::TMessageForm &f) {
-            asked << f.message()->text();
-            if (QPushButton *ok = f.button(common::mbOK))
-                ok->click();
-        });
     }
     void TearDown() override
     {
         fm.reset();
-        common::setMessageResponder(m_old);
         MonitorTest::TearDown();
     }
     void openSistem(const QString &user = QStringLiteral("SYSTEM"))
@@ -70,10 +64,7 @@ protected:
 
     monitor::MonitorContext ctx;
     std::unique_ptr<TfmSistem> fm;
-    QStringList asked;
-
-private:
-    common::MessageResponder m_old;
+    MessageLog messages;
 };
 
 TEST_F(CatalogTest, OpenCursorsByTextAndUserAndTheUserFilters)
@@ -158,10 +149,10 @@ TEST_F(CatalogTest, SqlAreaLimitsAndTheMemo)
 
     // Below 1 or not a number: 1, silently.
     for (const char *exec : {"0", "abc"}) {
-        asked.clear();
+        messages.texts.clear();
         fm->edIzvajanj->setText(exec);
         fm->pgSQLArea.btOsvezi->click();
-        EXPECT_TRUE(asked.isEmpty()) << asked.join(' ').toStdString();
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(' ').toStdString();
         EXPECT_TRUE(listed("tavo_mnogo")) << exec;
         EXPECT_TRUE(listed("tavo_malo")) << exec;
         EXPECT_FALSE(listed("tavo_prvic")) << exec;
@@ -295,14 +286,14 @@ TEST_F(CatalogTest, DictionaryColumnsPreviewAndParameters)
 TEST_F(CatalogTest, WithoutDictionaryRightsThePagesReport)
 {
     openSistem("MONUSER");
-    asked.clear();
+    messages.texts.clear();
     fm->pcGlavni->setCurrentWidget(fm->pgPredpomnenje.tab);
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.last().startsWith("ORA-00942")) << asked.last().toStdString();
-    asked.clear();
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_TRUE(messages.texts.last().startsWith("ORA-00942")) << messages.texts.last().toStdString();
+    messages.texts.clear();
     fm->pcGlavni->setCurrentWidget(fm->pgParameteri.tab);
     fm->pgParameteri.btOsvezi->click();
-    EXPECT_TRUE(fm->pgParameteri.qu->Active() || !asked.isEmpty());
+    EXPECT_TRUE(fm->pgParameteri.qu->Active() || !messages.texts.isEmpty());
     EXPECT_TRUE(fm->isVisible());
 }
 

@@ -27,13 +27,6 @@ protected:
     void SetUp() override
     {
         MonitorTest::SetUp();
-        m_old = common::setMessageResponder([this](common::TMessageForm &f) {
-            asked << f.message()->text();
-            if (QPushButton *ok = f.button(common::mbOK))
-                ok->click();
-            else if (QPushButton *yes = f.button(common::mbYes))
-                yes->click();
-        });
         super("create table darv.jobrows (id numeric, tekst varchar(40))");
         super("alter table darv.jobrows owner to darv");
         logOn(darv, "DARV");
@@ -41,7 +34,6 @@ protected:
     void TearDown() override
     {
         fm.reset();
-        common::setMessageResponder(m_old);
         MonitorTest::TearDown();
     }
 
@@ -103,10 +95,7 @@ protected:
     monitor::MonitorContext ctx;
     std::unique_ptr<TfmSistem> fm;
     ora::TOracleSession darv;
-    QStringList asked;
-
-private:
-    common::MessageResponder m_old;
+    MessageLog messages{common::mbYes};
 };
 
 TEST_F(JobsTest, RetriesBackOffWithinTheIntervalAndBreakAtTheSixteenth)
@@ -180,17 +169,17 @@ TEST_F(JobsTest, RunningJobIsKilledFromThePageAndCountsAFailure)
 
     // Removing a running job is refused: it stays.
     fm->quJobs->Locate("JOB", n);
-    asked.clear();
+    messages.texts.clear();
     fm->btJob->click();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("DELETING OF JOB %1 UNSUCCESSFULY").arg(n)});
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("DELETING OF JOB %1 UNSUCCESSFULY").arg(n)});
     EXPECT_EQ(job(n, "job"), std::to_string(n));
 
     clickRow(fm->dbgJobsRunning, 0);
     EXPECT_TRUE(fm->p_killJob);
     EXPECT_EQ(fm->btJob->text(), "Zaustavi delujoči process (KILL SESSION)");
-    asked.clear();
+    messages.texts.clear();
     fm->btJob->click();
-    EXPECT_EQ(asked, (QStringList{"KILL SESSION :" + sids.first(), "SESSION WAS KILLED"}));
+    EXPECT_EQ(messages.texts, (QStringList{"KILL SESSION :" + sids.first(), "SESSION WAS KILLED"}));
     ASSERT_TRUE(waitFor([&] { return job(n, "failures") == "1" && job(n, "this_date").empty(); }));
     fm->jobsRefresh();
     EXPECT_FALSE(fm->dbgJobsRunning->isVisible());
@@ -210,14 +199,14 @@ TEST_F(JobsTest, RemoveModeRemovesOwnJobsOnly)
     ASSERT_GE(jobRow(other), 0);
     clickRow(fm->dbgJobs, jobRow(other));
     EXPECT_FALSE(fm->p_killJob);
-    asked.clear();
+    messages.texts.clear();
     fm->btJob->click();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("DELETING OF JOB %1 UNSUCCESSFULY").arg(other)});
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("DELETING OF JOB %1 UNSUCCESSFULY").arg(other)});
     ASSERT_GE(jobRow(other), 0);
     clickRow(fm->dbgJobs, jobRow(own));
-    asked.clear();
+    messages.texts.clear();
     fm->btJob->click();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("%1 IS DELETED").arg(own)});
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("%1 IS DELETED").arg(own)});
     EXPECT_LT(jobRow(own), 0);
     EXPECT_GE(jobRow(other), 0);
     // Not a job: Oracle's error.

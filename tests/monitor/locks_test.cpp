@@ -70,20 +70,12 @@ protected:
     void SetUp() override
     {
         MonitorTest::SetUp();
-        m_old = common::setMessageResponder([this](common::TMessageForm &f) {
-            asked << f.message()->text();
-            if (QPushButton *ok = f.button(common::mbOK))
-                ok->click();
-            else if (QPushButton *yes = f.button(common::mbYes))
-                yes->click();
-        });
         super("create table darv.zaklep (id numeric primary key, ime varchar(20))");
         super("insert into darv.zaklep select g, 'vrstica ' || g from generate_series(1, 3) g");
         super("alter table darv.zaklep owner to darv");
     }
     void TearDown() override
     {
-        common::setMessageResponder(m_old);
         MonitorTest::TearDown();
     }
 
@@ -180,10 +172,7 @@ protected:
     ora::TOracleSession s2;
     QString sid2;
     std::unique_ptr<Pg> s3;
-    QStringList asked;
-
-private:
-    common::MessageResponder m_old;
+    MessageLog messages{common::mbYes};
 };
 
 TEST_F(LocksTest, TransactionPagesListTheHolderAndShowItsStatement)
@@ -286,9 +275,9 @@ TEST_F(LocksTest, LockPageListsHolderAndWaiterAndKillsTheHolder)
     const int again = lockRow(sid2, true);
     ASSERT_GE(again, 0);
     sistem->sgLock->setCurrentCell(again, 0);
-    asked.clear();
+    messages.texts.clear();
     sistem->btPrekiniSejoLock->click();
-    EXPECT_EQ(asked, (QStringList{"KILL SESSION :" + sid2, "SESSION WAS KILLED"}));
+    EXPECT_EQ(messages.texts, (QStringList{"KILL SESSION :" + sid2, "SESSION WAS KILLED"}));
     PGresult *r = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         PQconsumeInput(s3->raw());
@@ -308,9 +297,9 @@ TEST_F(LocksTest, LockPageListsHolderAndWaiterAndKillsTheHolder)
     EXPECT_EQ(code, 28);
 
     // The same row again: that session has gone.
-    asked.clear();
+    messages.texts.clear();
     sistem->btPrekiniSejoLock->click();
-    EXPECT_EQ(asked.last(), "KILLING SESSION NOT COMPLETED");
+    EXPECT_EQ(messages.texts.last(), "KILLING SESSION NOT COMPLETED");
 }
 
 TEST_F(LocksTest, OpenCursorsOfASessionAndOfAll)
@@ -432,15 +421,15 @@ TEST_F(LocksTest, WithoutDictionaryRightsThePagesReportAndStayUsable)
     TfmSistem fmSistem(fm_ctx);
     fmSistem.show();
     fmSistem.FormActivate();
-    asked.clear();
+    messages.texts.clear();
     fmSistem.pcGlavni->setCurrentWidget(fmSistem.tabZaklenjeno);
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.last().startsWith("ORA-00942")) << asked.last().toStdString();
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_TRUE(messages.texts.last().startsWith("ORA-00942")) << messages.texts.last().toStdString();
     EXPECT_EQ(fmSistem.sgLock->rowCount(), 1);
-    asked.clear();
+    messages.texts.clear();
     fmSistem.pcGlavni->setCurrentWidget(fmSistem.pgTransakcijeSeje.tab);
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.last().startsWith("ORA-00942")) << asked.last().toStdString();
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_TRUE(messages.texts.last().startsWith("ORA-00942")) << messages.texts.last().toStdString();
     // A lock row without a table or ROWID opens nothing.
     fmSistem.sgLock->setItem(0, 0, new QTableWidgetItem("X"));
     fmSistem.sgLockClick(0);

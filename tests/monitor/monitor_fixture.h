@@ -26,21 +26,24 @@ QT_END_NAMESPACE
 
 namespace tavo::test {
 
-// Every message box of the test: its text is kept and OK (else the first
-// button) pressed.
+// Every message box of the test: its text is kept and OK pressed; a question
+// without OK is answered with the button the test chose.
 class MessageLog
 {
 public:
-    MessageLog()
+    explicit MessageLog(common::TMsgDlgBtn answer = common::mbOK) : answer(answer)
     {
         m_old = common::setMessageResponder([this](common::TMessageForm &f) {
             texts << f.message()->text();
             if (QPushButton *ok = f.button(common::mbOK))
                 ok->click();
+            else if (QPushButton *b = f.button(this->answer))
+                b->click();
         });
     }
     ~MessageLog() { common::setMessageResponder(m_old); }
     QStringList texts;
+    common::TMsgDlgBtn answer;
 
 private:
     common::MessageResponder m_old;

@@ -75,13 +75,6 @@ protected:
     void SetUp() override
     {
         MonitorTest::SetUp();
-        m_old = common::setMessageResponder([this](common::TMessageForm &f) {
-            asked << f.message()->text();
-            if (QPushButton *ok = f.button(common::mbOK))
-                ok->click();
-            else if (QPushButton *b = f.button(answer))
-                b->click();
-        });
         logOn(ctx.osOracle, "SYSTEM");
         fm = std::make_unique<TfmSistem>(ctx);
         fm->resize(1200, 900);
@@ -90,7 +83,6 @@ protected:
     void TearDown() override
     {
         fm.reset();
-        common::setMessageResponder(m_old);
         MonitorTest::TearDown();
     }
 
@@ -141,11 +133,7 @@ protected:
 
     monitor::MonitorContext ctx;
     std::unique_ptr<TfmSistem> fm;
-    QStringList asked;
-    common::TMsgDlgBtn answer = common::mbYes;
-
-private:
-    common::MessageResponder m_old;
+    MessageLog messages{common::mbYes};
 };
 
 TEST_F(SistemTest, FramePagesActivationAndFocusLeave)
@@ -200,7 +188,7 @@ TEST_F(SistemTest, FramePagesActivationAndFocusLeave)
     EXPECT_FALSE(fm->quSessInfo->Active());
     EXPECT_FALSE(fm->quAllSessInfo->Active());
     EXPECT_TRUE(list().Active());
-    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
 
 TEST_F(SistemTest, ListShowsOtherSessionsAndTheFiltersNarrowIt)
@@ -252,7 +240,7 @@ TEST_F(SistemTest, ListShowsOtherSessionsAndTheFiltersNarrowIt)
     fm->edUpor->clear();
     QTest::keyClicks(fm->edUpor, "darv");
     EXPECT_EQ(fm->edUpor->text(), "DARV");
-    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
 
 TEST_F(SistemTest, ActiveListsARunningStatementAndAClickShowsItsText)
@@ -293,7 +281,7 @@ TEST_F(SistemTest, ActiveListsARunningStatementAndAClickShowsItsText)
     fm->cbAktivni->click();
     EXPECT_TRUE(fm->dbgAllSessInfo->isVisible());
     EXPECT_GE(rowOf(idle.sid()), 0);
-    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
 
 TEST_F(SistemTest, RefreshKeepsTheSelectedSidAndTheDetailsFollowIt)
@@ -334,7 +322,7 @@ TEST_F(SistemTest, RefreshKeepsTheSelectedSidAndTheDetailsFollowIt)
     fm->btRefresh->click();
     EXPECT_EQ(list().RecNo(), 1);
     EXPECT_EQ(rowOf(other), -1);
-    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
 
 TEST_F(SistemTest, TitleClickAndTheSortSetting)
@@ -385,7 +373,7 @@ TEST_F(SistemTest, TitleClickAndTheSortSetting)
         EXPECT_EQ(list().SQL()[TfmSistem::kLineOrderBy], c.line) << c.setting;
         EXPECT_TRUE(list().Active()) << c.setting;
     }
-    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 }
 
 TEST_F(SistemTest, PrikazUserjaJoinsTheLoginLog)
@@ -406,18 +394,18 @@ TEST_F(SistemTest, PrikazUserjaJoinsTheLoginLog)
     EXPECT_EQ(current("LOG_DATEFROM"), "01.03.24");
     ASSERT_TRUE(list().Locate("SID", b.sid()));
     EXPECT_EQ(current("LOG_IPLUSER"), "");
-    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 
     // Without the log the list fails only while the box is checked.
     super("drop table darv.murq_log");
     fm->btRefresh->click();
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith("ORA-00942")) << asked[0].toStdString();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].startsWith("ORA-00942")) << messages.texts[0].toStdString();
     EXPECT_FALSE(list().Active());
     fm->cbLOG_IPLUSER->click();
     EXPECT_TRUE(list().Active());
     EXPECT_GE(rowOf(a.sid()), 0);
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(messages.texts.size(), 1);
 }
 
 TEST_F(SistemTest, KillOneSession)
@@ -429,16 +417,16 @@ TEST_F(SistemTest, KillOneSession)
 
     // "No" leaves it alive.
     clickRow(spared.SessionId());
-    answer = common::mbNo;
+    messages.answer = common::mbNo;
     fm->btPrekiniSejo->click();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("KILL SESSION :%1").arg(spared.SessionId())});
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("KILL SESSION :%1").arg(spared.SessionId())});
     EXPECT_FALSE(gone(spared.SessionId()));
 
-    asked.clear();
-    answer = common::mbYes;
+    messages.texts.clear();
+    messages.answer = common::mbYes;
     clickRow(victim.SessionId());
     fm->btPrekiniSejo->click();
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("KILL SESSION :%1").arg(victim.SessionId()), "SESSION WAS KILLED"}));
+    EXPECT_EQ(messages.texts, (QStringList{QStringLiteral("KILL SESSION :%1").arg(victim.SessionId()), "SESSION WAS KILLED"}));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ALTER SYSTEM KILL SESSION '%1,[0-9]+' IMMEDIATE$").arg(victim.SessionId()))
                     .match(fm->quDynamic->SQLText())
                     .hasMatch())
@@ -455,21 +443,21 @@ TEST_F(SistemTest, KillOneSession)
     }
 
     // A session that ended meanwhile: the kill fails.
-    asked.clear();
+    messages.texts.clear();
     clickRow(spared.SessionId());
     Pg(db.superConninfo()).query("select pg_terminate_backend($1, 10000)", {std::to_string(spared.SessionId())});
     fm->btPrekiniSejo->click();
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("KILL SESSION :%1").arg(spared.SessionId()),
+    EXPECT_EQ(messages.texts, (QStringList{QStringLiteral("KILL SESSION :%1").arg(spared.SessionId()),
                                   "KILLING SESSION NOT COMPLETED"}));
 
     // Without "Takoj" the statement has no IMMEDIATE; a SID that is not a number never reaches it.
     fm->cbImmediate->setChecked(false);
-    asked.clear();
+    messages.texts.clear();
     fm->killSession("12", "34' IMMEDIATE", false);
-    EXPECT_EQ(asked, QStringList{"KILLING SESSION NOT COMPLETED"});
-    asked.clear();
+    EXPECT_EQ(messages.texts, QStringList{"KILLING SESSION NOT COMPLETED"});
+    messages.texts.clear();
     fm->killSession("", "1", true);
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(messages.texts.isEmpty());
 }
 
 TEST_F(SistemTest, KillThreeSessionsAsksOnce)
@@ -484,16 +472,16 @@ TEST_F(SistemTest, KillThreeSessionsAsksOnce)
     clickRow(s[2].SessionId(), Qt::ControlModifier);
     EXPECT_EQ(fm->dbgSession->selectionModel()->selectedRows().size(), 3);
 
-    answer = common::mbNo;
+    messages.answer = common::mbNo;
     fm->btPrekiniSejo->click();
-    EXPECT_EQ(asked, QStringList{"KILL 3 SESSIONS?"});
+    EXPECT_EQ(messages.texts, QStringList{"KILL 3 SESSIONS?"});
     for (auto &one : s)
         EXPECT_FALSE(gone(one.SessionId()));
 
-    asked.clear();
-    answer = common::mbYes;
+    messages.texts.clear();
+    messages.answer = common::mbYes;
     fm->btPrekiniSejo->click();
-    EXPECT_EQ(asked, (QStringList{"KILL 3 SESSIONS?", "SESSIONS WERE KILLED."}));
+    EXPECT_EQ(messages.texts, (QStringList{"KILL 3 SESSIONS?", "SESSIONS WERE KILLED."}));
     // "Takoj" unchecked: no IMMEDIATE.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ALTER SYSTEM KILL SESSION '[0-9]+,[0-9]+'$"))
                     .match(fm->quDynamic->SQLText())
@@ -530,19 +518,19 @@ TEST_F(SistemTest, SqlTraceOnAndOffAndTheServerProcess)
     };
     ASSERT_EQ(traced(), "DISABLED");
 
-    answer = common::mbNo;
+    messages.answer = common::mbNo;
     fm->btZacni->click();
-    EXPECT_EQ(asked, QStringList{"Vklop SLEDENJA?"});
+    EXPECT_EQ(messages.texts, QStringList{"Vklop SLEDENJA?"});
     EXPECT_EQ(traced(), "DISABLED");
 
-    asked.clear();
-    answer = common::mbYes;
+    messages.texts.clear();
+    messages.answer = common::mbYes;
     fm->btZacni->click();
-    EXPECT_EQ(asked, (QStringList{"Vklop SLEDENJA?", "TRACE ACTIVATED"}));
+    EXPECT_EQ(messages.texts, (QStringList{"Vklop SLEDENJA?", "TRACE ACTIVATED"}));
     EXPECT_EQ(traced(), "ENABLED");
-    asked.clear();
+    messages.texts.clear();
     fm->btUstavi->click();
-    EXPECT_EQ(asked, (QStringList{"Izklop SLEDENJA ?", "TRACE STOPED"}));
+    EXPECT_EQ(messages.texts, (QStringList{"Izklop SLEDENJA ?", "TRACE STOPED"}));
     EXPECT_EQ(traced(), "DISABLED");
 
     // The server process behind the row.
@@ -550,12 +538,12 @@ TEST_F(SistemTest, SqlTraceOnAndOffAndTheServerProcess)
 
     // A session that is gone cannot be traced.
     Pg(db.superConninfo()).query("select pg_terminate_backend($1, 10000)", {std::to_string(a.sid())});
-    asked.clear();
+    messages.texts.clear();
     fm->btZacni->click();
-    EXPECT_EQ(asked, (QStringList{"Vklop SLEDENJA?", "BEGIN OF TRACING NOT SUCCEDED!"}));
-    asked.clear();
+    EXPECT_EQ(messages.texts, (QStringList{"Vklop SLEDENJA?", "BEGIN OF TRACING NOT SUCCEDED!"}));
+    messages.texts.clear();
     fm->btUstavi->click();
-    EXPECT_EQ(asked, (QStringList{"Izklop SLEDENJA ?", "END OF TRACING NOT SUCCEDED!"}));
+    EXPECT_EQ(messages.texts, (QStringList{"Izklop SLEDENJA ?", "END OF TRACING NOT SUCCEDED!"}));
 
     // What the switch wrote for the session that is gone holds up no later log-on.
     Pg later(db.conninfo("DARV", StandinDatabase::password("DARV").toUpper()) + " options='-c lock_timeout=5000'");

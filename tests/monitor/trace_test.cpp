@@ -45,13 +45,6 @@ protected:
     void SetUp() override
     {
         MonitorTest::SetUp();
-        m_old = common::setMessageResponder([this](common::TMessageForm &f) {
-            asked << f.message()->text();
-            if (QPushButton *ok = f.button(common::mbOK))
-                ok->click();
-            else if (QPushButton *b = f.button(answer))
-                b->click();
-        });
         logOn(ctx.osOracle, "SYSTEM");
         ASSERT_TRUE(QDir().mkpath(traceDir()));
         ctx.currTraceDir = traceDir();
@@ -62,7 +55,6 @@ protected:
     void TearDown() override
     {
         fm.reset();
-        common::setMessageResponder(m_old);
         MonitorTest::TearDown();
     }
     QString traceDir() const { return m_root.path() + QStringLiteral("/udump"); }
@@ -110,11 +102,7 @@ protected:
 
     monitor::MonitorContext ctx;
     std::unique_ptr<TfmSistem> fm;
-    QStringList asked;
-    common::TMsgDlgBtn answer = common::mbYes;
-
-private:
-    common::MessageResponder m_old;
+    MessageLog messages{common::mbYes};
 };
 
 TEST_F(TraceTest, AnalizirajFindsTheSessionsFileByTheIdInItsHeader)
@@ -136,7 +124,7 @@ TEST_F(TraceTest, AnalizirajFindsTheSessionsFileByTheIdInItsHeader)
     EXPECT_FALSE(tr->cbAll->isChecked());
     EXPECT_EQ(tr->currTraceFile, file);
     EXPECT_TRUE(tr->wrTrace->toPlainText().contains("*** SESSION ID:(9.3)"));
-    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
 
     // Closing hides it; the next analysis brings the same window back.
     tr->btZapri->click();
@@ -152,7 +140,7 @@ TEST_F(TraceTest, AnalizirajFindsTheSessionsFileByTheIdInItsHeader)
     q.SetSQL("select value from v$parameter where name='user_dump_dest'");
     q.Execute();
     const QString dest = q.FieldAsString(0);
-    asked.clear();
+    messages.texts.clear();
     tr->FormActivate();
     EXPECT_EQ(tr->edTraceDIR->text(), dest);
 }
@@ -183,23 +171,23 @@ TEST_F(TraceTest, SearchMatchesThePidInTheTwentyCharactersAfterTheFirstId)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pid);
-        asked.clear();
+        messages.texts.clear();
         tr->edTraceFile->clear();
         tr->cbAll->setChecked(false);
         tr->tracePid = c.pid;
         tr->FormActivate();
         EXPECT_EQ(tr->edTraceFile->text(), c.file);
         EXPECT_EQ(tr->cbAll->isChecked(), c.all);
-        EXPECT_EQ(asked.join("|"), c.message);
+        EXPECT_EQ(messages.texts.join("|"), c.message);
     }
     // A second header naming 1234 also holds 12.
     write("f.trc", header("1234"));
-    asked.clear();
+    messages.texts.clear();
     tr->cbAll->setChecked(false);
     tr->tracePid = "12";
     tr->FormActivate();
     EXPECT_TRUE(tr->cbAll->isChecked());
-    EXPECT_EQ(asked, QStringList{"Obstaja več TRACE datotek za vnešeni PID:  \n\nA.TRC, F.TRC"});
+    EXPECT_EQ(messages.texts, QStringList{"Obstaja več TRACE datotek za vnešeni PID:  \n\nA.TRC, F.TRC"});
 
     // "Vse trace dat." checked: the open dialog picks the file.
     QString askedIn;
@@ -214,11 +202,11 @@ TEST_F(TraceTest, SearchMatchesThePidInTheTwentyCharactersAfterTheFirstId)
     EXPECT_TRUE(tr->wrTrace->toPlainText().contains("pid: 45,"));
 
     // A folder that is not there: the system's message, the form stays.
-    asked.clear();
+    messages.texts.clear();
     ctx.currTraceDir = traceDir() + "/none";
     tr->cbAll->setChecked(false);
     tr->FormActivate();
-    EXPECT_EQ(asked, QStringList{traceDir() + "/none: No such file or directory"});
+    EXPECT_EQ(messages.texts, QStringList{traceDir() + "/none: No such file or directory"});
     EXPECT_TRUE(tr->isVisible());
 }
 
@@ -285,9 +273,9 @@ TEST_F(TraceTest, TkprofCommandLineAndReport)
         tr->cbSys->setChecked(c.sys);
         tr->cbAgregate->setChecked(c.agregate);
         tr->wrTrace->setPlainText("<kept>");
-        asked.clear();
+        messages.texts.clear();
         tr->btTkprof->click();
-        EXPECT_EQ(asked.join("|"), c.message);
+        EXPECT_EQ(messages.texts.join("|"), c.message);
         if (c.args.isEmpty())
             EXPECT_FALSE(QFile::exists(argsFile));
         else
@@ -308,11 +296,11 @@ TEST_F(TraceTest, EmptyingKeepsTheHeaderAndDeletingRemovesTheFile)
     ASSERT_EQ(tr->currTraceFile, file);
 
     ctx.oracleVersionDod = "8";
-    answer = common::mbNo;
+    messages.answer = common::mbNo;
     tr->btBrisi->click();
-    EXPECT_EQ(asked, QStringList{"Izprazni Trace datoteko (obdrži glavo)?"});
+    EXPECT_EQ(messages.texts, QStringList{"Izprazni Trace datoteko (obdrži glavo)?"});
     EXPECT_TRUE(read(file).endsWith("PARSING IN CURSOR #1\n"));
-    answer = common::mbYes;
+    messages.answer = common::mbYes;
     tr->btBrisi->click();
     EXPECT_EQ(read(file), head + QByteArray("\r\n\0", 3));
     EXPECT_FALSE(tr->wrTrace->toPlainText().contains("SESSION ID"));
@@ -324,13 +312,13 @@ TEST_F(TraceTest, EmptyingKeepsTheHeaderAndDeletingRemovesTheFile)
     EXPECT_EQ(read(file), "pane text");
 
     ctx.oracleVersionDod = "I";
-    asked.clear();
+    messages.texts.clear();
     tr->btBrisi->click();
-    EXPECT_EQ(asked, QStringList{"Briši Trace datoteko ?"});
+    EXPECT_EQ(messages.texts, QStringList{"Briši Trace datoteko ?"});
     EXPECT_FALSE(QFile::exists(file));
-    asked.clear();
+    messages.texts.clear();
     tr->btBrisi->click();
-    EXPECT_EQ(asked, (QStringList{"Briši Trace datoteko ?", "Delete failed!"}));
+    EXPECT_EQ(messages.texts, (QStringList{"Briši Trace datoteko ?", "Delete failed!"}));
 }
 
 TEST_F(TraceTest, SortButtonStoresTheListInTheMainWindowAndTheForm)
@@ -389,10 +377,10 @@ protected:
     void trace(int sid, bool on)
     {
         selectRow(rowOf(sid));
-        asked.clear();
-        answer = common::mbYes;
+        messages.texts.clear();
+        messages.answer = common::mbYes;
         (on ? fm->btZacni : fm->btUstavi)->click();
-        EXPECT_EQ(asked.value(1), on ? "TRACE ACTIVATED" : "TRACE STOPED");
+        EXPECT_EQ(messages.texts.value(1), on ? "TRACE ACTIVATED" : "TRACE STOPED");
     }
     // Runs tkprof from the form; the pane's text.
     QString tkprof(TfmTrace *tr, const QString &print, bool explain, bool aggregate, bool record)
@@ -403,7 +391,7 @@ protected:
         tr->cbRecord->setChecked(record);
         tr->cbSys->setChecked(true);
         tr->wrTrace->setPlainText("<kept>");
-        asked.clear();
+        messages.texts.clear();
         tr->btTkprof->click();
         return tr->wrTrace->toPlainText();
     }
@@ -429,7 +417,7 @@ TEST_F(TracedSessionTest, TracedSessionWritesItsFileAndTkprofFormatsIt)
     ASSERT_TRUE(tr);
     EXPECT_EQ(tr->edPid->text(), pid);
     const QString file = dump.path() + "/" + db.databaseName() + "_ora_" + pid + ".trc";
-    ASSERT_EQ(tr->currTraceFile, file) << asked.join("|").toStdString();
+    ASSERT_EQ(tr->currTraceFile, file) << messages.texts.join("|").toStdString();
     const QString text = tr->wrTrace->toPlainText();
     const qsizetype pidLine = text.indexOf("Unix process pid: " + pid + ", image: ");
     ASSERT_GE(pidLine, 0) << text.toStdString();
@@ -463,7 +451,7 @@ TEST_F(TracedSessionTest, TracedSessionWritesItsFileAndTkprofFormatsIt)
     // Our tkprof on the file, through the form.
     ctx.currTkprofSort = "EXECNT";
     QString r = tkprof(tr, "ALL", false, true, false);
-    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
     const QString q = QString::fromStdString(query), u = QString::fromStdString(update);
     EXPECT_GE(listed(r).indexOf(q), 0) << r.toStdString();
     EXPECT_LT(listed(r).indexOf(q), listed(r).indexOf(u));
@@ -485,11 +473,11 @@ TEST_F(TracedSessionTest, TracedSessionWritesItsFileAndTkprofFormatsIt)
     // A sort key tkprof does not know, typed in the settings: it refuses, the form says so.
     ctx.currTkprofSort = "EXECNT,NOSUCH";
     EXPECT_EQ(tkprof(tr, "ALL", false, true, false), "<kept>");
-    EXPECT_EQ(asked, QStringList{"napaka pri izvrševanju programa TKPROF !"});
+    EXPECT_EQ(messages.texts, QStringList{"napaka pri izvrševanju programa TKPROF !"});
 
     // Emptying keeps the header; the traced session's next statement follows it.
     ctx.oracleVersionDod = "8";
-    asked.clear();
+    messages.texts.clear();
     tr->btBrisi->click();
     const QByteArray emptied = read(file);
     const qsizetype pidAt = emptied.indexOf("Unix process pid: " + pid.toUtf8() + ", image: ");
@@ -503,7 +491,7 @@ TEST_F(TracedSessionTest, TracedSessionWritesItsFileAndTkprofFormatsIt)
     EXPECT_TRUE(after.mid(emptied.size()).startsWith("PARSING IN CURSOR #1 ")) << after.toStdString();
     ctx.currTkprofSort.clear();
     r = tkprof(tr, "ALL", false, true, false);
-    EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
     EXPECT_TRUE(listed(r).contains("\n" + u + "\n")) << r.toStdString();
     EXPECT_FALSE(listed(r).contains(q));
 
