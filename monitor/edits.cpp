@@ -1,5 +1,7 @@
 #include "monitor/edits.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace tavo::monitor {
@@ -14,6 +16,17 @@ void upperCaseEdit(QLineEdit *edit)
         edit->setText(upper);
         edit->setCursorPosition(pos);
     });
+}
+
+QLineEdit *labelled(QBoxLayout *bar, const QString &caption, const char *name, const QString &text)
+{
+    auto *label = new QLabel(caption);
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(QString::fromLatin1(name));
+    label->setBuddy(edit);
+    bar->addWidget(label);
+    bar->addWidget(edit);
+    return edit;
 }
 
 } // namespace tavo::monitor

@@ -2,6 +2,7 @@
 
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
+#include "monitor/edits.h"
 #include "monitor/utils.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
@@ -76,17 +77,6 @@ int markedCount(const QTableWidget *grid)
     for (int r = 0; r < grid->rowCount(); ++r)
         n += cellText(grid, r, 0) == kYes;
     return n;
-}
-
-QLineEdit *labelled(QBoxLayout *bar, const QString &caption, const char *name, const QString &text = QString())
-{
-    auto *label = new QLabel(caption);
-    auto *edit = new QLineEdit(text);
-    edit->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(edit);
-    bar->addWidget(label);
-    bar->addWidget(edit);
-    return edit;
 }
 
 QPushButton *button(const QString &caption, const char *name, const QString &hint = QString())

@@ -54,17 +54,6 @@ std::optional<int> quietIntOf(const QLineEdit *edit)
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-QLineEdit *labelled(QBoxLayout *bar, const QString &caption, const char *name, const QString &text = QString())
-{
-    auto *label = new QLabel(caption);
-    auto *edit = new QLineEdit(text);
-    edit->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(edit);
-    bar->addWidget(label);
-    bar->addWidget(edit);
-    return edit;
-}
-
 QLineEdit *readOnly(QLineEdit *edit)
 {
     edit->setReadOnly(true);
