@@ -267,9 +267,10 @@ SELECT sql_text, sql_fulltext, address, hash_value, executions, loads, parse_cal
   FROM sys."v$sql";
 
 -- Statistics: Oracle's names over what PostgreSQL counts. The instance figures
--- come from pg_stat_database, pg_stat_wal and pg_stat_statements. PostgreSQL 15
--- keeps no per-backend counters: a session's figures are those of the statements
--- its user ran in this database (per-session only for connect time and logons).
+-- come from pg_stat_database, pg_stat_wal and pg_stat_statements, its CPU time from
+-- pg_stat_kcache. PostgreSQL 15 keeps no per-backend counters: a session's figures
+-- are summed by tavo_ora's executor hooks over its own statements, its PGA memory
+-- read from its process.
 CREATE TABLE sys.ora_statname (
     "statistic#" integer PRIMARY KEY,
     name         varchar(64) NOT NULL UNIQUE,
@@ -291,7 +292,8 @@ INSERT INTO sys.ora_statname VALUES
  (200, 'parse count (total)', 64, 'plans_calls'), (201, 'execute count', 64, 'calls'),
  (202, 'sorts (memory)', 64, 'sorts_memory'), (203, 'sorts (disk)', 64, 'temp_files'),
  (204, 'sorts (rows)', 64, 'rows'), (210, 'rows processed', 64, 'rows'),
- (220, 'enqueue deadlocks', 4, 'deadlocks'), (221, 'enqueue waits', 4, 'lock_waits');
+ (220, 'enqueue deadlocks', 4, 'deadlocks'), (221, 'enqueue waits', 4, 'lock_waits'),
+ (20, 'session pga memory', 1, 'pga_memory');
 
 CREATE VIEW sys."v$statname" AS
 SELECT "statistic#", name, class FROM sys.ora_statname;
@@ -335,41 +337,64 @@ BEGIN
 END
 $$;
 
+-- Each session's own statistics, summed by tavo_ora's executor hooks over its top-level
+-- statements; its private memory read from its process.
+CREATE FUNCTION sys.ora_backend_stats()
+RETURNS TABLE (pid integer, calls bigint, rows bigint, blks_hit bigint, blks_read bigint, blks_dirtied bigint,
+               blks_written bigint, cpu_micros bigint, memory bigint)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    PERFORM sys.ora_check_dictionary_access();
+    RETURN QUERY
+    SELECT a.pid, b.calls, b.rows, b.blks_hit, b.blks_read, b.blks_dirtied, b.blks_written, b.cpu_micros,
+           sys.ora_process_memory(a.pid)
+      FROM pg_stat_activity a
+      LEFT JOIN sys.ora_backend_stats_raw() b ON b.pid = a.pid
+     WHERE a.datname = current_database() AND a.backend_type = 'client backend';
+END
+$$;
+
+-- The instance's CPU time from pg_stat_kcache (user and system time of its statements, in
+-- centiseconds) and its sessions' private memory.
+CREATE FUNCTION sys.ora_sysstat_extra(OUT cpu_cs bigint, OUT pga bigint)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    PERFORM sys.ora_check_dictionary_access();
+    SELECT coalesce(sum(k.exec_user_time + k.exec_system_time + k.plan_user_time + k.plan_system_time) * 100, 0)::bigint
+      INTO cpu_cs
+      FROM pgsk.pg_stat_kcache() k
+     WHERE k.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()) AND k.top;
+    SELECT coalesce(sum(b.memory), 0)::bigint INTO pga FROM sys.ora_backend_stats() b;
+END
+$$;
+
 CREATE VIEW sys."v$sysstat" AS
-SELECT n."statistic#", n.name, n.class, coalesce(v.value, 0) AS value
-  FROM sys.ora_statname n LEFT JOIN sys.ora_sysstat() v USING ("statistic#");
+SELECT n."statistic#", n.name, n.class,
+       (CASE n.source WHEN 'exec_time_cs' THEN x.cpu_cs WHEN 'pga_memory' THEN x.pga
+                      ELSE coalesce(v.value, 0) END)::bigint AS value
+  FROM sys.ora_statname n LEFT JOIN sys.ora_sysstat() v USING ("statistic#")
+ CROSS JOIN sys.ora_sysstat_extra() x;
 
 CREATE FUNCTION sys.ora_sesstat() RETURNS TABLE (sid integer, "statistic#" integer, value bigint)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM sys.ora_check_dictionary_access();
     RETURN QUERY
-    WITH per_user AS (
-        SELECT s.userid, sum(s.calls)::bigint AS calls, sum(s.plans)::bigint AS plans, sum(s.rows)::bigint AS rows,
-               sum(s.shared_blks_hit + s.local_blks_hit)::bigint AS hits,
-               sum(s.shared_blks_read + s.local_blks_read)::bigint AS reads,
-               sum(s.shared_blks_dirtied + s.local_blks_dirtied)::bigint AS dirtied,
-               sum(s.shared_blks_written + s.local_blks_written)::bigint AS written,
-               (sum(s.total_exec_time) / 10)::bigint AS exec_cs,
-               sum(CASE WHEN s.temp_blks_written > 0 THEN s.calls ELSE 0 END)::bigint AS disk_sorts
-          FROM pgss.pg_stat_statements(false) s
-         WHERE s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database())
-         GROUP BY s.userid)
-    SELECT a.pid, n."statistic#",
+    SELECT b.pid, n."statistic#",
            coalesce(CASE n.source
                  WHEN 'sessions' THEN 1 WHEN 'numbackends' THEN 1
-                 WHEN 'calls' THEN u.calls WHEN 'active' THEN (a.state = 'active')::int
-                 WHEN 'blks_hit' THEN u.hits WHEN 'blks_read' THEN u.reads
-                 WHEN 'blks_dirtied' THEN u.dirtied WHEN 'blks_written' THEN u.written
-                 WHEN 'exec_time_cs' THEN u.exec_cs
+                 WHEN 'calls' THEN b.calls WHEN 'active' THEN (a.state = 'active')::int
+                 WHEN 'blks_hit' THEN b.blks_hit WHEN 'blks_read' THEN b.blks_read
+                 WHEN 'blks_dirtied' THEN b.blks_dirtied WHEN 'blks_written' THEN b.blks_written
+                 WHEN 'exec_time_cs' THEN b.cpu_micros / 10000
                  WHEN 'connect_time_cs' THEN (extract(epoch FROM clock_timestamp() - a.backend_start) * 100)::bigint
-                 WHEN 'plans_calls' THEN u.plans + u.calls WHEN 'temp_files' THEN u.disk_sorts
-                 WHEN 'rows' THEN u.rows
+                 WHEN 'plans_calls' THEN b.calls
+                 WHEN 'rows' THEN b.rows
+                 WHEN 'pga_memory' THEN b.memory
                  ELSE 0 END, 0)::bigint
-      FROM pg_stat_activity a
-      LEFT JOIN per_user u ON u.userid = a.usesysid
-      CROSS JOIN sys.ora_statname n
-     WHERE a.datname = current_database() AND a.backend_type = 'client backend';
+      FROM sys.ora_backend_stats() b
+      JOIN pg_stat_activity a ON a.pid = b.pid
+     CROSS JOIN sys.ora_statname n;
 END
 $$;
 
@@ -385,7 +410,8 @@ SELECT sid,
        sum(value) FILTER (WHERE "statistic#" = 44) AS consistent_changes
   FROM sys.ora_sesstat()
  GROUP BY sid;
-COMMENT ON VIEW sys."v$sess_io" IS 'Per-session I/O: the statement statistics of the session''s user (PostgreSQL 15 has no per-backend I/O counters)';
+COMMENT ON VIEW sys."v$sess_io" IS 'Per-session I/O: buffer gets, reads and changes of the session''s own statements (tavo_ora)';
+COMMENT ON VIEW sys."v$sesstat" IS 'Per-session statistics kept by tavo_ora''s executor hooks; session pga memory = RssAnon of the backend; statistics without a per-session counter are stated zeros';
 
 -- The views check the caller's right themselves (ORA-00942 without it).
 GRANT SELECT ON sys."v$session", sys."gv$session", sys."v$process", sys."v$sql", sys."v$sqlarea",

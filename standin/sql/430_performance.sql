@@ -1,5 +1,6 @@
--- Performance statistics: V$SESSTAT and V$SESS_IO per session, CPU time and PGA memory in
--- V$SYSSTAT, V$PGASTAT, V$BH, and the real buffer cache size in V$PARAMETER.
+-- Performance statistics: the modules behind the CPU time and wait figures, V$PGASTAT, V$BH,
+-- and the real buffer cache size in V$PARAMETER. (V$SESSTAT, V$SESS_IO and V$SYSSTAT are
+-- made with the other session views.)
 SET search_path = sys, oracle, public, pg_catalog;
 
 -- CPU time per statement (kernel figures) and wait-event samples. Both modules are preloaded
@@ -33,72 +34,6 @@ CREATE FUNCTION sys.ora_char_times(a varchar, b double precision) RETURNS numeri
 LANGUAGE sql IMMUTABLE RETURN trim(a)::numeric * b::numeric;
 CREATE OPERATOR sys.* (LEFTARG = varchar, RIGHTARG = numeric, FUNCTION = sys.ora_char_times);
 CREATE OPERATOR sys.* (LEFTARG = varchar, RIGHTARG = double precision, FUNCTION = sys.ora_char_times);
-
-INSERT INTO sys.ora_statname VALUES (20, 'session pga memory', 1, 'pga_memory')
-ON CONFLICT DO NOTHING;
-
--- Each session's own statistics, summed by tavo_ora's executor hooks over its top-level
--- statements; its private memory read from its process.
-CREATE FUNCTION sys.ora_backend_stats()
-RETURNS TABLE (pid integer, calls bigint, rows bigint, blks_hit bigint, blks_read bigint, blks_dirtied bigint,
-               blks_written bigint, cpu_micros bigint, memory bigint)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-BEGIN
-    PERFORM sys.ora_check_dictionary_access();
-    RETURN QUERY
-    SELECT a.pid, b.calls, b.rows, b.blks_hit, b.blks_read, b.blks_dirtied, b.blks_written, b.cpu_micros,
-           sys.ora_process_memory(a.pid)
-      FROM pg_stat_activity a
-      LEFT JOIN sys.ora_backend_stats_raw() b ON b.pid = a.pid
-     WHERE a.datname = current_database() AND a.backend_type = 'client backend';
-END
-$$;
-
-CREATE OR REPLACE FUNCTION sys.ora_sesstat() RETURNS TABLE (sid integer, "statistic#" integer, value bigint)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-BEGIN
-    PERFORM sys.ora_check_dictionary_access();
-    RETURN QUERY
-    SELECT b.pid, n."statistic#",
-           coalesce(CASE n.source
-                 WHEN 'sessions' THEN 1 WHEN 'numbackends' THEN 1
-                 WHEN 'calls' THEN b.calls WHEN 'active' THEN (a.state = 'active')::int
-                 WHEN 'blks_hit' THEN b.blks_hit WHEN 'blks_read' THEN b.blks_read
-                 WHEN 'blks_dirtied' THEN b.blks_dirtied WHEN 'blks_written' THEN b.blks_written
-                 WHEN 'exec_time_cs' THEN b.cpu_micros / 10000
-                 WHEN 'connect_time_cs' THEN (extract(epoch FROM clock_timestamp() - a.backend_start) * 100)::bigint
-                 WHEN 'plans_calls' THEN b.calls
-                 WHEN 'rows' THEN b.rows
-                 WHEN 'pga_memory' THEN b.memory
-                 ELSE 0 END, 0)::bigint
-      FROM sys.ora_backend_stats() b
-      JOIN pg_stat_activity a ON a.pid = b.pid
-     CROSS JOIN sys.ora_statname n;
-END
-$$;
-COMMENT ON VIEW sys."v$sess_io" IS 'Per-session I/O: buffer gets, reads and changes of the session''s own statements (tavo_ora)';
-COMMENT ON VIEW sys."v$sesstat" IS 'Per-session statistics kept by tavo_ora''s executor hooks; session pga memory = RssAnon of the backend; statistics without a per-session counter are stated zeros';
-
--- The instance's CPU time from pg_stat_kcache (user and system time of its statements, in
--- centiseconds) and its sessions' private memory.
-CREATE FUNCTION sys.ora_sysstat_extra(OUT cpu_cs bigint, OUT pga bigint)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-BEGIN
-    PERFORM sys.ora_check_dictionary_access();
-    SELECT coalesce(sum(k.exec_user_time + k.exec_system_time + k.plan_user_time + k.plan_system_time) * 100, 0)::bigint
-      INTO cpu_cs
-      FROM pgsk.pg_stat_kcache() k
-     WHERE k.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()) AND k.top;
-    SELECT coalesce(sum(b.memory), 0)::bigint INTO pga FROM sys.ora_backend_stats() b;
-END
-$$;
-
-CREATE OR REPLACE VIEW sys."v$sysstat" AS
-SELECT n."statistic#", n.name, n.class,
-       (CASE n.source WHEN 'exec_time_cs' THEN x.cpu_cs WHEN 'pga_memory' THEN x.pga
-                      ELSE coalesce(v.value, 0) END)::bigint AS value
-  FROM sys.ora_statname n LEFT JOIN sys.ora_sysstat() v USING ("statistic#")
- CROSS JOIN sys.ora_sysstat_extra() x;
 
 -- The highest total the instance has been seen to allocate (read when V$PGASTAT is).
 CREATE UNLOGGED TABLE sys.ora_pga_max (id integer PRIMARY KEY CHECK (id = 1), bytes bigint NOT NULL);
