@@ -26,72 +26,55 @@ COMMENT ON VIEW sys."v$open_cursor" IS 'Cursors sessions have open (kept by tavo
 CREATE VIEW sys."gv$open_cursor" AS
 SELECT 1::integer AS inst_id, c.* FROM sys."v$open_cursor" c;
 
--- Statement text in 64-character pieces. Only the statements a hash filter names are
--- read: the hashes come first, and the text of each is looked up on its own.
-CREATE FUNCTION sys.ora_sql_hashes() RETURNS TABLE (hash_value bigint)
+-- Statement text in 64-character pieces, read by hash value: one pass over the statement
+-- statistics splits this database's statements into their pieces, and the hash filter
+-- picks from them. (Listing every statement's hash first and then looking one text up
+-- read the statistics twice for each statement asked for.)
+CREATE FUNCTION sys.ora_sql_text_pieces(p_newlines boolean)
+RETURNS TABLE (hash_value bigint, piece integer, sql_text text, statement text)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM sys.ora_check_dictionary_access();
     RETURN QUERY
-    SELECT sys.ora_sql_hash(s.queryid, NULL)
-      FROM pgss.pg_stat_statements(false) s
-     WHERE s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database())
-    UNION
-    SELECT sys.ora_sql_hash(a.query_id, a.query)
-      FROM pg_stat_activity a
-     WHERE a.datname = current_database() AND a.state = 'active' AND a.query <> '';
-END
-$$;
-
-CREATE FUNCTION sys.ora_sql_pieces(p_hash bigint, p_newlines boolean)
-RETURNS TABLE (piece integer, sql_text text, command_type integer)
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-    v_text text;
-BEGIN
-    PERFORM sys.ora_check_dictionary_access();
-    -- As V$SQL: a running statement's text first.
-    SELECT a.query INTO v_text
-      FROM pg_stat_activity a
-     WHERE a.datname = current_database() AND a.state = 'active' AND a.query <> ''
-       AND sys.ora_sql_hash(a.query_id, a.query) = p_hash
-     LIMIT 1;
-    IF v_text IS NULL THEN
-        SELECT min(s.query) INTO v_text
+    WITH running AS (
+        -- As V$SQL: a running statement's text first.
+        SELECT DISTINCT ON (1) sys.ora_sql_hash(a.query_id, a.query) AS h, a.query AS q
+          FROM pg_stat_activity a
+         WHERE a.datname = current_database() AND a.state = 'active' AND a.query <> ''
+         ORDER BY 1, a.query),
+    done AS (
+        SELECT s.queryid & 4294967295 AS h, min(s.query) AS q
           FROM pgss.pg_stat_statements(true) s
          WHERE s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database())
-           AND s.queryid & 4294967295 = p_hash;
-    END IF;
-    IF v_text IS NULL OR v_text = '' THEN
-        RETURN;
-    END IF;
-    IF NOT p_newlines THEN
-        v_text := translate(v_text, E'\n\r\t', '   ');
-    END IF;
-    RETURN QUERY
-    SELECT p, substr(v_text, p * 64 + 1, 64), sys.ora_command_type(v_text)
-      FROM generate_series(0, (length(v_text) - 1) / 64) AS p;
+         GROUP BY 1),
+    texts AS (
+        SELECT coalesce(r.h, d.h) AS h, coalesce(r.q, d.q) AS q
+          FROM running r FULL JOIN done d ON d.h = r.h),
+    shown AS (
+        SELECT t.h, CASE WHEN p_newlines THEN t.q ELSE translate(t.q, E'\n\r\t', '   ') END AS q, t.q AS original
+          FROM texts t
+         WHERE t.q IS NOT NULL AND t.q <> '')
+    SELECT s.h, p, substr(s.q, p * 64 + 1, 64), s.original
+      FROM shown s CROSS JOIN LATERAL generate_series(0, (length(s.q) - 1) / 64) AS p;
 END
 $$;
 
 CREATE VIEW sys."v$sqltext_with_newlines" AS
-SELECT sys.ora_addr(9, h.hash_value)   AS address,
-       h.hash_value,
-       p.command_type,
-       p.piece,
-       p.sql_text::varchar(64)          AS sql_text
-  FROM sys.ora_sql_hashes() h
- CROSS JOIN LATERAL sys.ora_sql_pieces(h.hash_value, true) p;
+SELECT sys.ora_addr(9, t.hash_value)          AS address,
+       t.hash_value,
+       sys.ora_command_type(t.statement)      AS command_type,
+       t.piece,
+       t.sql_text::varchar(64)                AS sql_text
+  FROM sys.ora_sql_text_pieces(true) t;
 COMMENT ON VIEW sys."v$sqltext_with_newlines" IS 'Text of V$SQL statements in 64-character pieces';
 
 CREATE VIEW sys."v$sqltext" AS
-SELECT sys.ora_addr(9, h.hash_value)   AS address,
-       h.hash_value,
-       p.command_type,
-       p.piece,
-       p.sql_text::varchar(64)          AS sql_text
-  FROM sys.ora_sql_hashes() h
- CROSS JOIN LATERAL sys.ora_sql_pieces(h.hash_value, false) p;
+SELECT sys.ora_addr(9, t.hash_value)          AS address,
+       t.hash_value,
+       sys.ora_command_type(t.statement)      AS command_type,
+       t.piece,
+       t.sql_text::varchar(64)                AS sql_text
+  FROM sys.ora_sql_text_pieces(false) t;
 COMMENT ON VIEW sys."v$sqltext" IS 'Text of V$SQL statements in 64-character pieces, line breaks and tabs as blanks';
 
 GRANT SELECT ON sys."v$open_cursor", sys."gv$open_cursor", sys."v$sqltext_with_newlines", sys."v$sqltext" TO PUBLIC;
