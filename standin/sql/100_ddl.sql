@@ -763,6 +763,10 @@ REVOKE ALL ON FUNCTION sys.ora_user_options(name, text[], integer, boolean), sys
 
 -- SYS.DBMS_SYSTEM (package OWNER.PKG = schema owner$pkg).
 CREATE SCHEMA "sys$dbms_system";
+-- SQL trace: SET_SQL_TRACE_IN_SESSION also switches the target backend's trace writer in
+-- tavo_ora (the trace file <instance>_ora_<spid>.trc in user_dump_dest). The switch takes
+-- effect at the target's next statement, as Oracle's does, not at the caller's commit; the
+-- row in sys.ora_sql_trace (V$SESSION.SQL_TRACE) is still the caller's transaction's.
 CREATE FUNCTION "sys$dbms_system".set_sql_trace_in_session(sid numeric, "serial#" numeric, sql_trace boolean)
 RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -784,6 +788,12 @@ BEGIN
     INSERT INTO sys.ora_sql_trace (pid, backend_start, sql_trace)
     VALUES (sid::integer, v_start, coalesce(sql_trace, false))
     ON CONFLICT (pid, backend_start) DO UPDATE SET sql_trace = EXCLUDED.sql_trace;
+    -- The writer is part of the server module; without it the switch is the row alone.
+    IF to_regprocedure('sys.ora_trace_switch(integer, integer, integer, boolean, text, text)') IS NOT NULL THEN
+        PERFORM sys.ora_trace_switch(sid::integer, sid::integer, "serial#"::integer, coalesce(sql_trace, false),
+                                     (SELECT value FROM sys."v$parameter" WHERE name = 'user_dump_dest'),
+                                     current_database());
+    END IF;
 END
 $$;
 -- Oracle grants DBMS_SYSTEM to nobody but SYS; DBA here, as the monitor runs as a DBA.
