@@ -1,3 +1,5 @@
+-- orafce's pipes as Oracle shows and removes them.
+--
 -- V$DB_PIPES over orafce's list of pipes (they live in the cluster's shared
 -- memory, so every database shows the pipes of all of them). orafce keeps a
 -- private pipe's owner by role name: OWNERID is that user's USER_ID (as in
@@ -14,3 +16,15 @@ SELECT (CASE WHEN p.private THEN coalesce((SELECT r.oid::bigint FROM pg_roles r 
   FROM dbms_pipe.db_pipes p;
 COMMENT ON VIEW sys."v$db_pipes" IS 'orafce''s pipes of the whole cluster; OWNERID of a dropped owner is an id no user has';
 GRANT SELECT ON sys."v$db_pipes" TO select_catalog_role, ora_priv_select_any_dictionary;
+
+-- DBMS_PIPE.REMOVE_PIPE as Oracle has it: a function returning its status (0), where
+-- orafce's procedure returns nothing (a block assigning it to a number got an empty value).
+-- The translator calls this for DBMS_PIPE.REMOVE_PIPE, as sys.ora_create_pipe for CREATE_PIPE.
+CREATE FUNCTION sys.ora_remove_pipe(pipename text) RETURNS integer
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM dbms_pipe.remove_pipe(pipename);
+    RETURN 0;
+END
+$$;
+GRANT EXECUTE ON FUNCTION sys.ora_remove_pipe(text) TO PUBLIC;
