@@ -4,6 +4,7 @@
 -- without arguments has one nameless IN row. Hoisted local subprograms (names
 -- with "$") are the units' own business and stay out. A routine's rows are seen
 -- by whoever sees the routine (or its package) in ALL_OBJECTS.
+SET search_path = pg_catalog;
 
 -- Oracle's name of an argument's PostgreSQL type.
 CREATE FUNCTION sys.ora_argument_type(p_type oid) RETURNS varchar
