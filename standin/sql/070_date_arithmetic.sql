@@ -116,3 +116,13 @@ RETURN oracle.to_date(
          ELSE p_text END,
     p_format);
 GRANT EXECUTE ON FUNCTION sys.to_date(text, text) TO PUBLIC;
+
+-- SYSDATE: the statement's time in whole seconds, cut off as Oracle's clock shows them
+-- (statement_timestamp()::timestamp(0) rounds, up to half a second ahead). The translator
+-- writes SYSDATE as this call, and the job queue keeps its times by it; being SQL, it is
+-- inlined into the statement.
+CREATE FUNCTION sys.ora_sysdate() RETURNS timestamp(0)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT date_trunc('second', statement_timestamp())::timestamp(0)
+$$;
+GRANT EXECUTE ON FUNCTION sys.ora_sysdate() TO PUBLIC;

@@ -92,7 +92,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v timestamp := sys.ora_job_eval(p_interval);
 BEGIN
-    IF v IS NOT NULL AND v <= date_trunc('second', statement_timestamp())::timestamp(0) THEN
+    IF v IS NOT NULL AND v <= sys.ora_sysdate() THEN
         PERFORM sys.ora_raise('23420', 'interval must evaluate to a time in the future');
     END IF;
 END
@@ -125,7 +125,7 @@ BEGIN
     IF (SELECT a.backend_type FROM pg_stat_activity a WHERE a.pid = pg_backend_pid()) <> 'tavo_ora job worker' THEN
         PERFORM sys.ora_raise('01031', 'insufficient privileges', '42501');
     END IF;
-    UPDATE sys.ora_job j SET this_date = date_trunc('second', statement_timestamp())::timestamp(0), this_pid = pg_backend_pid(),
+    UPDATE sys.ora_job j SET this_date = sys.ora_sysdate(), this_pid = pg_backend_pid(),
                              run_next = NULL
      WHERE j.job = p_job AND NOT j.broken AND j.this_date IS NULL AND j.priv_user = upper(session_user)
     RETURNING j.what, j.interval, j.schema_user, j.this_date INTO what, job_interval, schema_user, started;
@@ -162,7 +162,7 @@ BEGIN
     v_job := nextval('sys.ora_job_seq');
     INSERT INTO sys.ora_job (job, log_user, priv_user, schema_user, next_date, interval, what, nls_env)
     VALUES (v_job, v_user, v_user, upper(coalesce(p_schema, v_user)),
-            coalesce(p_next_date, date_trunc('second', statement_timestamp())::timestamp(0)), coalesce(p_interval, 'null'), p_what,
+            coalesce(p_next_date, sys.ora_sysdate()), coalesce(p_interval, 'null'), p_what,
             'NLS_LANGUAGE=''AMERICAN'' NLS_TERRITORY=''AMERICA'' NLS_DATE_FORMAT=''DD-MON-RR''');
     RETURN v_job;
 END
@@ -197,7 +197,7 @@ BEGIN
        SET broken = coalesce(p_broken, false),
            failures = CASE WHEN coalesce(p_broken, false) THEN failures ELSE 0 END,
            next_date = CASE WHEN coalesce(p_broken, false) THEN timestamp '4000-01-01'
-                            ELSE coalesce(p_next_date, date_trunc('second', statement_timestamp())::timestamp(0)) END
+                            ELSE coalesce(p_next_date, sys.ora_sysdate()) END
      WHERE job = p_job;
 END
 $$;
@@ -241,7 +241,7 @@ BEGIN
                next_date = CASE WHEN coalesce(p_broken, false) THEN timestamp '4000-01-01' ELSE p_next END
          WHERE job = p_job;
     ELSE
-        r := sys.ora_job_retry(j.failures + 1, date_trunc('second', statement_timestamp())::timestamp(0), coalesce(p_next, j.run_next));
+        r := sys.ora_job_retry(j.failures + 1, sys.ora_sysdate(), coalesce(p_next, j.run_next));
         UPDATE sys.ora_job
            SET this_date = NULL, this_pid = NULL, failures = failures + 1, broken = r.broken,
                next_date = CASE WHEN r.broken THEN timestamp '4000-01-01' ELSE r.next_date END
@@ -324,7 +324,7 @@ CREATE PROCEDURE "sys$dbms_job".run(job numeric, force boolean DEFAULT false)
 LANGUAGE plpgsql AS $$
 DECLARE
     j sys.ora_job := sys.ora_job_for_run(job);
-    v_start timestamp := date_trunc('second', statement_timestamp())::timestamp(0);
+    v_start timestamp := sys.ora_sysdate();
     v_next timestamp := sys.ora_job_eval(j.interval);
     v_call text;
 BEGIN
@@ -384,7 +384,7 @@ SELECT j.job::numeric                                         AS job,
        j.next_date,
        pg_catalog.to_char(j.next_date, 'HH24:MI:SS')::varchar(8) AS next_sec,
        (j.total_time + CASE WHEN j.this_date IS NULL THEN 0
-                            ELSE floor(extract(epoch FROM date_trunc('second', statement_timestamp())::timestamp(0))
+                            ELSE floor(extract(epoch FROM sys.ora_sysdate())
                                        - extract(epoch FROM j.this_date)) END
        )::numeric                                             AS total_time,
        (CASE WHEN j.broken THEN 'Y' ELSE 'N' END)::varchar(1) AS broken,
