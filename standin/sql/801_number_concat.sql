@@ -3,12 +3,12 @@
 -- ('n ' || 1.50 is "n 1.5", 'n ' || 0.5 is "n .5", 'n ' || 2.00 is "n 2"): through
 -- sys.ora_number_text, TO_CHAR's form.
 -- NULL is the empty string, as in sys.ora_concat.
-CREATE OR REPLACE FUNCTION sys.ora_concat(a text, b numeric) RETURNS text
+CREATE FUNCTION sys.ora_concat(a text, b numeric) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL
                 ELSE pg_catalog.textcat(coalesce(a, ''), coalesce(sys.ora_number_text(b), '')) END
 $$;
-CREATE OR REPLACE FUNCTION sys.ora_concat(a numeric, b text) RETURNS text
+CREATE FUNCTION sys.ora_concat(a numeric, b text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL
                 ELSE pg_catalog.textcat(coalesce(sys.ora_number_text(a), ''), coalesce(b, '')) END
@@ -19,36 +19,22 @@ $$;
 CREATE OPERATOR sys.|| (LEFTARG = text, RIGHTARG = numeric, FUNCTION = sys.ora_concat);
 CREATE OPERATOR sys.|| (LEFTARG = numeric, RIGHTARG = text, FUNCTION = sys.ora_concat);
 GRANT EXECUTE ON FUNCTION sys.ora_concat(text, numeric), sys.ora_concat(numeric, text) TO PUBLIC;
-CREATE OR REPLACE FUNCTION sys.ora_concat(a text, b smallint) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+DO $do$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['smallint', 'integer', 'bigint'] LOOP
+        EXECUTE format($f$CREATE FUNCTION sys.ora_concat(a text, b %1$s) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $b$
     SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL ELSE pg_catalog.textcat(coalesce(a, ''), coalesce(b::text, '')) END
-$$;
-CREATE OR REPLACE FUNCTION sys.ora_concat(a smallint, b text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+$b$$f$, t);
+        EXECUTE format($f$CREATE FUNCTION sys.ora_concat(a %1$s, b text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $b$
     SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL ELSE pg_catalog.textcat(coalesce(a::text, ''), coalesce(b, '')) END
-$$;
-CREATE OPERATOR sys.|| (LEFTARG = text, RIGHTARG = smallint, FUNCTION = sys.ora_concat);
-CREATE OPERATOR sys.|| (LEFTARG = smallint, RIGHTARG = text, FUNCTION = sys.ora_concat);
-GRANT EXECUTE ON FUNCTION sys.ora_concat(text, smallint), sys.ora_concat(smallint, text) TO PUBLIC;
-CREATE OR REPLACE FUNCTION sys.ora_concat(a text, b integer) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL ELSE pg_catalog.textcat(coalesce(a, ''), coalesce(b::text, '')) END
-$$;
-CREATE OR REPLACE FUNCTION sys.ora_concat(a integer, b text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL ELSE pg_catalog.textcat(coalesce(a::text, ''), coalesce(b, '')) END
-$$;
-CREATE OPERATOR sys.|| (LEFTARG = text, RIGHTARG = integer, FUNCTION = sys.ora_concat);
-CREATE OPERATOR sys.|| (LEFTARG = integer, RIGHTARG = text, FUNCTION = sys.ora_concat);
-GRANT EXECUTE ON FUNCTION sys.ora_concat(text, integer), sys.ora_concat(integer, text) TO PUBLIC;
-CREATE OR REPLACE FUNCTION sys.ora_concat(a text, b bigint) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL ELSE pg_catalog.textcat(coalesce(a, ''), coalesce(b::text, '')) END
-$$;
-CREATE OR REPLACE FUNCTION sys.ora_concat(a bigint, b text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN a IS NULL AND b IS NULL THEN NULL ELSE pg_catalog.textcat(coalesce(a::text, ''), coalesce(b, '')) END
-$$;
-CREATE OPERATOR sys.|| (LEFTARG = text, RIGHTARG = bigint, FUNCTION = sys.ora_concat);
-CREATE OPERATOR sys.|| (LEFTARG = bigint, RIGHTARG = text, FUNCTION = sys.ora_concat);
-GRANT EXECUTE ON FUNCTION sys.ora_concat(text, bigint), sys.ora_concat(bigint, text) TO PUBLIC;
+$b$$f$, t);
+        EXECUTE format('CREATE OPERATOR sys.|| (LEFTARG = text, RIGHTARG = %1$s, FUNCTION = sys.ora_concat)', t);
+        EXECUTE format('CREATE OPERATOR sys.|| (LEFTARG = %1$s, RIGHTARG = text, FUNCTION = sys.ora_concat)', t);
+        EXECUTE format('GRANT EXECUTE ON FUNCTION sys.ora_concat(text, %1$s), sys.ora_concat(%1$s, text) TO PUBLIC', t);
+    END LOOP;
+END
+$do$;
