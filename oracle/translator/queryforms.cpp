@@ -492,7 +492,11 @@ void connectBy(Rewriter &rw, const Level &L, int &counter)
     rw.replace(L.select, last, text);
 }
 
-// DELETE/UPDATE ... WHERE ... ROWNUM < n: the rows are chosen by their address in a subquery.
+// DELETE/UPDATE ... WHERE ... ROWNUM < n: the rows are chosen by their address, read once into a
+// common table expression. Only the pages up to the last row chosen are read, as Oracle stops
+// after n-1 rows: the addresses bound the scan of the table (a TID range scan, or a TID scan of
+// the addresses), where a join with the chosen addresses would read the whole table, pages
+// past them included (a damaged one: ORA-01578).
 void dmlRownum(Rewriter &rw, int from, int to)
 {
     const bool del = rw.is(from, "delete");
@@ -535,11 +539,13 @@ void dmlRownum(Rewriter &rw, int from, int to)
     }
     if (limit.isEmpty())
         return;
-    const QString text = QStringLiteral("ctid IN (SELECT ctid FROM ") + rw.rendered(tableStart, tableEnd)
-                         + (others.isEmpty() ? QString() : QStringLiteral(" WHERE ") + others.join(QStringLiteral(" AND ")))
-                         + QStringLiteral(" LIMIT ") + limit + u')';
+    const QString chosen = QStringLiteral("WITH rownum$rows AS MATERIALIZED (SELECT ctid FROM ") + rw.rendered(tableStart, tableEnd)
+                           + (others.isEmpty() ? QString() : QStringLiteral(" WHERE ") + others.join(QStringLiteral(" AND ")))
+                           + QStringLiteral(" LIMIT ") + limit + QStringLiteral(") ");
     rw.clearEdits(where + 1, end - 1);
-    rw.replace(where + 1, end - 1, text);
+    rw.replace(where + 1, end - 1,
+               QStringLiteral("ctid = ANY (ARRAY(SELECT ctid FROM rownum$rows)) AND ctid <= (SELECT max(ctid) FROM rownum$rows)"));
+    rw.insertBefore(from, chosen);
 }
 
 // PostgreSQL 15 wants a name for every subquery in FROM; Oracle does not.

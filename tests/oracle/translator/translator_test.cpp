@@ -105,7 +105,9 @@ const Case kCases[] = {
      "select a.x FROM a CROSS JOIN b WHERE a.id = b.id order by 1 LIMIT (10) - 1", StatementKind::Query, ""},
     {"rownumSelectList", "select rownum, a from t", "select row_number() OVER () AS rownum, a from t", StatementKind::Query, ""},
     {"deleteByRownum", "delete from t where a = 1 and rownum < :n",
-     "delete from t where ctid IN (SELECT ctid FROM t WHERE a = 1 LIMIT ($1) - 1)", StatementKind::Dml, "N"},
+     "WITH rownum$rows AS MATERIALIZED (SELECT ctid FROM t WHERE a = 1 LIMIT ($1) - 1) delete from t where ctid = ANY (ARRAY(SELECT "
+     "ctid FROM rownum$rows)) AND ctid <= (SELECT max(ctid) FROM rownum$rows)",
+     StatementKind::Dml, "N"},
     {"subqueryGetsAName", "select * from (select 1 from dual)", "select * from (select 1 from dual) q$1", StatementKind::Query, ""},
     {"connectBy", "select level, id from p connect by prior id = parent_id start with id = 0",
      "WITH RECURSIVE cb$1$rows AS (SELECT p.*, row_number() OVER () AS cb$row FROM p p), cb$1 AS (SELECT p.*, 1 AS level, "
