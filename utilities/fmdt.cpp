@@ -3,6 +3,7 @@
 #include "common/exceptions.h"
 #include "oracle/dataset/oraclenavigator.h"
 #include "utilities/tablegrowth.h"
+#include "workbench/uppercaseedit.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -142,11 +143,7 @@ TFmDolTabel::TFmDolTabel(workbench::TMainContext &main, QWidget *parent)
     bottomEdit(edDatumOD, QStringLiteral("edDatumOD"), QStringLiteral("Od:"), QStringLiteral("1.5.2010"));
     bottomEdit(edDatumDo, QStringLiteral("edDatumDo"), QStringLiteral("Do:"), QStringLiteral("1.6.2010"));
     bottomEdit(edTabela, QStringLiteral("edTabela"), QStringLiteral("Tabela( X-predef, * vse ):"), QStringLiteral("X"));
-    connect(edTabela, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = edTabela->cursorPosition();
-        edTabela->setText(t.toUpper());
-        edTabela->setCursorPosition(pos);
-    });
+    workbench::upperCaseAsTyped(edTabela);
     bottomEdit(edZapisov, QStringLiteral("edZapisov"), QStringLiteral("Večje Od:"), QString());
     btOsvezi = button(this, QStringLiteral("btOsvezi"), QStringLiteral("&Osvezi"));
     btExit = button(this, QStringLiteral("btExit"), QStringLiteral("Exit"));

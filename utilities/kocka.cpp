@@ -3,6 +3,7 @@
 #include "common/exceptions.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "utilities/oranames.h"
+#include "workbench/uppercaseedit.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -137,13 +138,7 @@ TfmKocka::TfmKocka(workbench::TMainContext &main, QWidget *parent)
     filterEdit(edCas, QStringLiteral("edCas"), QStringLiteral("Cas>="), QStringLiteral("60"));
     filter->addWidget(new QLabel(QStringLiteral("min"), this));
     filterEdit(edAktivnost, QStringLiteral("edAktivnost"), QStringLiteral("Aktivnost :"), QStringLiteral("%"));
-    connect(edAktivnost, &QLineEdit::textEdited, edAktivnost, [this](const QString &t) {
-        if (t != t.toUpper()) {
-            const int pos = edAktivnost->cursorPosition();
-            edAktivnost->setText(t.toUpper());
-            edAktivnost->setCursorPosition(pos);
-        }
-    });
+    workbench::upperCaseAsTyped(edAktivnost);
     cbStatus = new QCheckBox(QStringLiteral("samo napake"), this);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     cbZadnjiProces = new QCheckBox(QStringLiteral("prikaz samo zadnjega procesa"), this);

@@ -4,6 +4,7 @@
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "utilities/oranames.h"
+#include "workbench/uppercaseedit.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -36,17 +37,6 @@ bool identifier(const QString &name)
 QString asName(const QString &name)
 {
     return veljavnoOracleIme(name) ? name : navedenoIme(name);
-}
-
-void upperCaseEdit(QLineEdit *e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        if (t != t.toUpper()) {
-            const int at = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(at);
-        }
-    });
 }
 
 QLineEdit *edit(QWidget *parent, const QString &name)
@@ -129,7 +119,7 @@ TfmRepairTable::TfmRepairTable(workbench::TMainContext &main, QWidget *parent) :
         edUseIndex = edit(tabRocno, QStringLiteral("edUseIndex"));
         edIndexFields = edit(tabRocno, QStringLiteral("edIndexFields"));
         for (QLineEdit *e : {edNewTable, edUseIndex, edIndexFields})
-            upperCaseEdit(e);
+            workbench::upperCaseAsTyped(e);
         btCreateNew = button(tabRocno, QStringLiteral("btCreateNew"));
         btAddRec = button(tabRocno, QStringLiteral("btAddRec"));
         btFindError = button(tabRocno, QStringLiteral("btFindError"));
@@ -149,8 +139,8 @@ TfmRepairTable::TfmRepairTable(workbench::TMainContext &main, QWidget *parent) :
     auto *bottom = new QHBoxLayout;
     edUser = edit(this, QStringLiteral("edUser"));
     edTabela = edit(this, QStringLiteral("edTabela"));
-    upperCaseEdit(edUser);
-    upperCaseEdit(edTabela);
+    workbench::upperCaseAsTyped(edUser);
+    workbench::upperCaseAsTyped(edTabela);
     btOsvezi = button(this, QStringLiteral("btOsvezi"));
     btOsvezi->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     btOsvezi->setDefault(true);

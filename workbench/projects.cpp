@@ -14,6 +14,7 @@
 #include "workbench/editpl.h"
 #include "workbench/errors.h"
 #include "workbench/formhooks.h"
+#include "workbench/uppercaseedit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -272,13 +273,7 @@ void TfmProject::buildForm()
     connect(cbActiveProject, &QComboBox::currentTextChanged, this, [this] { cbActiveProjectChange(); });
     connect(cbType, &QComboBox::currentTextChanged, this, [this] { cbTypeChange(); });
     connect(edName, &QLineEdit::textChanged, this, [this] { edNameChange(); });
-    connect(edSearch, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (text != text.toUpper()) {
-            const int caret = edSearch->cursorPosition();
-            edSearch->setText(text.toUpper());
-            edSearch->setCursorPosition(caret);
-        }
-    });
+    upperCaseAsTyped(edSearch);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(tbInsert, &QToolButton::clicked, this, [this] { tbInsertClick(); });
     connect(tbDelete, &QToolButton::clicked, this, [this] { tbDeleteClick(); });

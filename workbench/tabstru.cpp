@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "workbench/fkwalk.h"
+#include "workbench/uppercaseedit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,17 +53,6 @@ void showError(const QString &text)
 void showMessage(const QString &text)
 {
     common::IMessageDlg(text, common::mtCustom, common::buttonSet(common::mbOK), 0);
-}
-
-void upperCaseEdit(QLineEdit *e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        if (t != t.toUpper()) {
-            const int at = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(at);
-        }
-    });
 }
 
 QTableWidget *stringGrid(QWidget *parent, const QString &name, const QStringList &header)
@@ -203,22 +193,22 @@ void TfmTableStru::buildForm()
     cbUser->setObjectName(QStringLiteral("cbUser"));
     cbUser->setEditable(true);
     cbUser->setInsertPolicy(QComboBox::NoInsert);
-    upperCaseEdit(cbUser->lineEdit());
+    upperCaseAsTyped(cbUser->lineEdit());
     laTable = new QLabel(this);
     edTabela = new QLineEdit(this);
     edTabela->setObjectName(QStringLiteral("edTabela"));
-    upperCaseEdit(edTabela);
+    upperCaseAsTyped(edTabela);
     cbCol = new QCheckBox(this);
     cbCol->setObjectName(QStringLiteral("cbCol"));
     laCol = new QLabel(this);
     edKolona = new QLineEdit(this);
     edKolona->setObjectName(QStringLiteral("edKolona"));
-    upperCaseEdit(edKolona);
+    upperCaseAsTyped(edKolona);
     cbDBLink = new QComboBox(this);
     cbDBLink->setObjectName(QStringLiteral("cbDBLink"));
     cbDBLink->setEditable(true);
     cbDBLink->setInsertPolicy(QComboBox::NoInsert);
-    upperCaseEdit(cbDBLink->lineEdit());
+    upperCaseAsTyped(cbDBLink->lineEdit());
     btStru = new QPushButton(QStringLiteral("Execute"), this);
     btStru->setObjectName(QStringLiteral("btStru"));
     btStru->setDefault(true);
