@@ -77,7 +77,9 @@ const ItemDef kItems[] = {
     {Kind::Item, "mmWorkSheet", "mmMasterDetail", "Master-Detail", "Oče/otrok", false, false},
     {Kind::Item, "mmWorkSheet", "mmScript", "&Script", "Skripta", false, false},
     {Kind::Menu, "", "mmProject", "&Version", "&Verzije", true, false},
-    {Kind::Item, "mmProject", "Project1", "Project", "Projekt", false, true},
+    // The old program kept "Project" and "Analyze table" out of sight; their
+    // forms work, so this build shows them.
+    {Kind::Item, "mmProject", "Project1", "Project", "Projekt", false, false},
     {Kind::Item, "mmProject", "mmVersionCheck", "Version Check", "Verzije", false, false},
     {Kind::Item, "mmProject", "mmInstalations", "Instalations", "Instalacije", false, true},
     {Kind::Item, "", "mmEditPL", "Edit P&L ", "&Urejevalnik", true, false},
@@ -116,7 +118,7 @@ const ItemDef kItems[] = {
     {Kind::Item, "mmLockAudit", "mmKocka", "Cube", "Kocka", false, true},
     {Kind::Item, "mmLockAudit", "mmMonitor", "Monitor", "Monitor", false, false},
     {Kind::Item, "mmLockAudit", "mmTableLength", "Table's length", "Dolžine tabel", false, false},
-    {Kind::Item, "mmLockAudit", "mmAnalyzeTable", "Analyze table", "Analyze table", false, true},
+    {Kind::Item, "mmLockAudit", "mmAnalyzeTable", "Analyze table", "Analyze table", false, false},
     {Kind::Item, "", "mmAbout", "About", "Pomoč", false, false},
     {Kind::Item, "", "mmExit", "E&xit", "&Konec", false, false},
 
@@ -184,7 +186,7 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
     setCommand(QStringLiteral("mmStatus"), [this] { TfmErrors::open(ctx); });
     setWindowKind(QStringLiteral("tbErrors"), QStringLiteral("fmErrors"), [this](QObject *) { TfmErrors::open(ctx); });
     setRunErrorList([this]() -> IRunErrorList * { return TfmErrors::open(ctx); });
-    // Projects (the item is hidden, as designed, but works).
+    // Projects.
     setCommand(QStringLiteral("Project1"), [this] { TfmProject::open(ctx); });
     // The version check; VERSION runs it unattended.
     setCommand(QStringLiteral("mmVersionCheck"), [this] { TfmCheckVersion::open(ctx); });

@@ -3,10 +3,12 @@
 // the sessions without the restricted-session right and the set-up checks of
 // the monitoring and table-length tools.
 #include "oracle/oracleerror.h"
+#include "tests/utilities/tmon_tables.h"
 #include "tests/workbench/workbench_db.h"
 #include "utilities/commands.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -252,8 +254,17 @@ TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
               "param_vred1 varchar(2000), param_vred2 varchar(2000), param_vred3 varchar(2000), param_memo text, "
               "datumipl timestamp(0), user_ipl varchar(30)); "
               "GRANT SELECT, INSERT, UPDATE, DELETE ON tavo_util.sistemski_parametri TO PUBLIC");
+    // The cube's item shows only with a cube company.
+    setting("CURR_CUBECOMPANY", "VLK");
     TfmMain &fm = logOn("DARV");
     ASSERT_TRUE(fm.action("mmSistemskiParametri")->isVisible());
+    ASSERT_TRUE(fm.action("mmKocka")->isVisible());
+    // Shown in this build, as their forms work.
+    ASSERT_TRUE(fm.action("Project1")->isVisible());
+    ASSERT_TRUE(fm.action("mmAnalyzeTable")->isVisible());
+    // Not built: hidden as designed.
+    EXPECT_FALSE(fm.action("mmInstalations")->isVisible());
+    EXPECT_FALSE(fm.action("mmSQLUtil")->isVisible());
     // The utility forms come in as the program's start wires them.
     utilities::wireCommands(fm);
     fm.show();
@@ -269,6 +280,24 @@ TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
         {"mmTableLength", "INIT NEEDED"},
     };
     const QString notAvailable = "Not available in this version of the program";
+    // The form (its object name's start) a command opens.
+    const QMap<QString, QString> opensForm{
+        {"Project1", "fmProject"},
+        {"mmRefreshTables", "fmRefresh"},
+        {"mmTabStru", "fmTableStru"},
+        {"tbStructures", "fmTableStru"},
+        {"mmLock", "fmLock"},
+        {"mmPipe", "fmPipes"},
+        {"mmVelkoraLOGactivities", "fmShowLog"},
+        {"mmShowVELKORAlog", "fmTavoLog"},
+        {"mmSistem", "fmSysCheck"},
+        {"mmSistemskiParametri", "fmSistemskiParametri"},
+        {"mmShowOraclesfile", "fmBeriFile"},
+        {"mmKocka", "fmKocka"},
+        {"mmRepairtables", "fmRepairTable"},
+        {"mmAnalyzeTable", "fmAly"},
+    };
+    QStringList formsOpened;
 
     int clicked = 0;
     for (QAction *a : commandsOf(fm)) {
@@ -313,6 +342,16 @@ TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
         }
         for (const QString &m : messages)
             EXPECT_NE(m, notAvailable) << name;
+        if (opensForm.contains(a->objectName())) {
+            formsOpened << a->objectName();
+            const QString form = opensForm[a->objectName()];
+            const bool found = std::any_of(opened.begin(), opened.end(),
+                                           [&](QWidget *w) { return w->objectName().startsWith(form); }) ||
+                               std::any_of(modals.begin(), modals.end(),
+                                           [&](const QString &m) { return m.startsWith(form); });
+            EXPECT_TRUE(found) << name << " did not open " << form.toStdString() << " ("
+                               << messages.join('|').toStdString() << ")";
+        }
         for (QWidget *w : opened) {
             if (w->windowType() == Qt::Popup) {
                 w->hide();
@@ -325,6 +364,27 @@ TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
         ASSERT_TRUE(fm.ctx.osOracle.Connected()) << name;
     }
     EXPECT_GT(clicked, 0);
+    QStringList formCommands = opensForm.keys();
+    formsOpened.sort();
+    EXPECT_EQ(formsOpened, formCommands);
+
+    // With its tables set up the monitoring item opens its form.
+    superExec(kTmonParam);
+    superExec("CREATE TABLE tavo_util.tmon_b (x integer)");
+    {
+        const QList<QWidget *> before = visibleWindows();
+        messages.clear();
+        fm.action("mmMonitor")->trigger();
+        QCoreApplication::processEvents();
+        QWidget *monitor = nullptr;
+        for (QWidget *w : visibleWindows())
+            if (!before.contains(w) && w->objectName() == u"fmTavoMonitor")
+                monitor = w;
+        ASSERT_NE(monitor, nullptr) << messages.join('|').toStdString();
+        monitor->setAttribute(Qt::WA_DeleteOnClose);
+        monitor->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // The commands that act on the main window itself.
     const bool pictureShown = fm.paMain->isVisible();
