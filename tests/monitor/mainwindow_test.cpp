@@ -7,6 +7,9 @@
 #include "monitor/about.h"
 #include "monitor/actparam.h"
 #include "monitor/monitor.h"
+#include "monitor/perfsistem.h"
+#include "monitor/sistem.h"
+#include "monitor/tkprof.h"
 #include "oracle/dataset/oracledataset.h"
 #include "platform/inifile.h"
 
@@ -15,7 +18,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -388,6 +393,19 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
         return windows;
     };
 
+    // The form a command opens, by its class.
+    const QMap<QAction *, QString> opensForm{
+        {fm.mnSistem, "TfmSistem"},           {fm.tbSystem, "TfmSistem"},
+        {fm.mnPerformance, "TfmPerfSistem"},  {fm.mnMonitoring, "TfmMon"},
+        {fm.mnAnalizeSistem, "TfmAnalSystem"}, {fm.mnNastavitve, "TfmActive"},
+    };
+    const auto isForm = [](QWidget *w, const QString &form) {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(w))
+            w = frame->widget();
+        return w && QString(w->metaObject()->className()).endsWith("::" + form);
+    };
+    QList<QAction *> formsOpened;
+
     QStringList disabled;
     int clicked = 0;
     for (QAction *a : commands) {
@@ -420,6 +438,13 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
                 opened << w;
         EXPECT_TRUE(!opened.isEmpty() || !modals.isEmpty() || !messages.texts.isEmpty())
             << name << " did nothing visible";
+        if (opensForm.contains(a)) {
+            formsOpened << a;
+            const QString form = opensForm[a];
+            EXPECT_TRUE(std::any_of(opened.begin(), opened.end(), [&](QWidget *w) { return isForm(w, form); }))
+                << name << " did not open " << form.toStdString() << " ("
+                << messages.texts.join('|').toStdString() << ")";
+        }
         for (QWidget *w : opened) {
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->close();
@@ -430,6 +455,51 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
     monitor::setModalHook(old);
     EXPECT_GT(clicked, 0);
     EXPECT_EQ(disabled, QStringList{});
+    EXPECT_EQ(formsOpened.size(), opensForm.size());
+}
+
+// The forms behind the buttons of the menus' forms open from there: "Load
+// Statistics" of Performance, "&Analiziraj" of Sistem's sessions and the sort
+// button of the trace form and of the settings.
+TEST_F(MainWindowTest, FormsBehindTheButtonsOfTheMenusFormsOpen)
+{
+    LogonScript script;
+    script.queue << as("SYSTEM");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+    messages.texts.clear();
+    QStringList modals;
+    const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+        modals << QString(d.metaObject()->className()).section("::", -1);
+        return int(QDialog::Rejected);
+    });
+
+    fm.mnPerformance->trigger();
+    auto *perf = fm.findChild<monitor::TfmPerfSistem *>();
+    ASSERT_TRUE(perf) << messages.texts.join('|').toStdString();
+    perf->btLoadStat->click();
+    EXPECT_EQ(modals, QStringList{"TfmChooseStat"});
+
+    modals.clear();
+    fm.mnSistem->trigger();
+    auto *sistem = fm.findChild<monitor::TfmSistem *>();
+    ASSERT_TRUE(sistem) << messages.texts.join('|').toStdString();
+    sistem->btAnaliziraj->click();
+    auto *trace = fm.findChild<monitor::TfmTrace *>();
+    ASSERT_TRUE(trace);
+    EXPECT_TRUE(trace->isVisible());
+    trace->btSort->click();
+    EXPECT_EQ(modals, QStringList{"TfmTkprofSort"});
+
+    modals.clear();
+    fm.mnNastavitve->trigger();
+    auto *settings = fm.findChild<monitor::TfmActive *>();
+    ASSERT_TRUE(settings);
+    settings->btTkprofSort->click();
+    EXPECT_EQ(modals, QStringList{"TfmTkprofSort"});
+    monitor::setModalHook(old);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
 }
 
 } // namespace
