@@ -68,6 +68,22 @@ TEST_F(RfsDbTest, EveryEnabledMenuCommandOpensSomething)
         if (f->isVisible())
             f->btExit->click();
     });
+    // The page an import or preparation command shows.
+    const QMap<QString, QString> showsPage{
+        {"mmOsveziObr", "tabOsveziOBR"},
+        {"mmPripraviObrazci", "tabPripravaObr"},
+        {"mmOsveziParametri", "tabOsveziParametri"},
+        {"mmPripraviParametri", "tabPripravaParametri"},
+        {"mmAnalizemedpodatkovOsv", "tabOsveziAnaMedHC"},
+        {"AnalizemedpodatkovPrip", "tabPrAnaMedHC"},
+        {"mmOsveziGrupe", "tabOsveziGrupe"},
+        {"mmGrupeaktivnosti", "tabPrGrupe"},
+        {"mmGrupe023", "TabOsvezi023"},
+        {"mmpriprGrupe0231", "tabPripr023"},
+        {"mmOsveziPalete", "tabOsvPal"},
+        {"mmPrPalete", "tabPrPalete"},
+    };
+    QStringList pagesShown;
     QStringList disabled;
     int clicked = 0;
     for (QAction *a : commands) {
@@ -89,10 +105,17 @@ TEST_F(RfsDbTest, EveryEnabledMenuCommandOpensSomething)
         const bool answered = fm->pcRFS->currentWidget() != fm->TabNull || modals > modalsBefore ||
                               !messages.isEmpty();
         EXPECT_TRUE(answered) << name << " did nothing visible";
+        if (showsPage.contains(a->objectName())) {
+            pagesShown << a->objectName();
+            EXPECT_EQ(fm->pcRFS->currentWidget()->objectName(), showsPage[a->objectName()]) << name;
+            EXPECT_TRUE(messages.isEmpty()) << name << ": " << messages.join('|').toStdString();
+        }
         ASSERT_TRUE(fm->osOracle.Connected()) << name;
     }
     EXPECT_GT(clicked, 3);
     EXPECT_EQ(disabled, QStringList{});
+    pagesShown.sort();
+    EXPECT_EQ(pagesShown, showsPage.keys());
 }
 
 TEST_F(RfsDbTest, FirstActivationLogsOnAndEnablesTheMenus)
