@@ -28,8 +28,8 @@ TfmPipes::TfmPipes(workbench::TMainContext &main, QWidget *parent) : QWidget(par
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto *model = new ora::TOracleDataModel(&quPipes, DBGrid1);
-    model->followView(DBGrid1);
     DBGrid1->setModel(model);
+    model->followView(DBGrid1);
     lay->addWidget(DBGrid1, 1);
 
     auto *bottom = new QHBoxLayout;
