@@ -131,8 +131,8 @@ TfmLock::TfmLock(workbench::TMainContext &main, QWidget *parent)
         dbgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
         dbgList->setSelectionBehavior(QAbstractItemView::SelectRows);
         auto *semModel = new ora::TOracleDataModel(&quSem, dbgList);
-        semModel->followView(dbgList);
         dbgList->setModel(semModel);
+        semModel->followView(dbgList);
         l->addWidget(dbgList, 1);
         auto *filters = new QGridLayout;
         edConn = edit(tabList, "edConn");
@@ -190,8 +190,8 @@ TfmLock::TfmLock(workbench::TMainContext &main, QWidget *parent)
         dbgLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
         dbgLog->setSelectionBehavior(QAbstractItemView::SelectRows);
         logModel = new ora::TOracleDataModel(&quLog, dbgLog);
-        logModel->followView(dbgLog);
         dbgLog->setModel(logModel);
+        logModel->followView(dbgLog);
         dbgLog->hide();
         left->addWidget(dbgLog, 1);
         auto *bottom = new QGridLayout;

@@ -151,6 +151,11 @@ TEST_F(LockFormTest, ServerLocksListsErasesStopsAndItsHistory)
 
     // The alarms: the list and the counts of the alarm table.
     f.btList->click();   // the semaphore list's current row: connection 11
+    // A click on a grid row makes it the list's current row.
+    f.dbgList->setCurrentIndex(f.dbgList->model()->index(3, 0));
+    EXPECT_EQ(f.quSem.FieldByName("CONN_SEM").AsString(), "22");
+    f.dbgList->setCurrentIndex(f.dbgList->model()->index(0, 0));
+    EXPECT_EQ(f.quSem.FieldByName("CONN_SEM").AsString(), "11");
     f.rbAlarm->setChecked(true);
     EXPECT_TRUE(f.edUpor->isHidden());
     f.btList->click();
@@ -213,6 +218,18 @@ TEST_F(LockFormTest, ServerLocksListsErasesStopsAndItsHistory)
               "WHERE lockmess LIKE 'Z#LOCK11#ANA#0#ARTIKEL#%'");
     EXPECT_EQ(count("", "", "", "3"), 1);
     EXPECT_EQ(count("", "", "", ""), 5);
+    // A click on a grid row makes it the row the double click takes.
+    const QStringList logRows = rows(f.quLog, "LOCKMESS");
+    int differing = 1;
+    while (differing < logRows.size() && logRows[differing].section('#', 5, 5) == logRows[0].section('#', 5, 5))
+        ++differing;
+    ASSERT_LT(differing, logRows.size());
+    f.dbgLog->setCurrentIndex(f.dbgLog->model()->index(0, 0));
+    f.quLog.First();
+    f.dbgLog->setCurrentIndex(f.dbgLog->model()->index(differing, 0));
+    f.dbgLogDblClick();
+    EXPECT_EQ(f.edLValue->text(), logRows[differing].section('#', 5, 5));
+    f.edLValue->clear();
     // Double click takes the value of the row.
     f.quLog.First();
     f.dbgLogDblClick();
@@ -582,6 +599,16 @@ TEST_F(PipesFormTest, ListsTheFamiliesAndRemovesALeftPipe)
     // SYS's pipe and the other families never show; the dropped owner's
     // pipe shows without a user.
     EXPECT_EQ(listed(f), (QStringList{"ALARM:" + other, "DZAS:", "HANGING:"}));
+    // A click on a grid row makes it the pipe the buttons work on.
+    const int nameField = f.quPipes.FieldByName("NAME").Index();
+    int dzas = -1;
+    for (int r = 0; r < f.quPipes.BufferCount(); ++r)
+        if (f.quPipes.BufferText(r, nameField) == "DZAS" + m_tag)
+            dzas = r;
+    ASSERT_GT(dzas, 0);
+    f.quPipes.First();
+    f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(dzas, 0));
+    EXPECT_EQ(f.quPipes.FieldByName("NAME").AsString(), "DZAS" + m_tag);
     f.rbSize->setChecked(true);
     f.btRefresh->click();
     EXPECT_EQ(listed(f), (QStringList{"DZAS:", "HANGING:", "ALARM:" + other}));
