@@ -77,8 +77,8 @@ const ItemDef kItems[] = {
     {Kind::Item, "mmWorkSheet", "mmMasterDetail", "Master-Detail", "Oče/otrok", false, false},
     {Kind::Item, "mmWorkSheet", "mmScript", "&Script", "Skripta", false, false},
     {Kind::Menu, "", "mmProject", "&Version", "&Verzije", true, false},
-    // The old program kept "Project" and "Analyze table" out of sight; their
-    // forms work, so this build shows them.
+    // "Project" and "Analyze table" are shown: the menu is the only way to
+    // their forms.
     {Kind::Item, "mmProject", "Project1", "Project", "Projekt", false, false},
     {Kind::Item, "mmProject", "mmVersionCheck", "Version Check", "Verzije", false, false},
     {Kind::Item, "mmProject", "mmInstalations", "Instalations", "Instalacije", false, true},
