@@ -297,19 +297,13 @@ TEST_F(RepairTest, DamagedPageIsFoundAndTheRowsAroundItAreSaved)
     EXPECT_EQ(value("select count(*) from all_tables where table_name like 'DMG_%'"), "0");
     f->edRownum->setText(QString::number(rowsBefore + 1));
 
-    // The rows before it move into the new table: all of them, or none where the
-    // delete cannot reach them without reading the damaged page; never some twice
-    // or some lost.
+    // The rows before it move into the new table, none twice and none lost: the
+    // delete of the moved rows stops before the damaged page.
     f->edNewTable->setText("DMG_NEW");
     f->btCreateNew->click();
-    const int copied = value("select count(*) from dmg_new").toInt();
-    EXPECT_TRUE(copied == rowsBefore || copied == 0) << copied;
-    EXPECT_EQ(copied + value("select /*+ INDEX(DMG PK_DMG) */ count(*) from dmg").toInt(), 1000);
-    ASSERT_EQ(messages.size(), 1);
-    if (copied > 0)
-        EXPECT_EQ(messages[0], "End of creating table");
-    else
-        EXPECT_TRUE(messages[0].startsWith("ORA-01578: ")) << messages[0].toStdString();
+    EXPECT_EQ(messages, QStringList{"End of creating table"});
+    EXPECT_EQ(value("select count(*) from dmg_new").toInt(), rowsBefore);
+    EXPECT_EQ(value("select /*+ INDEX(DMG PK_DMG) */ count(*) from dmg").toInt(), 1000 - rowsBefore);
     messages.clear();
 
     // The readable rows after it follow through the key; the damaged page's rows stay.
