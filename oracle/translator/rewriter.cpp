@@ -39,7 +39,9 @@ const char *const kPgReserved[] = {
     "window", "with",
 };
 
-const QString kUidExpr = QStringLiteral("(SELECT oid::integer FROM pg_catalog.pg_roles WHERE rolname = session_user)");
+// The session user's id as the dictionary shows it (SYS's is 0), so UID joins USER#, USER_ID, OWNER#.
+const QString kUidExpr =
+    QStringLiteral("sys.ora_user_id((SELECT oid FROM pg_catalog.pg_roles WHERE rolname = session_user))");
 
 } // namespace
 

@@ -24,10 +24,21 @@ SELECT banner::varchar(64) AS banner
  ORDER BY n;
 COMMENT ON VIEW sys."v$version" IS 'Oracle-style banner of the stand-in; the last row names the real server';
 
--- Oracle users: members of ora_user. USER_ID is the role's oid.
+-- A user's id as Oracle shows it: SYS's is 0, and so is the instance's superuser's (the
+-- server's own work), everyone else's is the role's oid. Every view showing a user id
+-- (USER_ID, USER#, SCHEMA#, OWNER#, PARSING_USER_ID, OWNERID) and the translator's UID
+-- go through this, so that their joins agree.
+CREATE FUNCTION sys.ora_user_id(p_role oid) RETURNS bigint
+LANGUAGE sql STABLE PARALLEL SAFE
+RETURN CASE WHEN EXISTS (SELECT FROM pg_catalog.pg_roles r
+                          WHERE r.oid = p_role AND (r.rolname = 'sys' OR r.rolsuper))
+            THEN 0 ELSE p_role::bigint END;
+GRANT EXECUTE ON FUNCTION sys.ora_user_id(oid) TO PUBLIC;
+
+-- Oracle users: members of ora_user.
 CREATE VIEW sys.dba_users AS
 SELECT upper(r.rolname)::varchar(30)                                    AS username,
-       r.oid::bigint                                                    AS user_id,
+       sys.ora_user_id(r.oid)                                           AS user_id,
        NULL::varchar(30)                                                AS password,
        (CASE WHEN r.rolvaliduntil < now() AND sys.ora_role_setting(r.oid, 'tavo.lock_date') IS NOT NULL
              THEN 'EXPIRED & LOCKED'

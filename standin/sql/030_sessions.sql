@@ -135,7 +135,7 @@ SELECT sys.ora_addr(5, a.pid)                                                   
        sys.ora_serial(a.backend_start)                                          AS "serial#",
        a.pid::bigint                                                            AS audsid,
        sys.ora_addr(6, a.pid)                                                   AS paddr,
-       coalesce(a.usesysid::bigint, 0)                                          AS "user#",
+       coalesce(sys.ora_user_id(a.usesysid), 0)                                 AS "user#",
        (CASE WHEN a.backend_type = 'client backend' THEN upper(a.usename) END)::varchar(30) AS username, -- background processes have none, as in Oracle
        (CASE WHEN a.state = 'active' THEN sys.ora_command_type(a.query) ELSE 0 END) AS command,
        2147483644::bigint                                                       AS ownerid,
@@ -145,7 +145,7 @@ SELECT sys.ora_addr(5, a.pid)                                                   
              THEN sys.ora_addr(8, a.pid) END)::varchar(8) AS lockwait,
        (CASE WHEN a.state = 'active' THEN 'ACTIVE' ELSE 'INACTIVE' END)::varchar(8) AS status,
        'DEDICATED'::varchar(9)                                                  AS server,
-       coalesce(a.usesysid::bigint, 0)                                          AS "schema#",
+       coalesce(sys.ora_user_id(a.usesysid), 0)                                 AS "schema#",
        upper(coalesce(a.usename, 'SYS'))::varchar(30)                           AS schemaname,
        a.osuser::varchar(30)                                                    AS osuser,
        NULL::varchar(12)                                                        AS process,

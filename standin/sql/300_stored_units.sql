@@ -884,7 +884,7 @@ SELECT name, type, sequence, line, position, text, attribute, message_number
 -- SYS.OBJ$ and SYS.ERROR$ as older tools read them: OWNER# is the owner's user id
 -- (userenv('SCHEMAID')), STATUS 1 valid and 5 compiled with errors.
 CREATE VIEW sys.obj$ AS
-SELECT o.object_id AS "obj#", o.data_object_id AS "dataobj#", r.oid::bigint AS "owner#",
+SELECT o.object_id AS "obj#", o.data_object_id AS "dataobj#", sys.ora_user_id(r.oid) AS "owner#",
        o.object_name::varchar(30) AS name, 1::bigint AS namespace, NULL::varchar(30) AS subname,
        sys.ora_type_code(o.object_type)::bigint AS "type#", o.created AS ctime, o.last_ddl_time AS mtime,
        o.last_ddl_time AS stime, (CASE WHEN o.status = 'VALID' THEN 1 ELSE 5 END)::bigint AS status

@@ -167,12 +167,11 @@ CREATE VIEW sys."v$sql" AS
 SELECT b.sql_text, b.sql_fulltext, b.address, b.hash_value, b.child_number, b.executions, b.loads, b.parse_calls,
        b.disk_reads, b.buffer_gets, b.rows_processed, b.sorts, b.users_executing, b.cpu_time, b.elapsed_time,
        b.command_type, b.optimizer_mode,
-       (CASE WHEN r.rolname = 'sys' OR r.rolsuper THEN 0 ELSE b.parsing_user_id END)::bigint AS parsing_user_id,
-       (CASE WHEN r.rolname = 'sys' OR r.rolsuper THEN 0 ELSE b.parsing_schema_id END)::bigint AS parsing_schema_id,
+       sys.ora_user_id(b.parsing_user_id::oid)                                 AS parsing_user_id,
+       sys.ora_user_id(b.parsing_schema_id::oid)                               AS parsing_schema_id,
        b.first_load_time, b.sharable_mem, b.persistent_mem, b.runtime_mem, b.open_versions, b.loaded_versions,
        b.invalidations
-  FROM sys.ora_sql_base b
-  LEFT JOIN pg_roles r ON r.oid = b.parsing_user_id::oid;
+  FROM sys.ora_sql_base b;
 COMMENT ON VIEW sys."v$sql" IS 'Statements from pg_stat_statements and the ones sessions run now (pg_stat_activity); PARSING_USER_ID 0 for SYS and the superuser';
 CREATE OR REPLACE VIEW sys."v$sqlarea" AS
 SELECT sql_text, sql_fulltext, address, hash_value, executions, loads, parse_calls, disk_reads, buffer_gets,

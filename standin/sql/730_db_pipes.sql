@@ -7,7 +7,7 @@
 -- that no user has it; a public pipe has none. PIPE_SIZE is the pipe's
 -- limit where it has one, else what it holds.
 CREATE VIEW sys."v$db_pipes" AS
-SELECT (CASE WHEN p.private THEN coalesce((SELECT r.oid::bigint FROM pg_roles r WHERE r.rolname = p.owner),
+SELECT (CASE WHEN p.private THEN coalesce((SELECT sys.ora_user_id(r.oid) FROM pg_roles r WHERE r.rolname = p.owner),
                                           4294967296 + (hashtext(p.owner)::bigint & 2147483647))
         END)::numeric                                                        AS ownerid,
        p.name::varchar(1000)                                                 AS name,

@@ -77,6 +77,39 @@ TEST_F(TranslationRun, StatementsGiveOracleAnswers)
     EXPECT_FALSE(s->InTransaction());
 }
 
+// SYS's user id is 0 (SYSDBA's too); everyone else's is the role's oid. UID, the user views,
+// V$SESSION and OBJ$ must agree, or the tools' joins on them find nothing.
+TEST_F(TranslationRun, UserIdsAgreeAndSysIsZero)
+{
+    const struct {
+        const char *user;
+        TConnectAs as;
+        QString uid;
+    } logons[] = {
+        {"SYS", caNormal, "0"},
+        {"SYS", caSYSDBA, "0"},
+        {"DARV", caNormal, superValue("SELECT oid FROM pg_roles WHERE rolname = 'darv'")},
+    };
+    for (const auto &l : logons) {
+        SCOPED_TRACE(std::string(l.user) + (l.as == caSYSDBA ? " as SYSDBA" : ""));
+        auto u = logon(l.user, l.as);
+        const QString sid = QString::number(u->SessionId());
+        EXPECT_EQ(value(*u, "select uid from dual"), l.uid);
+        EXPECT_EQ(value(*u, "select userenv('SCHEMAID') from dual"), l.uid);
+        EXPECT_EQ(value(*u, "select user_id from dba_users where username = user"), l.uid);
+        EXPECT_EQ(value(*u, "select count(*) from all_users where user_id = uid"), "1");
+        EXPECT_EQ(value(*u, "select user_id from user_users"), l.uid);
+        EXPECT_EQ(value(*u, "select user# || '/' || schema# from v$session where sid = userenv('SESSIONID')"),
+                  l.uid + "/" + l.uid);
+        EXPECT_NE(value(*u, "select count(*) from sys.obj$ o, dba_users u "
+                            "where o.owner# = u.user_id and u.username = user"),
+                  "0");
+        // The worksheet finds its own session this way.
+        EXPECT_EQ(value(*u, "select sid FROM gv$session \n   WHERE user#=uid and status='ACTIVE'  and last_call_et=0"),
+                  sid);
+    }
+}
+
 TEST_F(TranslationRun, RowidFindsTheRowAgain)
 {
     TOracleQuery q;

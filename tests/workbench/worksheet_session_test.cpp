@@ -195,6 +195,17 @@ TEST_F(WorkSheetSessionTest, StatisticsShowTheDifferencesOrSwitchOffOnce)
     EXPECT_EQ(cell(w), "2");
 }
 
+TEST_F(WorkSheetSessionTest, OwnLogOnAsSysFindsItsOwnSid)
+{
+    // SYS's USER# and UID are both 0: the sid lookup must still find this session.
+    TfmWorkSheet &w = *sheet();
+    ownLogOn(w, "SYS", StandinDatabase::password("SYS"));
+    ASSERT_TRUE(w.tmpDataBase->Connected()) << messages.join('|').toStdString();
+    EXPECT_EQ(w.ORACLESid, w.tmpDataBase->SessionId());
+    run(w, "select uid from dual");
+    EXPECT_EQ(cell(w), "0");
+}
+
 TEST_F(WorkSheetSessionTest, FilesKeepTheirEncodings)
 {
     TfmWorkSheet &w = *sheet();

@@ -64,11 +64,11 @@ const Case kCases[] = {
      StatementKind::Query, ""},
     {"systimestamp", "select systimestamp x from dual", "select statement_timestamp() x from dual", StatementKind::Query, ""},
     {"userAndUid", "select user, uid from dual where user = 'X'",
-     "select upper(session_user) AS \"user\", (SELECT oid::integer FROM pg_catalog.pg_roles WHERE rolname = session_user) AS uid "
+     "select upper(session_user) AS \"user\", sys.ora_user_id((SELECT oid FROM pg_catalog.pg_roles WHERE rolname = session_user)) AS uid "
      "from dual where upper(session_user) = 'X'",
      StatementKind::Query, ""},
     {"userenv", "select userenv('SESSIONID'), userenv('schemaid') s from dual",
-     "select pg_backend_pid(), (SELECT oid::integer FROM pg_catalog.pg_roles WHERE rolname = session_user) s from dual",
+     "select pg_backend_pid(), sys.ora_user_id((SELECT oid FROM pg_catalog.pg_roles WHERE rolname = session_user)) s from dual",
      StatementKind::Query, ""},
     {"rowidSelected", "select rowid, t.rowid r, a from t", "select ctid::text AS rowid, t.ctid::text r, a from t", StatementKind::Query, ""},
     {"rowidOrder", "select a from t order by rowid, t.rowid desc", "select a from t order by ctid, t.ctid desc", StatementKind::Query, ""},
