@@ -98,6 +98,8 @@ private:
     bool statement(int &i);
     bool callStatement(int i, int semi);
     bool lineIntoVariable(int i, int last, int close, const QString &target);
+    bool unpackMessage(int i, int semi);
+    void noteItemType(const QString &name, int typeSi);
     bool executeImmediate(int i, int semi);
     bool raiseApplicationError(int i, int semi);
 
@@ -151,6 +153,7 @@ private:
     QHash<QString, QString> userExceptions; // name -> SQLSTATE of its own
     QHash<QString, QString> localTypes;     // TYPE x IS ... -> PostgreSQL type
     QSet<QString> collectionTypes, collections, cursors;
+    QHash<QString, QString> pipeItemTypes; // variable -> orafce's UNPACK_MESSAGE_<type> suffix
     std::vector<Hoisted> hoisted;
     int handlerDepth = 0;
     bool usesSqlAttr = false;
@@ -559,6 +562,7 @@ bool Block::variableDecl(int &i)
     int j = i + 1;
     if (rw.is(j, "constant"))
         ++j;
+    noteItemType(name, j);
     if (rw.isName(j) && localTypes.contains(rw.nameOf(j)) && !rw.isOp(j + 1, ".")) {
         const QString t = rw.nameOf(j);
         rw.replace(j, j, localTypes.value(t));
@@ -611,6 +615,7 @@ QString Block::paramList(int open, int close, bool cursor)
                 isOut = true;
             ++k;
         }
+        noteItemType(rw.nameOf(a), k);
         rw.paramTypes = true;
         int e = rw.rewriteType(k);
         rw.paramTypes = false;
@@ -995,6 +1000,8 @@ bool Block::statement(int &i)
 
 bool Block::callStatement(int i, int semi)
 {
+    if (rw.is(i, "dbms_pipe") && rw.isOp(i + 1, ".") && rw.is(i + 2, "unpack_message"))
+        return unpackMessage(i, semi);
     int last = i;
     QString target;
     bool procedure = false;
@@ -1072,6 +1079,46 @@ bool Block::lineIntoVariable(int i, int last, int close, const QString &target)
     call += u')';
     rw.clearEdits(i, close);
     rw.replace(i, close, call);
+    return true;
+}
+
+// The type of a variable or parameter declared at typeSi, as the pipe item UNPACK_MESSAGE
+// reads into it. DATE is a timestamp here, and is packed as one.
+void Block::noteItemType(const QString &name, int typeSi)
+{
+    static const char *const numbers[] = {"number", "numeric", "integer", "int", "smallint", "binary_integer",
+                                          "pls_integer", "natural", "positive", "float", "decimal", "dec",
+                                          "real", "double", "simple_integer", "binary_float", "binary_double"};
+    QString type = QStringLiteral("text");
+    if (rw.isName(typeSi) && !rw.isOp(typeSi + 1, ".") && !rw.isOp(typeSi + 1, "%")) {
+        for (const char *n : numbers) {
+            if (rw.isKw(typeSi, n))
+                type = QStringLiteral("number");
+        }
+        if (rw.is(typeSi, "date") || rw.is(typeSi, "timestamp"))
+            type = QStringLiteral("timestamp");
+        else if (rw.is(typeSi, "raw"))
+            type = QStringLiteral("bytea");
+    }
+    pipeItemTypes.insert(name, type);
+}
+
+// DBMS_PIPE.UNPACK_MESSAGE(item): Oracle's procedure fills its OUT argument, overloaded on the
+// item's type; orafce has a function per type, so the statement is
+// "item := DBMS_PIPE.UNPACK_MESSAGE_<type>()" after the variable's declared type.
+bool Block::unpackMessage(int i, int semi)
+{
+    const int open = i + 3;
+    if (!rw.isOp(open, "(") || rw.closeParen(open) != semi - 1 || open + 1 >= semi - 1)
+        return fail(i, QStringLiteral("DBMS_PIPE.UNPACK_MESSAGE"));
+    const int from = open + 1, to = semi - 2; // the item
+    QString type = QStringLiteral("text");
+    if (from == to && rw.isName(from))
+        type = pipeItemTypes.value(rw.nameOf(from), type);
+    expr(from, to + 1);
+    const QString call = rw.rendered(from, to) + QStringLiteral(" := dbms_pipe.unpack_message_") + type + QStringLiteral("()");
+    rw.clearEdits(i, semi - 1);
+    rw.replace(i, semi - 1, call);
     return true;
 }
 

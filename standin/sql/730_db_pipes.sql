@@ -28,3 +28,9 @@ BEGIN
 END
 $$;
 GRANT EXECUTE ON FUNCTION sys.ora_remove_pipe(text) TO PUBLIC;
+
+-- RECEIVE_MESSAGE's timeout is an INTEGER in Oracle, so a fraction (0.1) is rounded to
+-- whole seconds; orafce's takes only an integer.
+CREATE FUNCTION dbms_pipe.receive_message(pipename text, timeout numeric) RETURNS integer
+LANGUAGE sql VOLATILE RETURN dbms_pipe.receive_message(pipename, round(timeout)::integer);
+GRANT EXECUTE ON FUNCTION dbms_pipe.receive_message(text, numeric) TO PUBLIC;

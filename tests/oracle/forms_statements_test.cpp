@@ -46,6 +46,34 @@ TEST_F(FormsStatements, RemovePipeReturnsItsStatusInABlock)
     EXPECT_EQ(value(*s, "select DBMS_PIPE.REMOVE_PIPE('tavo_rm_pipe') stanje from dual"), "0");
 }
 
+TEST_F(FormsStatements, PipeItemsUnpackedIntoVariablesOfTheirType)
+{
+    const QString pipe = "TAVO_FS_PIPE_" + db.databaseName().toUpper();
+    EXPECT_EQ(block("begin dbms_pipe.pack_message('step 3 of 7'); dbms_pipe.pack_message(42.5);\n"
+                    "  dbms_pipe.pack_message(to_date('03.02.2001 04:05:06', 'DD.MM.YYYY HH24:MI:SS'));\n"
+                    "  dbms_pipe.pack_message(:t); :r := dbms_pipe.send_message(:pipe); end;",
+                    {{"T", "bind"}, {"PIPE", pipe}}, "R"),
+              "0");
+    const char *receive = "declare\n"
+                          "  stanje integer;\n"
+                          "  tekst varchar2(100);\n"
+                          "  n number(5,1);\n"
+                          "  d date;\n"
+                          "begin\n"
+                          "  stanje := dbms_pipe.receive_message(:pipe, 0.1);\n"
+                          "  if stanje = 0 then\n"
+                          "    dbms_pipe.unpack_message(tekst);\n"
+                          "    DBMS_PIPE.UNPACK_MESSAGE(n);\n"
+                          "    dbms_pipe.unpack_message(d);\n"
+                          "    dbms_pipe.unpack_message(:b);\n"
+                          "  end if;\n"
+                          "  :r := stanje || '|' || tekst || '|' || (n + 1) || '|' || to_char(d, 'DD.MM.YYYY HH24:MI:SS') || '|' || :b;\n"
+                          "end;";
+    EXPECT_EQ(block(receive, {{"PIPE", pipe}, {"B", ""}}, "R"), "0|step 3 of 7|43.5|03.02.2001 04:05:06|bind");
+    // Nothing waiting: the timeout's status, the variables stay empty.
+    EXPECT_EQ(block(receive, {{"PIPE", pipe}, {"B", ""}}, "R"), "1||||");
+}
+
 TEST_F(FormsStatements, BindAsOutArgumentOfAProcedure)
 {
     exec(*s, "create or replace procedure p_fs_out(p_a number, p_b out varchar2) is begin p_b := 'got ' || p_a; end;");

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -154,6 +156,29 @@ TEST_F(KockaTest, TheLoadRunsAsAJobAndTheFormShowsItRunning)
     korak();
     ASSERT_TRUE(until([&] { return warehouse("select status || delnoizvedeno from darv.zgodovina_log") == "OU"; }));
     EXPECT_EQ(warehouse("select count(*) from darv.zgodovina where proces = 'DEJSTVA'"), "0");
+}
+
+TEST_F(KockaTest, TextsOnTheProgressPipeShowThroughThePipeTimer)
+{
+    link(pw("DARV"));
+    TfmKocka &f = openForm();
+    f.cbAutoOsvezi->setChecked(true);
+    ASSERT_TRUE(f.tiPipe.isActive());
+    const auto send = [&](const QString &text) {
+        superExec("SELECT dbms_pipe.pack_message('" + text + "'::text); SELECT dbms_pipe.send_message('TAVO_KOCKA_MESS')");
+    };
+    QSignalSpy shown(f.edStevec, &QLineEdit::textChanged);
+    send("Dimenzije: 1200 vrstic");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.edStevec->text() == "Dimenzije: 1200 vrstic"; }, 30000));
+    // "*" says nothing new: the text stays until the next one.
+    send("*");
+    send("Dejstva: 5 vrstic");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.edStevec->text() == "Dejstva: 5 vrstic"; }, 30000));
+    QStringList texts;
+    for (const QList<QVariant> &args : shown)
+        texts << args.at(0).toString();
+    EXPECT_EQ(texts, (QStringList{"Dimenzije: 1200 vrstic", "Dejstva: 5 vrstic"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 TEST_F(KockaTest, TheInterruptRemovesTheQueuedJobForItsOwner)
