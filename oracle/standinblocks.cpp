@@ -135,7 +135,7 @@ ExecuteResult StandinConnection::runBlock(const tr::Translation &t, const std::v
     drainCursors();
     if (pgTxnOpen()) {
         std::vector<Result> r = run({{"COMMIT"}});
-        oraTxn_ = false;
+        oraTxn_ = linkTxn_ = false;
         transactionEnded(firstError(r) < 0);
         if (firstError(r) >= 0)
             throw errorOf(r[0].get());
@@ -144,7 +144,7 @@ ExecuteResult StandinConnection::runBlock(const tr::Translation &t, const std::v
     std::vector<Result> res = run({{t.sql.toUtf8(), &params, typed}, preparedStep(kXidCheck)});
     if (firstError(res) >= 0)
         throw blockError(res[0].get(), t, text);
-    oraTxn_ = false;
+    oraTxn_ = linkTxn_ = false;
     ExecuteResult out;
     std::vector<std::pair<QString, QByteArray>> portals;   // gone with the block's own commit
     if (PQresultStatus(res[0].get()) == PGRES_TUPLES_OK)

@@ -171,7 +171,7 @@ public:
 
     void commit() override;
     void rollback() override;
-    bool inTransaction() const override { return oraTxn_; }
+    bool inTransaction() const override { return oraTxn_ || linkTxn_; }
     void cancel() override;
 
     void enableOutput(int bufferSize) override;
@@ -274,6 +274,10 @@ private:
     // call runs); written only inside calls.
     std::atomic<bool> connected_{false};
     std::atomic<bool> oraTxn_{false};
+    // A query through a database link opened Oracle's transaction, with nothing to keep in
+    // the server's: postgres_fdw reads the remote side in one snapshot for the whole server
+    // transaction, where Oracle reads each statement's remote data as of that statement.
+    std::atomic<bool> linkTxn_{false};
     bool killed_ = false;          // the server told us it terminates the session
     // ALTER SESSION inside a PostgreSQL transaction: a rollback would undo its SET, so
     // the date format and these statements are made again after one.

@@ -89,7 +89,7 @@ void StandinConnection::closeConnection()
         PQfinish(conn_);
     conn_ = nullptr;
     connected_ = false;
-    oraTxn_ = false;
+    oraTxn_ = linkTxn_ = false;
     savepoints_.clear();
     pendingSyncs_ = 0;
     readAhead_ = {};
@@ -533,7 +533,7 @@ void StandinConnection::logon(const LogonRequest &request)
     conn_ = c;
     connected_ = true;
     killed_ = false;
-    oraTxn_ = false;
+    oraTxn_ = linkTxn_ = false;
     PQsetNoticeReceiver(conn_, &StandinConnection::noticeReceiver, this);
     {
         std::lock_guard<std::mutex> lock(cancelMutex_);
@@ -840,9 +840,10 @@ ExecuteResult StandinConnection::runAutocommit(const tr::Translation &t, const s
 {
     // DDL commits what is pending before and after it.
     drainCursors();
+    linkTxn_ = false;
     if (pgTxnOpen()) {
         std::vector<Result> r = run({{"COMMIT"}});
-        oraTxn_ = false;
+        oraTxn_ = linkTxn_ = false;
         transactionEnded(firstError(r) < 0);
         if (firstError(r) >= 0)
             throw errorOf(r[0].get());
@@ -984,6 +985,13 @@ ExecuteResult StandinConnection::execute(const QString &oracleText, QList<BindVa
         case tr::StatementKind::Query: {
             if (t.locks)
                 return runInTransaction(t, params, typed, oracleText, true, nullptr);
+            if (t.throughLink) {
+                // Runs in the server's own transaction unless work is pending, so the remote
+                // snapshot ends with the statement; Oracle's transaction is open all the same.
+                ExecuteResult r = runInTransaction(t, params, typed, oracleText, false, nullptr);
+                linkTxn_ = true;
+                return r;
+            }
             // Rows that all came with the first fetch last time need no cursor: the
             // statement runs plain, its rows handed out a fetch at a time.
             const int fetchRows = firstFetch > 0 ? firstFetch : 1;
@@ -1188,11 +1196,11 @@ void StandinConnection::commit()
     checkAlive();
     drainCursors();
     if (!pgTxnOpen()) {
-        oraTxn_ = false;
+        oraTxn_ = linkTxn_ = false;
         return;
     }
     std::vector<Result> r = run({{"COMMIT"}});
-    oraTxn_ = false;
+    oraTxn_ = linkTxn_ = false;
     dateFormatChanged_ = false;
     sessionSettings_.clear();
     transactionEnded(firstError(r) < 0);
@@ -1205,7 +1213,7 @@ void StandinConnection::rollback()
     checkAlive();
     drainCursors();
     if (!pgTxnOpen()) {
-        oraTxn_ = false;
+        oraTxn_ = linkTxn_ = false;
         return;
     }
     std::vector<Step> steps{{"ROLLBACK"}};
@@ -1213,7 +1221,7 @@ void StandinConnection::rollback()
         for (const Step &s : dateFormatSteps())
             steps.push_back(s);
     std::vector<Result> r = run(steps);
-    oraTxn_ = false;
+    oraTxn_ = linkTxn_ = false;
     dateFormatChanged_ = false;
     sessionSettings_.clear();
     transactionEnded(false);

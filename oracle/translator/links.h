@@ -5,8 +5,8 @@
 
 namespace tavo::ora::tr {
 
-// Does the statement name an object through a database link? Such a query starts a
-// transaction, as Oracle's distributed queries do.
+// Does the statement name an object through a database link? Such a query opens the
+// session's transaction, as Oracle's distributed queries do.
 bool namesObjectThroughLink(const Rewriter &rw);
 
 } // namespace tavo::ora::tr

@@ -442,8 +442,10 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     if (r.kind == StatementKind::Ddl)
         rewriteDdl(rw, shape.ddl);
     rewriteQueryForms(rw, 0, rw.count());
-    if (r.kind == StatementKind::Query)
-        r.locks = rewriteForUpdate(rw) || namesObjectThroughLink(rw);
+    if (r.kind == StatementKind::Query) {
+        r.locks = rewriteForUpdate(rw);
+        r.throughLink = namesObjectThroughLink(rw);
+    }
     if (r.kind == StatementKind::Dml && rw.is(0, "lock"))
         r.locks = true;
     if (r.kind == StatementKind::Dml && rw.is(0, "delete") && !rw.is(1, "from"))

@@ -50,6 +50,7 @@ struct Translation {
     QString sql;            // PostgreSQL text; binds are $1..$n
     QStringList binds;      // bind names in $n order (upper case, no colon); a name used twice is one $n
     bool locks = false;     // FOR UPDATE, LOCK TABLE: starts a transaction even though it changes nothing
+    bool throughLink = false; // a query naming an object through a database link
     // When !ok: the ORA error the translator raises itself (e.g. ORA-06550 for a block
     // construct outside what it translates), with its offset in the original text.
     int oraCode = 0;

@@ -152,10 +152,19 @@ TEST_F(KockaTest, TheLoadRunsAsAJobAndTheFormShowsItRunning)
     EXPECT_FALSE(f.tiOsvezi.isActive());
     EXPECT_FALSE(f.tiPipe.isActive());
 
-    // The load honours the request: it ends after its first step, done only partly.
+    // The load honours the request: it ends after its first step, done only partly. The
+    // refresh after it (the session read the warehouse all along) shows the end state,
+    // which unchecks the box and stops both timers.
+    f.cbAutoOsvezi->setChecked(true);
+    ASSERT_TRUE(f.tiOsvezi.isActive() && f.tiPipe.isActive());
     korak();
     ASSERT_TRUE(until([&] { return warehouse("select status || delnoizvedeno from darv.zgodovina_log") == "OU"; }));
     EXPECT_EQ(warehouse("select count(*) from darv.zgodovina where proces = 'DEJSTVA'"), "0");
+    f.btRZadnji->click();
+    EXPECT_EQ(f.edStatus->text(), "DELNO IZVEDENO");
+    EXPECT_FALSE(f.cbAutoOsvezi->isChecked());
+    EXPECT_FALSE(f.tiOsvezi.isActive());
+    EXPECT_FALSE(f.tiPipe.isActive());
 }
 
 TEST_F(KockaTest, TextsOnTheProgressPipeShowThroughThePipeTimer)

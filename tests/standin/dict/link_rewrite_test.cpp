@@ -27,12 +27,12 @@ TEST(LinkRewrite, NamesTheLinksLocalSchema)
     }
 }
 
-TEST(LinkRewrite, QueriesThroughALinkStartATransaction)
+TEST(LinkRewrite, QueriesThroughALinkAreMarked)
 {
-    EXPECT_TRUE(translate(QStringLiteral("select * from t@lnk")).locks);
-    EXPECT_TRUE(translate(QStringLiteral("select a from t where b in (select b from u@lnk)")).locks);
-    EXPECT_FALSE(translate(QStringLiteral("select * from t")).locks);
-    EXPECT_FALSE(translate(QStringLiteral("select 'x@lnk' from t")).locks);
+    EXPECT_TRUE(translate(QStringLiteral("select * from t@lnk")).throughLink);
+    EXPECT_TRUE(translate(QStringLiteral("select a from t where b in (select b from u@lnk)")).throughLink);
+    EXPECT_FALSE(translate(QStringLiteral("select * from t")).throughLink);
+    EXPECT_FALSE(translate(QStringLiteral("select 'x@lnk' from t")).throughLink);
 }
 
 TEST(LinkRewrite, BlocksSeeTheLinksSchemaInRowTypesAndCursors)

@@ -51,6 +51,13 @@ TEST_F(Links, QueriesDmlAndDictionaryAnswerFromTheOtherDatabase)
 
     EXPECT_EQ(value(*s, "select count(*) from darv.remote_items@to_remote"), "3");
     EXPECT_TRUE(s->InTransaction());   // a distributed query opens a transaction
+    // Each statement reads the remote data as of itself, as Oracle's does, though the
+    // transaction stays open.
+    remoteValue("INSERT INTO darv.remote_items VALUES (9, 'nine')");
+    EXPECT_EQ(value(*s, "select count(*) from darv.remote_items@to_remote"), "4");
+    EXPECT_TRUE(s->InTransaction());
+    remoteValue("DELETE FROM darv.remote_items WHERE id = 9");
+    EXPECT_EQ(value(*s, "select count(*) from darv.remote_items@to_remote"), "3");
     s->Commit();
     EXPECT_FALSE(s->InTransaction());
     EXPECT_EQ(value(*s, "select name from remote_items@TO_REMOTE where id = 2"), "two");
