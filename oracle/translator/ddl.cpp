@@ -330,6 +330,8 @@ void rewriteDdl(Rewriter &rw, DdlForm form)
 
 bool rewriteForUpdate(Rewriter &rw, int from, int to)
 {
+    if (!rw.mayHaveWord("update"))
+        return false;
     const int end = to < 0 ? statementEnd(rw) : to;
     int depth = 0;
     for (int i = from; i < end; ++i) {

@@ -18,49 +18,97 @@ QChar qClose(QChar c)
 
 bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
+// Classes of the ASCII characters, looked up once per character.
+enum : unsigned char {
+    kIdent = 1,     // may continue a word
+    kHash = 2,      // '#': a word holding it is odd
+    kWordStart = 4, // starts a word that cannot open a quote (a letter but q and n)
+    kSpace = 8,
+};
+
+struct AsciiClasses {
+    unsigned char of[128] = {};
+    constexpr AsciiClasses()
+    {
+        for (int c = 0; c < 128; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (letter || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#')
+                of[c] |= kIdent;
+            if (c == '#')
+                of[c] |= kHash;
+            if (letter && c != 'q' && c != 'Q' && c != 'n' && c != 'N')
+                of[c] |= kWordStart;
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r')
+                of[c] |= kSpace;
+        }
+    }
+};
+constexpr AsciiClasses kClasses;
+
+// The end of the word whose rest starts at i; *odd is set when it holds '#' or a non-ASCII
+// letter. Local copies only, so that the loop keeps them in registers.
+inline int wordEnd(const char16_t *p, int i, int n, bool *odd)
+{
+    unsigned char seen = 0;
+    for (; i < n; ++i) {
+        const char16_t x = p[i];
+        if (x < 128) {
+            const unsigned char k = kClasses.of[x];
+            if (!(k & kIdent))
+                break;
+            seen |= k;
+        } else if (QChar(x).isLetterOrNumber()) {
+            *odd = true;
+        } else {
+            break;
+        }
+    }
+    if (seen & kHash)
+        *odd = true;
+    return i;
+}
+
+inline int spaceEnd(const char16_t *p, int i, int n)
+{
+    for (; i < n; ++i) {
+        const char16_t x = p[i];
+        if (x < 128 ? !(kClasses.of[x] & kSpace) : !QChar(x).isSpace())
+            break;
+    }
+    return i;
+}
+
 } // namespace
 
 std::vector<Token> tokenize(QStringView s)
 {
     std::vector<Token> out;
-    out.reserve(s.size() / 4 + 8);
+    out.reserve(s.size() / 2 + 8); // short tokens ("s.sid") are common
     const int n = int(s.size());
     int i = 0;
     const char16_t *p = s.utf16();
-    auto push = [&](Tok k, int start, int end) { out.push_back(Token{k, false, start, end - start}); };
-    // The rest of a word from i; notes whether it holds '#' or a non-ASCII letter.
-    auto pushWord = [&](int start, bool odd) {
-        for (; i < n; ++i) {
-            const char16_t x = p[i];
-            if (x < 128) {
-                if (!(char16_t((x | 32) - u'a') < 26u || char16_t(x - u'0') < 10u || x == u'_' || x == u'$' || x == u'#'))
-                    break;
-                odd = odd || x == u'#';
-            } else if (QChar(x).isLetterOrNumber()) {
-                odd = true;
-            } else {
-                break;
-            }
-        }
-        out.push_back(Token{Tok::Word, odd, start, i - start});
+    auto push = [&out](Tok k, int start, int end) { out.push_back(Token{k, false, start, end - start}); };
+    auto pushWord = [&out, p, n](int start, int from, bool odd) {
+        const int end = wordEnd(p, from, n, &odd);
+        out.push_back(Token{Tok::Word, odd, start, end - start});
+        return end;
     };
     while (i < n) {
         const QChar c = s[i];
         const int start = i;
-        // The common case first: a plain ASCII word that cannot open a quote.
-        if (const char16_t l = c.unicode() | 32; char16_t(l - u'a') < 26u && l != u'q' && l != u'n') {
-            ++i;
-            pushWord(start, false);
-            continue;
-        }
-        if (c.unicode() == u' ' || c.unicode() == u'\n') {
-            while (i < n && (p[i] == u' ' || p[i] == u'\n' || p[i] == u'\t' || p[i] == u'\r' || (p[i] > 127 && QChar(p[i]).isSpace())))
-                ++i;
-            continue;
-        }
-        if (c.isSpace()) {
-            while (i < n && s[i].isSpace())
-                ++i;
+        // The common cases first: a plain ASCII word that cannot open a quote, white space.
+        if (const char16_t x = c.unicode(); x < 128) {
+            const unsigned char k = kClasses.of[x];
+            if (k & kWordStart) {
+                i = pushWord(start, i + 1, false);
+                continue;
+            }
+            if (k & kSpace) {
+                i = spaceEnd(p, i + 1, n);
+                continue;
+            }
+        } else if (c.isSpace()) {
+            i = spaceEnd(p, i + 1, n);
             continue;
         }
         if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
@@ -135,8 +183,7 @@ std::vector<Token> tokenize(QStringView s)
             continue;
         }
         if (c.isLetter()) {
-            ++i;
-            pushWord(start, c.unicode() > 127);
+            i = pushWord(start, i + 1, c.unicode() > 127);
             continue;
         }
         if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(s[i + 1]))) {

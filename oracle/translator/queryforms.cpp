@@ -563,6 +563,8 @@ void subqueryAliases(Rewriter &rw, const Level &L, int &counter)
 
 void rewriteQueryForms(Rewriter &rw, int from, int to)
 {
+    if (!rw.mayHaveWord("rownum") && !rw.mayHaveWord("connect") && !rw.hasOp(u'+') && !rw.subqueryInFrom())
+        return; // none of the forms below: no (+) mark, no subquery in FROM
     bool interesting = false;
     for (int k = from; k < to && !interesting; ++k) {
         const Token &t = rw.tok(k);

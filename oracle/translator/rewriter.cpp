@@ -47,8 +47,29 @@ const QString kUidExpr =
 
 bool isPgReserved(QStringView w)
 {
-    for (const char *kw : kPgReserved) {
-        if (asciiLowerEq(w, kw))
+    if (w.isEmpty())
+        return false;
+    // The list is in alphabetical order: only the words of w's first letter are compared.
+    struct Ranges {
+        unsigned char from[27] = {};
+        Ranges()
+        {
+            int k = 0;
+            const int n = int(std::size(kPgReserved));
+            for (int l = 0; l < 26; ++l) {
+                from[l] = static_cast<unsigned char>(k);
+                while (k < n && kPgReserved[k][0] == 'a' + l)
+                    ++k;
+            }
+            from[26] = static_cast<unsigned char>(k);
+        }
+    };
+    static const Ranges ranges;
+    const char16_t l = w[0].unicode() | 32;
+    if (char16_t(l - u'a') >= 26u)
+        return false;
+    for (int k = ranges.from[l - u'a']; k < ranges.from[l - u'a' + 1]; ++k) {
+        if (asciiLowerEq(w, kPgReserved[k]))
             return true;
     }
     return false;
@@ -87,21 +108,38 @@ Rewriter::Rewriter(const QString &text, const TranslationContext &ctx)
 {
     edits_.reserve(sig_.size() / 8 + 8);
     // Comments, hints and an unreadable rest leave the significant tokens (in place: a
-    // statement has few of them).
+    // statement has few of them). What the statement holds is noted on the way.
     auto keep = sig_.begin();
+    const char16_t *p = reinterpret_cast<const char16_t *>(src_.constData());
     for (auto it = sig_.begin(); it != sig_.end(); ++it) {
         switch (it->kind) {
         case Tok::Comment:
         case Tok::Hint:
             comments_.push_back(*it);
-            break;
+            continue;
         case Tok::Bad:
             bad_ = true;
             badOffset_ = it->start;
+            continue;
+        case Tok::Op:
+            if (const char16_t c = p[it->start]; c < 128)
+                opSeen_[c >> 6] |= quint64(1) << (c & 63);
+            break;
+        case Tok::Word:
+            if (const int bit = wordShape(p[it->start], it->len); bit >= 0) {
+                wordShapes_[size_t(bit >> 6)] |= quint64(1) << (bit & 63);
+                // "(SELECT" after FROM or a comma (the tokens kept so far are sig_'s first)
+                if (bit == wordShape(u's', 6) && keep - sig_.begin() >= 2 && !subqueryInFrom_) {
+                    const int at = int(keep - sig_.begin());
+                    if (isOp(at - 1, "(") && (isOp(at - 2, ",") || is(at - 2, "from")) && asciiLowerEq(QStringView(src_).mid(it->start, it->len), "select"))
+                        subqueryInFrom_ = true;
+                }
+            }
             break;
         default:
-            *keep++ = *it;
+            break;
         }
+        *keep++ = *it;
     }
     sig_.erase(keep, sig_.end());
 }
@@ -132,10 +170,14 @@ int Rewriter::closeParen(int si) const
         if (closeOf_.empty()) {
             closeOf_.assign(size_t(count()), count());
             std::vector<int> open;
+            const QChar *text = src_.constData();
             for (int i = 0; i < count(); ++i) {
-                if (isOp(i, "(")) {
+                const Token &t = sig_[size_t(i)];
+                if (t.kind != Tok::Op || t.len != 1)
+                    continue;
+                if (text[t.start] == u'(') {
                     open.push_back(i);
-                } else if (isOp(i, ")") && !open.empty()) {
+                } else if (text[t.start] == u')' && !open.empty()) {
                     closeOf_[size_t(open.back())] = i;
                     open.pop_back();
                 }
@@ -217,8 +259,11 @@ bool Rewriter::isPackageAt(int ownerSi, int nameSi)
     // Asked once per name as written: a statement names the same few again and again.
     const QStringView owner = ownerSi < 0 ? QStringView() : str(ownerSi);
     const QStringView name = str(nameSi);
+    auto same = [](QStringView a, QStringView b) {
+        return a.size() == b.size() && (a.isEmpty() || (a.front() == b.front() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16())));
+    };
     for (const PackageAnswer &a : packageCache_) {
-        if (a.name == name && a.owner == owner && a.owner.isNull() == owner.isNull())
+        if (same(a.name, name) && a.owner.isNull() == owner.isNull() && same(a.owner, owner))
             return a.yes;
     }
     if (ownerSi < 0 && schemaLower_.isNull())
@@ -273,11 +318,16 @@ void Rewriter::render(int from, int to, QString &out, QList<Translation::Segment
     int pos = from;
     auto it = std::lower_bound(edits_.begin(), edits_.end(), from,
                                [](const Edit &e, int v) { return e.start < v; });
+    if (segs && segs->isEmpty())
+        segs->reserve(qsizetype(edits_.end() - it) + 1);
     for (; it != edits_.end() && (it->start < to || (it->start == to && it->end == to)); ++it) {
         if (it->start < pos || it->end > to)
             continue; // overlapping edits: the first one wins
         copy(pos, it->start);
-        out += it->text;
+        if (it->smallLen)
+            out += QLatin1StringView(it->small, it->smallLen);
+        else
+            out += it->text;
         pos = it->end;
     }
     copy(pos, to);
@@ -426,18 +476,27 @@ bool Rewriter::isSuppliedPackage(int si) const
 {
     if (tok(si).kind != Tok::Word || (firstLower(si) != u'd' && firstLower(si) != u'u'))
         return false;
-    for (const char *p : {"dbms_output", "dbms_pipe", "dbms_sql", "dbms_utility", "dbms_alert", "dbms_random", "dbms_lock",
-                          "dbms_job", "dbms_system", "dbms_repair", "dbms_session", "dbms_application_info", "utl_file"}) {
-        if (isKw(si, p))
-            return true;
-    }
-    return false;
+    return is(si, "dbms_output") || is(si, "dbms_pipe") || is(si, "dbms_sql") || is(si, "dbms_utility")
+           || is(si, "dbms_alert") || is(si, "dbms_random") || is(si, "dbms_lock") || is(si, "dbms_job")
+           || is(si, "dbms_system") || is(si, "dbms_repair") || is(si, "dbms_session")
+           || is(si, "dbms_application_info") || is(si, "utl_file");
 }
 
 QString Rewriter::bindRef(int si)
 {
     if (ctx_.keepBinds && !plsql_)
         return str(si).toString();
+    char digits[16];
+    char *end = std::to_chars(digits, digits + sizeof digits, bindNumber(si)).ptr;
+    QString ref;
+    ref.reserve(plsql_ ? 2 + (end - digits) : 1 + (end - digits));
+    ref += plsql_ ? QLatin1StringView("b$") : QLatin1StringView("$");
+    ref += QLatin1StringView(digits, end - digits);
+    return ref;
+}
+
+int Rewriter::bindNumber(int si)
+{
     QStringView name = str(si).mid(1);
     if (name.startsWith(u'"'))
         name = name.mid(1, name.size() - 2);
@@ -461,13 +520,7 @@ QString Rewriter::bindRef(int si)
     } else {
         n = bindIndex(upper);
     }
-    char digits[16];
-    char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    QString ref;
-    ref.reserve(plsql_ ? 2 + (end - digits) : 1 + (end - digits));
-    ref += plsql_ ? QLatin1StringView("b$") : QLatin1StringView("$");
-    ref += QLatin1StringView(digits, end - digits);
-    return ref;
+    return n;
 }
 
 Rewriter::CallTarget Rewriter::callTarget(int si, int *last)
@@ -512,31 +565,52 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
     for (int i = from; i < to; ++i) {
         const Token &t = tok(i);
         switch (t.kind) {
-        case Tok::Op:
-            if (isOp(i, "(")) {
+        case Tok::Op: {
+            const char16_t c = src_[t.start].unicode();
+            if (t.len == 1 && c == u'(') {
                 ++depth;
                 clause_.push_back(0);
-            } else if (isOp(i, ")")) {
+            } else if (t.len == 1 && c == u')') {
                 if (depth > 0) {
                     --depth;
                     clause_.pop_back();
                 }
                 if (!castDepth.empty() && castDepth.back() > depth)
                     castDepth.pop_back();
-            } else if (isOp(i, "^=") || isOp(i, "~=")) {
+            } else if (t.len == 2 && (c == u'^' || c == u'~') && src_[t.start + 1] == u'=') {
                 replace(i, i, QStringLiteral("<>"));
             }
             break;
-        case Tok::Bind:
+        }
+        case Tok::Bind: {
             if (bindHook) {
-                const QString t = bindHook(i);
-                if (!t.isNull()) {
-                    replace(i, i, t);
+                const QString hooked = bindHook(i);
+                if (!hooked.isNull()) {
+                    replace(i, i, hooked);
                     break;
                 }
             }
-            replace(i, i, bindRef(i));
+            if (ctx_.keepBinds && !plsql_) {
+                replace(i, i, str(i).toString());
+                break;
+            }
+            // "$n" / "b$n", short enough nearly always to need no allocation
+            char ref[24];
+            char *out = ref;
+            if (plsql_)
+                *out++ = 'b';
+            *out++ = '$';
+            out = std::to_chars(out, ref + sizeof ref, bindNumber(i)).ptr;
+            Edit e{t.start, t.end(), QString()};
+            if (size_t(out - ref) <= sizeof e.small) {
+                std::copy(ref, out, e.small);
+                e.smallLen = static_cast<unsigned char>(out - ref);
+            } else {
+                e.text = QLatin1StringView(ref, out - ref);
+            }
+            addEdit(std::move(e));
             break;
+        }
         case Tok::String:
             if (t.len == 2)
                 replace(i, i, QStringLiteral("NULL"));
@@ -742,6 +816,14 @@ int Rewriter::rewriteName(int si, int to, int depth)
         if (handled >= 0)
             return handled;
     }
+    // Most words: a lone plain word (no chain, no link) that none of the rules below names;
+    // it stays as written.
+    if (const Token &t = tok(si); t.kind == Tok::Word && !t.odd && !isOp(si + 1, ".") && !isOp(si + 1, "@")) {
+        const char16_t f = firstLower(si);
+        if (f != u's' && f != u'u' && f != u'r' && f != u'm'
+            && !(ctx_.routineKind && !plsql_ && !clause_.empty() && clause_.back() == 's'))
+            return si;
+    }
     int parts[8];
     int n = 0;
     parts[n++] = si;
@@ -890,8 +972,8 @@ int Rewriter::rewriteName(int si, int to, int depth)
     // Plain names: fold what PostgreSQL would read otherwise.
     for (int k = 0; k < n; ++k) {
         const int p = parts[k];
-        const QStringView s = str(p);
         if (tok(p).kind == Tok::QuotedIdent) {
+            const QStringView s = str(p);
             const QString stored = nameOf(p);
             if (stored != s.mid(1, s.size() - 2))
                 replace(p, p, pgIdent(stored));

@@ -5,6 +5,7 @@
 #include "oracle/translator/lexer.h"
 #include "oracle/translator/translator.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct Edit {
     int start;   // original span [start, end) replaced by text; start == end inserts
     int end;
     QString text;
+    // A short ASCII text made here (a bind's number), kept without an allocation; used
+    // when smallLen > 0.
+    char small[7] = {};
+    unsigned char smallLen = 0;
 };
 
 // Text of a name fit for PostgreSQL: bare when it can be, quoted otherwise.
@@ -29,7 +34,8 @@ public:
     bool bad() const { return bad_; }
     int badOffset() const { return badOffset_; } // where the unreadable rest begins
 
-    // Significant tokens (no spaces, comments, hints).
+    // Significant tokens (no spaces, comments, hints). The keyword and operator tests run for
+    // nearly every token of every pass: always inline.
     int count() const { return int(sig_.size()); }
     const Token &tok(int si) const { return sig_[size_t(si)]; }
     QStringView str(int si) const { return QStringView(src_).mid(tok(si).start, tok(si).len); }
@@ -40,7 +46,7 @@ public:
     }
     // Case-insensitive keyword test; kw is lower case ASCII.
     template<size_t N>
-    bool is(int si, const char (&kw)[N]) const
+    Q_ALWAYS_INLINE bool is(int si, const char (&kw)[N]) const
     {
         if (si < 0 || si >= count())
             return false;
@@ -65,7 +71,7 @@ public:
         return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
     }
     template<size_t N>
-    bool isOp(int si, const char (&op)[N]) const
+    Q_ALWAYS_INLINE bool isOp(int si, const char (&op)[N]) const
     {
         if (si < 0 || si >= count())
             return false;
@@ -79,6 +85,19 @@ public:
         }
         return true;
     }
+    // What the statement holds anywhere, noted as it is read, so that a pass looking for a
+    // rare form can skip a statement without it. hasOp: an operator token starting with c
+    // (ASCII). mayHaveWord: false only when no word of kw's first letter and length is there
+    // (kw lower case ASCII). subqueryInFrom: "FROM (SELECT" or ", (SELECT".
+    bool hasOp(char16_t c) const { return c < 128 && (opSeen_[c >> 6] >> (c & 63) & 1); }
+    template<size_t N>
+    bool mayHaveWord(const char (&kw)[N]) const
+    {
+        const int bit = wordShape(char16_t(kw[0]), int(N - 1));
+        return bit < 0 || (wordShapes_[size_t(bit >> 6)] >> (bit & 63) & 1);
+    }
+    bool subqueryInFrom() const { return subqueryInFrom_; }
+
     // The stored form of a name token (upper-case words and all-upper quoted names fold).
     QString nameOf(int si) const;
     // Index of the matching ")" of the "(" at si, or count() when unbalanced.
@@ -135,6 +154,15 @@ public:
     int bindIndex(const QString &upperName);
 
 private:
+    // Bit of a word by its first letter and length (-1: not an ASCII letter).
+    static int wordShape(char16_t first, int len)
+    {
+        const char16_t l = first | 32;
+        if (char16_t(l - u'a') >= 26u)
+            return -1;
+        return int(l - u'a') * 16 + std::min(len, 15);
+    }
+    int bindNumber(int si); // the $n of the bind token at si (binds grows)
     int rewriteName(int si, int to, int depth);
     bool rewriteDecode(int si, int close, const Options &opt);
     bool rewriteNvl(int si, int close, const Options &opt);
@@ -165,6 +193,9 @@ private:
     bool dualAnswer_ = false;   // ctx_.currentSchema lower-cased, made on first use
     std::vector<char> clause_; // per paren depth: 's' inside a select list, 0 elsewhere
     bool plsql_ = false;
+    quint64 opSeen_[2] = {};
+    quint64 wordShapes_[7] = {};
+    bool subqueryInFrom_ = false;
 };
 
 } // namespace tavo::ora::tr
