@@ -1,5 +1,9 @@
 #include "oracle/translator/lexer.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tavo::ora::tr {
 
 namespace {
@@ -49,6 +53,36 @@ constexpr AsciiClasses kClasses;
 // letter. Local copies only, so that the loop keeps them in registers.
 inline int wordEnd(const char16_t *p, int i, int n, bool *odd)
 {
+#ifdef __SSE2__
+    // Eight characters at a time: most words end within the first eight, found without a
+    // branch per character.
+    const __m128i a = _mm_set1_epi16('a' - 1), z = _mm_set1_epi16('z' + 1);
+    const __m128i d0 = _mm_set1_epi16('0' - 1), d9 = _mm_set1_epi16('9' + 1);
+    const __m128i lowerBit = _mm_set1_epi16(32), under = _mm_set1_epi16('_'), dollar = _mm_set1_epi16('$'),
+                  hash = _mm_set1_epi16('#');
+    while (i + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i l = _mm_or_si128(v, lowerBit);
+        // signed compares: a character from 0x8000 up reads as negative, in no range
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(l, a), _mm_cmplt_epi16(l, z));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(v, d0), _mm_cmplt_epi16(v, d9));
+        const __m128i hashes = _mm_cmpeq_epi16(v, hash);
+        const __m128i ident = _mm_or_si128(_mm_or_si128(letter, digit),
+                                           _mm_or_si128(hashes, _mm_or_si128(_mm_cmpeq_epi16(v, under), _mm_cmpeq_epi16(v, dollar))));
+        const unsigned stop = ~unsigned(_mm_movemask_epi8(ident)) & 0xffffu;
+        const unsigned before = stop ? (1u << __builtin_ctz(stop)) - 1 : 0xffffu;
+        if (unsigned(_mm_movemask_epi8(hashes)) & before)
+            *odd = true;
+        if (!stop) {
+            i += 8;
+            continue;
+        }
+        i += int(__builtin_ctz(stop)) / 2;
+        if (p[i] < 128)
+            return i;
+        break; // a non-ASCII character: letter or not, one at a time below
+    }
+#endif
     unsigned char seen = 0;
     for (; i < n; ++i) {
         const char16_t x = p[i];
@@ -80,17 +114,59 @@ inline int spaceEnd(const char16_t *p, int i, int n)
 
 } // namespace
 
-std::vector<Token> tokenize(QStringView s)
+void tokenize(QStringView s, Tokens &out)
 {
-    std::vector<Token> out;
-    out.reserve(s.size() / 2 + 8); // short tokens ("s.sid") are common
+    std::vector<Token> &sig = out.significant;
+    sig.reserve(s.size() / 2 + 8); // short tokens ("s.sid") are common
     const int n = int(s.size());
     int i = 0;
     const char16_t *p = s.utf16();
-    auto push = [&out](Tok k, int start, int end) { out.push_back(Token{k, false, start, end - start}); };
-    auto pushWord = [&out, p, n](int start, int from, bool odd) {
+    std::vector<int> open; // the "(" not closed yet
+    auto push = [&](Tok k, int start, int end) {
+        const Token t{k, false, start, end - start};
+        switch (k) {
+        case Tok::Comment:
+        case Tok::Hint:
+            out.comments.push_back(t);
+            return;
+        case Tok::Bad:
+            out.badOffset = start;
+            return;
+        case Tok::Op: {
+            const char16_t c = p[start];
+            if (c < 128)
+                out.ops[c >> 6] |= quint64(1) << (c & 63);
+            if (end - start == 1 && c == u'(') {
+                open.push_back(int(sig.size()));
+            } else if (end - start == 1 && c == u')' && !open.empty()) {
+                sig[size_t(open.back())].close = int(sig.size());
+                open.pop_back();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        sig.push_back(t);
+    };
+    auto isOp = [&](size_t k, char16_t c) {
+        return sig[k].kind == Tok::Op && sig[k].len == 1 && p[sig[k].start] == c;
+    };
+    auto pushWord = [&](int start, int from, bool odd) {
         const int end = wordEnd(p, from, n, &odd);
-        out.push_back(Token{Tok::Word, odd, start, end - start});
+        const int len = end - start;
+        if (const int bit = Tokens::wordShape(p[start], len); bit >= 0) {
+            out.words[size_t(bit >> 6)] |= quint64(1) << (bit & 63);
+            static const int select = Tokens::wordShape(u's', 6);
+            const size_t k = sig.size();
+            if (bit == select && !out.subqueryInFrom && k >= 2 && isOp(k - 1, u'(')
+                && (isOp(k - 2, u',') || (sig[k - 2].kind == Tok::Word && sig[k - 2].len == 4
+                                          && (p[sig[k - 2].start] | 32) == u'f' && (p[sig[k - 2].start + 1] | 32) == u'r'
+                                          && (p[sig[k - 2].start + 2] | 32) == u'o' && (p[sig[k - 2].start + 3] | 32) == u'm'))
+                && QStringView(p + start, len).compare(u"select", Qt::CaseInsensitive) == 0)
+                out.subqueryInFrom = true;
+        }
+        sig.push_back(Token{Tok::Word, odd, start, len});
         return end;
     };
     while (i < n) {
@@ -125,7 +201,7 @@ std::vector<Token> tokenize(QStringView s)
                 ++i;
             if (i + 1 >= n) {
                 push(Tok::Bad, start, n);
-                return out;
+                return;
             }
             i += 2;
             push(hint ? Tok::Hint : Tok::Comment, start, i);
@@ -143,7 +219,7 @@ std::vector<Token> tokenize(QStringView s)
                     ++k;
                 if (k + 1 >= n) {
                     push(Tok::Bad, start, n);
-                    return out;
+                    return;
                 }
                 i = k + 2;
                 push(Tok::QString, start, i);
@@ -155,7 +231,7 @@ std::vector<Token> tokenize(QStringView s)
             for (;;) {
                 if (i >= n) {
                     push(Tok::Bad, start, n);
-                    return out;
+                    return;
                 }
                 if (s[i] == u'\'') {
                     if (i + 1 < n && s[i + 1] == u'\'') {
@@ -176,7 +252,7 @@ std::vector<Token> tokenize(QStringView s)
                 ++i;
             if (i >= n) {
                 push(Tok::Bad, start, n);
-                return out;
+                return;
             }
             ++i;
             push(Tok::QuotedIdent, start, i);
@@ -253,7 +329,6 @@ std::vector<Token> tokenize(QStringView s)
         ++i;
         push(Tok::Op, start, i);
     }
-    return out;
 }
 
 } // namespace tavo::ora::tr

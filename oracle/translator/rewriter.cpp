@@ -104,44 +104,18 @@ QString pgIdent(const QString &stored)
 }
 
 Rewriter::Rewriter(const QString &text, const TranslationContext &ctx)
-    : src_(text), ctx_(ctx), sig_(tokenize(text))
+    : src_(text), ctx_(ctx)
 {
+    Tokens tokens;
+    tokenize(text, tokens);
+    sig_ = std::move(tokens.significant);
+    comments_ = std::move(tokens.comments);
+    bad_ = tokens.badOffset >= 0;
+    badOffset_ = tokens.badOffset;
+    std::copy(std::begin(tokens.ops), std::end(tokens.ops), opSeen_);
+    std::copy(std::begin(tokens.words), std::end(tokens.words), wordShapes_);
+    subqueryInFrom_ = tokens.subqueryInFrom;
     edits_.reserve(sig_.size() / 8 + 8);
-    // Comments, hints and an unreadable rest leave the significant tokens (in place: a
-    // statement has few of them). What the statement holds is noted on the way.
-    auto keep = sig_.begin();
-    const char16_t *p = reinterpret_cast<const char16_t *>(src_.constData());
-    for (auto it = sig_.begin(); it != sig_.end(); ++it) {
-        switch (it->kind) {
-        case Tok::Comment:
-        case Tok::Hint:
-            comments_.push_back(*it);
-            continue;
-        case Tok::Bad:
-            bad_ = true;
-            badOffset_ = it->start;
-            continue;
-        case Tok::Op:
-            if (const char16_t c = p[it->start]; c < 128)
-                opSeen_[c >> 6] |= quint64(1) << (c & 63);
-            break;
-        case Tok::Word:
-            if (const int bit = wordShape(p[it->start], it->len); bit >= 0) {
-                wordShapes_[size_t(bit >> 6)] |= quint64(1) << (bit & 63);
-                // "(SELECT" after FROM or a comma (the tokens kept so far are sig_'s first)
-                if (bit == wordShape(u's', 6) && keep - sig_.begin() >= 2 && !subqueryInFrom_) {
-                    const int at = int(keep - sig_.begin());
-                    if (isOp(at - 1, "(") && (isOp(at - 2, ",") || is(at - 2, "from")) && asciiLowerEq(QStringView(src_).mid(it->start, it->len), "select"))
-                        subqueryInFrom_ = true;
-                }
-            }
-            break;
-        default:
-            break;
-        }
-        *keep++ = *it;
-    }
-    sig_.erase(keep, sig_.end());
 }
 
 bool Rewriter::isKw(int si, const char *kw) const
@@ -166,24 +140,8 @@ QString Rewriter::nameOf(int si) const
 int Rewriter::closeParen(int si) const
 {
     if (isOp(si, "(")) {
-        // Every pair matched once, in one pass over the statement.
-        if (closeOf_.empty()) {
-            closeOf_.assign(size_t(count()), count());
-            std::vector<int> open;
-            const QChar *text = src_.constData();
-            for (int i = 0; i < count(); ++i) {
-                const Token &t = sig_[size_t(i)];
-                if (t.kind != Tok::Op || t.len != 1)
-                    continue;
-                if (text[t.start] == u'(') {
-                    open.push_back(i);
-                } else if (text[t.start] == u')' && !open.empty()) {
-                    closeOf_[size_t(open.back())] = i;
-                    open.pop_back();
-                }
-            }
-        }
-        return closeOf_[size_t(si)];
+        const int close = tok(si).close; // matched as the text was read
+        return close < 0 ? count() : close;
     }
     int depth = 0;
     for (int i = si; i < count(); ++i) {

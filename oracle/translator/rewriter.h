@@ -5,7 +5,6 @@
 #include "oracle/translator/lexer.h"
 #include "oracle/translator/translator.h"
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -93,7 +92,7 @@ public:
     template<size_t N>
     bool mayHaveWord(const char (&kw)[N]) const
     {
-        const int bit = wordShape(char16_t(kw[0]), int(N - 1));
+        const int bit = Tokens::wordShape(char16_t(kw[0]), int(N - 1));
         return bit < 0 || (wordShapes_[size_t(bit >> 6)] >> (bit & 63) & 1);
     }
     bool subqueryInFrom() const { return subqueryInFrom_; }
@@ -154,14 +153,6 @@ public:
     int bindIndex(const QString &upperName);
 
 private:
-    // Bit of a word by its first letter and length (-1: not an ASCII letter).
-    static int wordShape(char16_t first, int len)
-    {
-        const char16_t l = first | 32;
-        if (char16_t(l - u'a') >= 26u)
-            return -1;
-        return int(l - u'a') * 16 + std::min(len, 15);
-    }
     int bindNumber(int si); // the $n of the bind token at si (binds grows)
     int rewriteName(int si, int to, int depth);
     bool rewriteDecode(int si, int close, const Options &opt);
@@ -179,7 +170,6 @@ private:
     std::vector<Token> comments_;  // comments and hints
     void addEdit(Edit edit);
     std::vector<Edit> edits_;            // ordered by start (addEdit)
-    mutable std::vector<int> closeOf_;   // closeParen of each "(", made on first use
     QHash<QString, int> bindNumbers_;    // $n of each name in binds, its first place
     bool bad_ = false;
     int badOffset_ = -1;

@@ -58,6 +58,11 @@ const Case kCases[] = {
     {"quotedUpperFolds", "select \"DARV\".\"T1\".\"ID\", \"Mixed\", \"USER\" from \"DARV\".\"T1\"",
      "select darv.t1.id, \"Mixed\", \"user\" from darv.t1", StatementKind::Query, ""},
     {"nonAsciiFolds", "select ŠIFRA from t", "select šifra from t", StatementKind::Query, ""},
+    // words read several characters at a time: '#' and non-ASCII letters before, at and after
+    // the eighth, words ending at the text's end
+    {"longOddNames", "select ABCDEFGHIJ#K, abcdefg#, s.serial#abcdefgh, abcdefghijŠ, abcdefghŠx, abcdefghij€ from abcdefghijklmnopqrstu",
+     "select \"abcdefghij#k\", \"abcdefg#\", s.\"serial#abcdefgh\", abcdefghijš, abcdefghšx, abcdefghij€ from abcdefghijklmnopqrstu",
+     StatementKind::Query, ""},
     // pseudo columns and functions
     {"sysdateAlone", "select sysdate from dual", "select sys.ora_sysdate() AS sysdate from dual", StatementKind::Query, ""},
     {"sysdateInExpr", "select a from t where d < sysdate - 1", "select a from t where d < sys.ora_sysdate() - 1",
