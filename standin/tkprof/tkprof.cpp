@@ -1,12 +1,14 @@
 #include "tkprof.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -15,6 +17,10 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tavo::tkprof {
 
@@ -102,16 +108,47 @@ void addFigure(int64_t &sum, int64_t v)
         sum = v < 0 ? INT64_MIN : INT64_MAX;
 }
 
+// The figure at p (an optional '-', then digits), p moved past it. Up to 18 digits cannot
+// overflow, so only a longer run is read again digit by digit.
+inline __attribute__((always_inline)) int64_t readNumber(const char *&p, const char *end)
+{
+    const bool neg = p < end && *p == '-';
+    if (neg)
+        ++p;
+    const char *const digits = p;
+    uint64_t u = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight digits at a time (times and hash values are long): a digit is 0x30-0x39.
+    while (end - p >= 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        if ((((chunk & 0xF0F0F0F0F0F0F0F0ULL) | (((chunk + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4))
+             != 0x3333333333333333ULL))
+            break;
+        chunk -= 0x3030303030303030ULL;
+        chunk = chunk * 10 + (chunk >> 8);
+        chunk = (((chunk & 0x000000FF000000FFULL) * 0x000F424000000064ULL)
+                 + (((chunk >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL))
+                >> 32;
+        u = u * 100000000u + chunk;
+        p += 8;
+    }
+#endif
+    while (p < end && unsigned(*p - '0') < 10u)
+        u = u * 10 + unsigned(*p++ - '0');
+    int64_t v = int64_t(u);
+    if (p - digits > 18) {
+        v = 0;
+        for (const char *d = digits; d < p; ++d)
+            v = appendDigit(v, *d);
+    }
+    return neg ? -v : v;
+}
+
 int64_t number(std::string_view s)
 {
-    int64_t v = 0;
-    size_t i = 0;
-    const bool neg = !s.empty() && s[0] == '-';
-    if (neg)
-        ++i;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-        v = appendDigit(v, s[i]);
-    return neg ? -v : v;
+    const char *p = s.data();
+    return readNumber(p, p + s.size());
 }
 
 // The server numbers a session's open cursors from 1 and reuses closed ones' numbers, so
@@ -138,15 +175,6 @@ bool cursorOf(std::string_view line, size_t from, int *cursor, std::string_view 
     *rest = i < line.size() ? line.substr(i + 1) : std::string_view();
     return true;
 }
-
-// Calls and plan lines of a cursor whose PARSING lies before the part of the file a reader
-// reads: they belong to the statement the cursor had at the end of the part before.
-struct Unresolved {
-    Calls parse, execute, fetch;
-    bool hasStat = false;
-    std::vector<RowSource> stat;
-    std::string_view statBlock;
-};
 
 // The row source lines of a block of STAT lines (read once per statement, for its last set).
 void parseStatBlock(std::string_view block, std::vector<RowSource> *rows)
@@ -237,14 +265,125 @@ private:
     size_t used_ = 0;
 };
 
+// A statement as one part of the file saw it: the text and the plan lines stay where they
+// are in the mapped file, so that a part allocates nothing per statement or line.
+struct PartStatement {
+    std::string_view text;
+    uint64_t key = 0;
+    int dep = 0, uid = 0;
+    uint32_t hv = 0;
+    Calls parse, execute, fetch;
+    std::string_view stat;   // its last set of STAT lines in the part; empty: none
+};
+
+// Calls and plan lines of a cursor whose PARSING lies before the part of the file a reader
+// reads: they belong to the statement the cursor had at the end of the part before.
+struct Unresolved {
+    Calls parse, execute, fetch;
+    std::string_view stat;   // empty: none
+};
+
+// A call line's figures in the layout the server writes ("c=,e=,p=,cr=,cu=,mis=,r=,dep=",
+// then ",og=" and ",tim="): where the reading stopped, or nullptr when the line is laid out
+// otherwise (then it is read key by key).
+struct CallFigures {
+    int64_t cpu = 0, elapsed = 0, disk = 0, query = 0, current = 0, misses = 0, rows = 0;
+    bool hasTim = false;
+    int64_t tim = 0;
+};
+
+// Whether the text at p starts with key (a literal, compared in place); p moved past it.
+template <size_t N>
+inline __attribute__((always_inline)) bool expectKey(const char *&p, const char *end, const char (&key)[N])
+{
+    if (size_t(end - p) < N - 1 || std::memcmp(p, key, N - 1) != 0)
+        return false;
+    p += N - 1;
+    return true;
+}
+
+inline __attribute__((always_inline)) const char *callFigures(const char *p, const char *end, CallFigures *f)
+{
+    if (!(expectKey(p, end, "c=") && ((f->cpu = readNumber(p, end)), expectKey(p, end, ",e="))
+          && ((f->elapsed = readNumber(p, end)), expectKey(p, end, ",p="))
+          && ((f->disk = readNumber(p, end)), expectKey(p, end, ",cr="))
+          && ((f->query = readNumber(p, end)), expectKey(p, end, ",cu="))
+          && ((f->current = readNumber(p, end)), expectKey(p, end, ",mis="))
+          && ((f->misses = readNumber(p, end)), expectKey(p, end, ",r="))
+          && ((f->rows = readNumber(p, end)), expectKey(p, end, ",dep="))))
+        return nullptr;
+    readNumber(p, end);
+    if (expectKey(p, end, ",og=")) {
+        readNumber(p, end);
+        if (expectKey(p, end, ",tim=")) {
+            f->tim = readNumber(p, end);
+            f->hasTim = true;
+        }
+    }
+    return p;
+}
+
+// Counts the line ends of a statement's text; false when a CR or NUL is in it (a line end
+// the general reading takes apart).
+bool plainText(const char *p, size_t n, size_t *newlines)
+{
+    size_t count = 0;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i nl = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, zero))))
+            return false;
+        // Most texts are one line: count only where there are line ends (no popcnt in x86-64's base set).
+        for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))); m; m &= m - 1)
+            ++count;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == '\r' || p[i] == '\0')
+            return false;
+        count += p[i] == '\n';
+    }
+    *newlines = count;
+    return true;
+}
+
+// Whether a set of STAT lines gives any row source line (as parseStatBlock reads it).
+bool hasRowSource(std::string_view block)
+{
+    while (!block.empty()) {
+        const size_t nl = block.find('\n');
+        std::string_view l = block.substr(0, nl);
+        block = nl == std::string_view::npos ? std::string_view() : block.substr(nl + 1);
+        while (!l.empty() && (l.back() == '\r' || l.back() == '\0'))
+            l.remove_suffix(1);
+        if (l.find(' ', 6) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// What a reader found in its part of the file.
+struct Part {
+    std::vector<PartStatement> statements;
+    std::vector<std::string_view> record;   // non-recursive statements in parse order (record=)
+    std::deque<std::string> texts;          // texts not as the file has them (lines ending in CR or NUL)
+    std::vector<Unresolved> unresolved;     // by cursor number
+    std::vector<int> cursors;               // cursor number -> statement; -1: none
+    int64_t lines = 0;
+    int sessions = 0;
+    int64_t userCalls = 0, internalCalls = 0;
+    int64_t firstTim = -1, lastTim = -1;
+    bool openText = false;   // ends inside a statement's text, short of its len=
+};
+
 struct Reader {
-    Trace *trace;
+    Part *part;
     bool aggregate;
     bool keepRecord;
-    std::vector<Unresolved> unresolved;  // by cursor number
-    // Aggregation: statements by a hash of text, user and depth; equal hashes compared.
+    // Aggregation: statements by a hash of text, user and depth.
     StatementIndex byKey;
-    std::vector<int> cursors;          // cursor number -> statement; -1: none
     // The statement whose text is being read.
     bool inText = false;
     bool textStarted = false;
@@ -254,30 +393,29 @@ struct Reader {
     uint32_t pendingHv = 0;
     std::string text;
     // The set of STAT lines being read (a cursor's lines, from its id=1), kept as the text
-    // they are: only a statement's last set is shown, read when the part is done.
+    // they are: only a statement's last set is shown, read when the file is joined.
     const char *statBegin = nullptr, *statEnd = nullptr;
     int statCursor = -1;
-    std::vector<std::string_view> statBlocks;   // by statement: its last set
 
     void tim(int64_t v)
     {
-        if (trace->firstTim < 0)
-            trace->firstTim = v;
-        trace->lastTim = v;
+        if (part->firstTim < 0)
+            part->firstTim = v;
+        part->lastTim = v;
     }
 
     int &cursorSlot(int cursor)
     {
-        if (size_t(cursor) >= cursors.size())
-            cursors.resize(size_t(cursor) + 1, -1);
-        return cursors[size_t(cursor)];
+        if (size_t(cursor) >= part->cursors.size())
+            part->cursors.resize(size_t(cursor) + 1, -1);
+        return part->cursors[size_t(cursor)];
     }
 
     Unresolved &unresolvedSlot(int cursor)
     {
-        if (size_t(cursor) >= unresolved.size())
-            unresolved.resize(size_t(cursor) + 1);
-        return unresolved[size_t(cursor)];
+        if (size_t(cursor) >= part->unresolved.size())
+            part->unresolved.resize(size_t(cursor) + 1);
+        return part->unresolved[size_t(cursor)];
     }
 
     void endStat()
@@ -285,103 +423,79 @@ struct Reader {
         if (statCursor >= 0) {
             const int index = cursorSlot(statCursor);
             const std::string_view block(statBegin, size_t(statEnd - statBegin));
-            if (index < 0) {
-                Unresolved &u = unresolvedSlot(statCursor);
-                u.hasStat = true;
-                u.statBlock = block;
-            } else {
-                if (statBlocks.size() <= size_t(index))
-                    statBlocks.resize(size_t(index) + 1);
-                statBlocks[size_t(index)] = block;
-            }
+            if (index < 0)
+                unresolvedSlot(statCursor).stat = block;
+            else
+                part->statements[size_t(index)].stat = block;
         }
         statCursor = -1;
     }
 
-    // At the end of the part: the row source of each statement from its last set.
-    void readStatBlocks()
-    {
-        for (size_t i = 0; i < statBlocks.size(); ++i)
-            if (!statBlocks[i].empty())
-                parseStatBlock(statBlocks[i], &trace->statements[i].rowSource);
-        for (Unresolved &u : unresolved)
-            if (u.hasStat)
-                parseStatBlock(u.statBlock, &u.stat);
-    }
-
-    void endText()
+    // t: the text in the mapped file, or in text (then kept in the part).
+    void endText(std::string_view t)
     {
         inText = false;
-        const uint64_t key = aggregate ? statementKey(text, pendingUid, pendingDep) : 0;
+        if (t.data() == text.data())
+            t = part->texts.emplace_back(text);
+        const uint64_t key = aggregate ? statementKey(t, pendingUid, pendingDep) : 0;
         int index = aggregate ? byKey.find(key) : -1;
         if (index < 0) {
-            index = int(trace->statements.size());
-            Statement s;
-            s.text = text;
+            index = int(part->statements.size());
+            PartStatement s;
+            s.text = t;
+            s.key = key;
             s.dep = pendingDep;
             s.uid = pendingUid;
             s.hv = pendingHv;
-            s.order = index;
-            trace->statements.push_back(std::move(s));
+            part->statements.push_back(s);
             if (aggregate)
                 byKey.insert(key, index);
         }
         cursorSlot(textCursor) = index;
         if (pendingDep == 0) {
-            ++trace->userCalls;
+            ++part->userCalls;
             if (keepRecord)
-                trace->record.push_back(text);
+                part->record.push_back(t);
         } else {
-            ++trace->internalCalls;
+            ++part->internalCalls;
         }
+    }
+
+    Calls &callsOf(Calls Statement::*which, int cursor)
+    {
+        const int index = cursorSlot(cursor);
+        const bool parse = which == &Statement::parse, execute = which == &Statement::execute;
+        if (index < 0) {
+            Unresolved &u = unresolvedSlot(cursor);
+            return parse ? u.parse : execute ? u.execute : u.fetch;
+        }
+        PartStatement &s = part->statements[size_t(index)];
+        return parse ? s.parse : execute ? s.execute : s.fetch;
+    }
+
+    void take(Calls &c, const CallFigures &f)
+    {
+        ++c.count;
+        addFigure(c.cpu, f.cpu);
+        addFigure(c.elapsed, f.elapsed);
+        addFigure(c.disk, f.disk);
+        addFigure(c.query, f.query);
+        addFigure(c.current, f.current);
+        addFigure(c.misses, f.misses);
+        addFigure(c.rows, f.rows);
+        if (f.hasTim)
+            tim(f.tim);
     }
 
     void call(Calls Statement::*which, std::string_view rest, int cursor)
     {
-        const int index = cursorSlot(cursor);
-        Calls &c = index < 0 ? unresolvedSlot(cursor).*(which == &Statement::parse     ? &Unresolved::parse
-                                                         : which == &Statement::execute ? &Unresolved::execute
-                                                                                        : &Unresolved::fetch)
-                             : trace->statements[size_t(index)].*which;
-        ++c.count;
-        // The layout the server writes, read in its order; anything else key by key.
-        const char *p = rest.data();
-        const char *const end = p + rest.size();
-        auto expect = [&](std::string_view key) {
-            if (size_t(end - p) < key.size() || std::memcmp(p, key.data(), key.size()) != 0)
-                return false;
-            p += key.size();
-            return true;
-        };
-        auto num = [&]() __attribute__((always_inline)) {
-            int64_t v = 0;
-            const bool neg = p < end && *p == '-';
-            if (neg)
-                ++p;
-            while (p < end && unsigned(*p - '0') < 10u)
-                v = appendDigit(v, *p++);
-            return neg ? -v : v;
-        };
-        int64_t f[8];
-        if (expect("c=") && ((f[0] = num()), expect(",e=")) && ((f[1] = num()), expect(",p="))
-            && ((f[2] = num()), expect(",cr=")) && ((f[3] = num()), expect(",cu="))
-            && ((f[4] = num()), expect(",mis=")) && ((f[5] = num()), expect(",r="))
-            && ((f[6] = num()), expect(",dep="))) {
-            num();
-            addFigure(c.cpu, f[0]);
-            addFigure(c.elapsed, f[1]);
-            addFigure(c.disk, f[2]);
-            addFigure(c.query, f[3]);
-            addFigure(c.current, f[4]);
-            addFigure(c.misses, f[5]);
-            addFigure(c.rows, f[6]);
-            if (expect(",og=")) {
-                num();
-                if (expect(",tim="))
-                    tim(num());
-            }
+        Calls &c = callsOf(which, cursor);
+        CallFigures f;
+        if (callFigures(rest.data(), rest.data() + rest.size(), &f)) {
+            take(c, f);
             return;
         }
+        ++c.count;
         pairs(rest, ',', [&](std::string_view k, std::string_view v) {
             switch (k.size()) {
             case 1:
@@ -444,16 +558,122 @@ struct Reader {
         textStarted = false;
     }
 
+    // The lines the server writes most, each taken where it starts (p) without looking for
+    // its end first: a call line, and a statement's text of len= characters followed by
+    // END OF STMT. Where the next line starts, or nullptr to read the line as any other.
+    const char *quickLine(const char *p, const char *end)
+    {
+        if (inText)
+            return textStarted ? nullptr : quickText(p, end);
+        Calls Statement::*which;
+        const char *q = p;
+        switch (*p) {
+        case 'P':
+            if (!expectKey(q, end, "PARSE #"))
+                return quickParsing(p, end);
+            which = &Statement::parse;
+            break;
+        case 'E':
+            if (!expectKey(q, end, "EXEC #"))
+                return nullptr;
+            which = &Statement::execute;
+            break;
+        case 'F':
+            if (!expectKey(q, end, "FETCH #"))
+                return nullptr;
+            which = &Statement::fetch;
+            break;
+        default:
+            return nullptr;
+        }
+        const char *const digits = q;
+        int cursor = 0;
+        while (q < end && unsigned(*q - '0') < 10u) {
+            cursor = cursor * 10 + (*q++ - '0');
+            if (cursor > kMaxCursorNumber)
+                return nullptr;
+        }
+        if (q == digits || q >= end || *q != ':')
+            return nullptr;
+        CallFigures f;
+        q = callFigures(q + 1, end, &f);
+        if (!q || (q < end && *q != '\n'))
+            return nullptr;
+        ++part->lines;
+        if (statCursor >= 0)
+            endStat();
+        take(callsOf(which, cursor), f);
+        return q < end ? q + 1 : end;
+    }
+
+    // "PARSING IN CURSOR #n len= dep= uid= oct= lid= tim= hv= ad='...'" in this order.
+    const char *quickParsing(const char *p, const char *end)
+    {
+        const char *q = p;
+        if (!expectKey(q, end, "PARSING IN CURSOR #"))
+            return nullptr;
+        const char *const digits = q;
+        int cursor = 0;
+        while (q < end && unsigned(*q - '0') < 10u) {
+            cursor = cursor * 10 + (*q++ - '0');
+            if (cursor > kMaxCursorNumber)
+                return nullptr;
+        }
+        int64_t len, dep, uid, when, hv;
+        if (q == digits
+            || !(expectKey(q, end, " len=") && ((len = readNumber(q, end)), expectKey(q, end, " dep="))
+                 && ((dep = readNumber(q, end)), expectKey(q, end, " uid="))
+                 && ((uid = readNumber(q, end)), expectKey(q, end, " oct=")) && (readNumber(q, end), expectKey(q, end, " lid="))
+                 && (readNumber(q, end), expectKey(q, end, " tim=")) && ((when = readNumber(q, end)), expectKey(q, end, " hv="))
+                 && ((hv = readNumber(q, end)), expectKey(q, end, " ad='"))))
+            return nullptr;
+        // The address to the line's end: no further pair, no CR or NUL to take off.
+        for (; q < end && *q != '\n'; ++q)
+            if (*q == ' ' || *q == '\r' || *q == '\0')
+                return nullptr;
+        ++part->lines;
+        if (statCursor >= 0)
+            endStat();
+        pendingDep = int(dep);
+        pendingUid = int(uid);
+        pendingHv = uint32_t(hv);
+        textLen = size_t(len);
+        tim(when);
+        textCursor = cursor;
+        text.clear();
+        inText = true;
+        textStarted = false;
+        return q < end ? q + 1 : end;
+    }
+
+    const char *quickText(const char *p, const char *end)
+    {
+        static constexpr std::string_view endMark = "\nEND OF STMT";
+        const size_t left = size_t(end - p);
+        if (textLen == 0 || textLen >= left || left - textLen < endMark.size()
+            || std::memcmp(p + textLen, endMark.data(), endMark.size()) != 0)
+            return nullptr;
+        const char *next = p + textLen + endMark.size();
+        if (next < end && *next++ != '\n')
+            return nullptr;
+        size_t newlines;
+        if (!plainText(p, textLen, &newlines))
+            return nullptr;
+        part->lines += int64_t(newlines) + 2;
+        endText(std::string_view(p, textLen));
+        return next;
+    }
+
     void line(std::string_view l)
     {
-        ++trace->lines;
+        ++part->lines;
         // The emptying's line (CR LF NUL) and Windows line ends.
         while (!l.empty() && (l.back() == '\r' || l.back() == '\0'))
             l.remove_suffix(1);
         if (inText) {
             if (text.size() >= textLen) {
                 if (l == "END OF STMT") {
-                    endText();
+                    endText(text);
                     return;
                 }
                 if (startsWith(l, "PARSING IN CURSOR #"))
@@ -502,7 +722,7 @@ struct Reader {
             return;
         case '*':
             if (startsWith(l, "*** SESSION ID:"))
-                ++trace->sessions;
+                ++part->sessions;
             break;
         }
         if (statCursor >= 0)
@@ -526,11 +746,84 @@ void appendf(std::string &out, const char *format, ...)
 
 const char *const kRule = "------- ------  -------- ---------- ---------- ---------- ----------  ----------\n";
 
+// The report's figures are written here rather than through printf, which costs more than
+// reading the trace's lines did; the text is printf's to the byte.
+
+// v right-aligned in width (printf's %<width>lld).
+void appendInt(std::string &out, int64_t v, size_t width)
+{
+    char buf[24];
+    char *const e = buf + sizeof buf;
+    char *b = e;
+    uint64_t u = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
+    do {
+        *--b = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        *--b = '-';
+    const size_t n = size_t(e - b);
+    if (n < width)
+        out.append(width - n, ' ');
+    out.append(b, n);
+}
+
+// Microseconds as seconds with two decimals, right-aligned in width: printf's %<width>.2f of
+// micros / 1e6. Below 10^12 us the quotient's double is far closer to it than a hundredth's
+// half is, so it rounds as the exact value does; an exact half, where printf rounds the
+// double's binary value, and larger figures go to printf.
+void appendSeconds(std::string &out, int64_t micros, size_t width)
+{
+    const uint64_t u = micros < 0 ? 0 - uint64_t(micros) : uint64_t(micros);
+    const uint64_t rest = u % 10000;
+    if (u >= 1000000000000ULL || rest == 5000) {
+        char buf[64];
+        const int n = std::snprintf(buf, sizeof buf, "%*.2f", int(width), double(micros) / 1e6);
+        out.append(buf, size_t(std::max(n, 0)));
+        return;
+    }
+    uint64_t hundredths = u / 10000 + (rest > 5000);
+    char buf[32];
+    char *const e = buf + sizeof buf;
+    char *b = e;
+    *--b = char('0' + hundredths % 10);
+    hundredths /= 10;
+    *--b = char('0' + hundredths % 10);
+    hundredths /= 10;
+    *--b = '.';
+    do {
+        *--b = char('0' + hundredths % 10);
+        hundredths /= 10;
+    } while (hundredths);
+    if (micros < 0)
+        *--b = '-';
+    const size_t n = size_t(e - b);
+    if (n < width)
+        out.append(width - n, ' ');
+    out.append(b, n);
+}
+
+// "%-7s%7lld  %8.2f %10.2f %10lld %10lld %10lld  %10lld\n"
 void callRow(std::string &out, const char *name, const Calls &c)
 {
-    appendf(out, "%-7s%7lld  %8.2f %10.2f %10lld %10lld %10lld  %10lld\n", name, static_cast<long long>(c.count),
-            double(c.cpu) / 1e6, double(c.elapsed) / 1e6, static_cast<long long>(c.disk),
-            static_cast<long long>(c.query), static_cast<long long>(c.current), static_cast<long long>(c.rows));
+    const size_t n = std::strlen(name);
+    out.append(name, n);
+    if (n < 7)
+        out.append(7 - n, ' ');
+    appendInt(out, c.count, 7);
+    out += "  ";
+    appendSeconds(out, c.cpu, 8);
+    out += ' ';
+    appendSeconds(out, c.elapsed, 10);
+    out += ' ';
+    appendInt(out, c.disk, 10);
+    out += ' ';
+    appendInt(out, c.query, 10);
+    out += ' ';
+    appendInt(out, c.current, 10);
+    out += "  ";
+    appendInt(out, c.rows, 10);
+    out += '\n';
 }
 
 void callTable(std::string &out, const Calls &parse, const Calls &execute, const Calls &fetch)
@@ -565,9 +858,14 @@ std::string sortLine(const Options &o)
 
 void Calls::add(const Calls &o)
 {
-    for (auto field : {&Calls::count, &Calls::cpu, &Calls::elapsed, &Calls::disk, &Calls::query, &Calls::current,
-                       &Calls::rows, &Calls::misses})
-        addFigure(this->*field, o.*field);
+    addFigure(count, o.count);
+    addFigure(cpu, o.cpu);
+    addFigure(elapsed, o.elapsed);
+    addFigure(disk, o.disk);
+    addFigure(query, o.query);
+    addFigure(current, o.current);
+    addFigure(rows, o.rows);
+    addFigure(misses, o.misses);
 }
 
 bool parseArguments(const std::vector<std::string> &args, Options *o, std::string *error)
@@ -675,13 +973,17 @@ void readPart(std::string_view part, Reader &r)
     const char *p = part.data();
     const char *end = p + part.size();
     while (p < end) {
+        if (const char *next = r.quickLine(p, end)) {
+            p = next;
+            continue;
+        }
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         const char *stop = nl ? nl : end;
         r.line(std::string_view(p, size_t(stop - p)));
         p = stop + 1;
     }
     r.endStat();
-    r.readStatBlocks();
+    r.part->openText = r.inText && r.text.size() < r.textLen;
 }
 
 // Where the parts begin: at the start of a "PARSING IN CURSOR" line near each share, so
@@ -700,55 +1002,65 @@ std::vector<size_t> partStarts(std::string_view all, size_t parts)
     return starts;
 }
 
+// Joins the parts in the file's order into the trace.
 struct Merger {
     Trace *out;
     bool aggregate;
     StatementIndex byKey;
-    std::vector<int> cursors;   // cursor number -> statement of out
+    std::vector<int> cursors;              // cursor number -> statement of out
+    std::vector<std::string_view> stats;   // statement of out -> its last set of STAT lines
 
-    void add(Trace &part, Reader &r, bool first)
+    void add(const Part &part, bool first)
     {
         // What the part did with cursors parsed before it.
-        for (size_t n = 0; n < r.unresolved.size() && !first; ++n) {
+        for (size_t n = 0; n < part.unresolved.size() && !first; ++n) {
             if (n >= cursors.size() || cursors[n] < 0)
                 continue; // parsed before the trace began
-            Statement &s = out->statements[size_t(cursors[n])];
-            const Unresolved &u = r.unresolved[n];
+            const size_t g = size_t(cursors[n]);
+            Statement &s = out->statements[g];
+            const Unresolved &u = part.unresolved[n];
             s.parse.add(u.parse);
             s.execute.add(u.execute);
             s.fetch.add(u.fetch);
-            if (u.hasStat)
-                s.rowSource = u.stat;
+            if (!u.stat.empty())
+                stats[g] = u.stat;
         }
         std::vector<int> global(part.statements.size(), -1);
         for (size_t i = 0; i < part.statements.size(); ++i) {
-            Statement &s = part.statements[i];
-            const uint64_t key = aggregate ? statementKey(s.text, s.uid, s.dep) : 0;
-            const int g = aggregate ? byKey.find(key) : -1;
+            const PartStatement &s = part.statements[i];
+            const int g = aggregate ? byKey.find(s.key) : -1;
             if (g >= 0) {
                 Statement &t = out->statements[size_t(g)];
                 global[i] = g;
                 t.parse.add(s.parse);
                 t.execute.add(s.execute);
                 t.fetch.add(s.fetch);
-                if (!s.rowSource.empty())
-                    t.rowSource = std::move(s.rowSource);
+                // A later set that shows no row source line leaves the earlier one.
+                if (!s.stat.empty() && hasRowSource(s.stat))
+                    stats[size_t(g)] = s.stat;
+                continue;
             }
-            if (global[i] < 0) {
-                global[i] = int(out->statements.size());
-                s.order = global[i];
-                out->statements.push_back(std::move(s));
-                if (aggregate)
-                    byKey.insert(key, global[i]);
-            }
+            global[i] = int(out->statements.size());
+            Statement t;
+            t.text.assign(s.text);
+            t.dep = s.dep;
+            t.uid = s.uid;
+            t.hv = s.hv;
+            t.parse = s.parse;
+            t.execute = s.execute;
+            t.fetch = s.fetch;
+            t.order = global[i];
+            out->statements.push_back(std::move(t));
+            stats.push_back(s.stat);
+            if (aggregate)
+                byKey.insert(s.key, global[i]);
         }
-        if (cursors.size() < r.cursors.size())
-            cursors.resize(r.cursors.size(), -1);
-        for (size_t n = 0; n < r.cursors.size(); ++n)
-            if (r.cursors[n] >= 0)
-                cursors[n] = global[size_t(r.cursors[n])];
-        out->record.insert(out->record.end(), std::make_move_iterator(part.record.begin()),
-                           std::make_move_iterator(part.record.end()));
+        if (cursors.size() < part.cursors.size())
+            cursors.resize(part.cursors.size(), -1);
+        for (size_t n = 0; n < part.cursors.size(); ++n)
+            if (part.cursors[n] >= 0)
+                cursors[n] = global[size_t(part.cursors[n])];
+        out->record.insert(out->record.end(), part.record.begin(), part.record.end());
         out->lines += part.lines;
         out->sessions += part.sessions;
         out->userCalls += part.userCalls;
@@ -757,6 +1069,14 @@ struct Merger {
             out->firstTim = part.firstTim;
         if (part.lastTim >= 0)
             out->lastTim = part.lastTim;
+    }
+
+    // The row source of each statement from its last set.
+    void finish()
+    {
+        for (size_t g = 0; g < stats.size(); ++g)
+            if (!stats[g].empty())
+                parseStatBlock(stats[g], &out->statements[g].rowSource);
     }
 };
 
@@ -773,40 +1093,57 @@ bool readTrace(const std::string &path, bool aggregate, bool record, Trace *trac
         return false;
     }
     const size_t size = size_t(st.st_size);
-    void *map = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
+    // Not populated here: each reading thread faults in its own part, so that the mapping's
+    // cost is shared out too.
+    void *map = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
     ::close(fd);
     if (map == MAP_FAILED) {
         *error = "could not read trace file " + path + ": " + std::strerror(errno);
         return false;
     }
     if (map)
-        madvise(map, size, MADV_SEQUENTIAL | MADV_WILLNEED);
+        madvise(map, size, MADV_WILLNEED);
     const std::string_view all(static_cast<const char *>(map), size);
-    // Large traces are read in parts on several cores, then joined in the file's order.
-    const size_t cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const std::vector<size_t> starts = partStarts(all, size < (8u << 20) ? 1 : cores);
-    std::vector<Trace> parts(starts.size());
-    std::vector<Reader> readers;
-    for (size_t i = 0; i < starts.size(); ++i)
-        readers.push_back(Reader{&parts[i], aggregate, record});
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < starts.size(); ++i) {
+    // Large traces are read in parts on several cores, then joined in the file's order. One
+    // part per thread: each part builds its own table of the statements, which costs as much
+    // as reading megabytes. A thread takes the next part not taken yet, so the part of a
+    // thread that gets its core late (a busy machine) is read by one that is done.
+    const size_t threads = size < (8u << 20) ? 1 : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<size_t> starts = partStarts(all, threads);
+    std::vector<Part> parts(starts.size());
+    auto read = [&](size_t i) {
         const size_t end = i + 1 < starts.size() ? starts[i + 1] : size;
-        const std::string_view part = all.substr(starts[i], end - starts[i]);
-        if (i + 1 < starts.size())
-            threads.emplace_back([part, &r = readers[i]] { readPart(part, r); });
-        else
-            readPart(part, readers[i]);
-    }
-    for (std::thread &t : threads)
+        Reader r{&parts[i], aggregate, record};
+        readPart(all.substr(starts[i], end - starts[i]), r);
+    };
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < starts.size();)
+            read(i);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < std::min(threads, starts.size()); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
         t.join();
-    Merger merge{trace, aggregate};
-    size_t statements = 0;
-    for (const Trace &t : parts)
-        statements += t.statements.size();
-    trace->statements.reserve(statements);
+    // A part that ends inside a statement's text began at a line of that text that only looks
+    // like a PARSING line (a statement may quote one): the two are read again as one, as a
+    // reading from the start would take them.
+    for (size_t i = 1; i < parts.size();) {
+        if (!parts[i - 1].openText) {
+            ++i;
+            continue;
+        }
+        starts.erase(starts.begin() + std::ptrdiff_t(i));
+        parts.erase(parts.begin() + std::ptrdiff_t(i));
+        parts[i - 1] = Part();
+        read(i - 1);
+    }
+    Merger merge{trace, aggregate, {}, {}, {}};
     for (size_t i = 0; i < parts.size(); ++i)
-        merge.add(parts[i], readers[i], i == 0);
+        merge.add(parts[i], i == 0);
+    merge.finish();
     if (map)
         munmap(map, size);
     // A statement cut off by the end of the file is left out.
@@ -859,45 +1196,67 @@ std::string report(const Trace &trace, const Options &o, const std::string &expl
            "rows     = number of rows processed by the fetch or execute call\n"
            "********************************************************************************\n";
 
-    std::vector<const Statement *> order;
-    for (const Statement &s : trace.statements)
-        if (o.sys || s.uid != 0)
-            order.push_back(&s);
-    if (!o.sortKeys.empty()) {
-        auto total = [&](const Statement *s) {
-            int64_t v = 0;
-            for (const std::string &k : o.sortKeys)
-                addFigure(v, sortValue(*s, k));
-            return v;
-        };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](const Statement *a, const Statement *b) { return total(a) > total(b); });
+    // Each statement's sort value once, in the statements' order (the sort is stable).
+    std::vector<std::pair<int64_t, const Statement *>> sorted;
+    for (const Statement &s : trace.statements) {
+        if (!o.sys && s.uid == 0)
+            continue;
+        int64_t v = 0;
+        for (const std::string &k : o.sortKeys)
+            addFigure(v, sortValue(s, k));
+        sorted.emplace_back(v, &s);
     }
-    if (o.print >= 0 && order.size() > size_t(o.print))
-        order.resize(size_t(o.print));
+    if (!o.sortKeys.empty())
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (o.print >= 0 && sorted.size() > size_t(o.print))
+        sorted.resize(size_t(o.print));
+    size_t textBytes = 0;
+    for (const auto &e : sorted)
+        textBytes += e.second->text.size();
+    out.reserve(out.size() + textBytes + sorted.size() * 1300 + 4096);
 
-    for (const Statement *s : order) {
-        out += "\n" + s->text + "\n\n";
+    std::unordered_map<int, int> level;
+    for (const auto &e : sorted) {
+        const Statement *s = e.second;
+        out += '\n';
+        out += s->text;
+        out += "\n\n";
         callTable(out, s->parse, s->execute, s->fetch);
-        appendf(out, "\nMisses in library cache during parse: %lld\n", static_cast<long long>(s->parse.misses));
-        if (s->execute.misses > 0)
-            appendf(out, "Misses in library cache during execute: %lld\n", static_cast<long long>(s->execute.misses));
+        out += "\nMisses in library cache during parse: ";
+        appendInt(out, s->parse.misses, 0);
+        out += '\n';
+        if (s->execute.misses > 0) {
+            out += "Misses in library cache during execute: ";
+            appendInt(out, s->execute.misses, 0);
+            out += '\n';
+        }
         out += "Optimizer mode: CHOOSE\n";
-        if (s->dep > 0)
-            appendf(out, "Parsing user id: %d  (recursive depth: %d)\n", s->uid, s->dep);
-        else
-            appendf(out, "Parsing user id: %d  \n", s->uid);
+        out += "Parsing user id: ";
+        appendInt(out, s->uid, 0);
+        if (s->dep > 0) {
+            out += "  (recursive depth: ";
+            appendInt(out, s->dep, 0);
+            out += ")\n";
+        } else {
+            out += "  \n";
+        }
         if (!s->rowSource.empty()) {
             out += "\nRows     Row Source Operation\n"
                    "-------  ---------------------------------------------------\n";
             // Depth of each line from its parent, for the indentation.
-            std::unordered_map<int, int> level;
+            level.clear();
             for (const RowSource &r : s->rowSource) {
                 const auto p = level.find(r.parent);
                 const int d = p == level.end() ? 0 : p->second + 1;
                 level[r.id] = d;
-                appendf(out, "%7lld  %s", static_cast<long long>(r.rows), std::string(size_t(d), ' ').c_str());
-                out += r.operation + "\n";
+                // The count and the indentation, at most 511 characters (a row source
+                // nested hundreds deep is cut there).
+                const size_t start = out.size();
+                appendInt(out, r.rows, 7);
+                out += "  ";
+                out.append(std::min(size_t(d), 511 - (out.size() - start)), ' ');
+                out += r.operation;
+                out += '\n';
             }
         }
         if (explain) {

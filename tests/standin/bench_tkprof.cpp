@@ -2,7 +2,9 @@
 // file in the same run (the goal: under 4 times the read). The trace is made here in the
 // layout the server module writes: 2,000 statements of 80 to 300 characters, each run many
 // times with its parse, execute, two fetches and two plan lines. Run by hand:
-//   bench_tkprof [--benchmark_repetitions=3]
+//   bench_tkprof [--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true]
+// With BENCH_TKPROF_BEFORE naming another tkprof program (an earlier build), its runs are
+// added as *_Before, for a before/after comparison in the same run.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -81,18 +83,18 @@ void PlainBufferedRead(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * traceBytes);
 }
 
-void Run(const std::vector<std::string> &extra, benchmark::State &state)
+void Run(const char *program, const std::vector<std::string> &extra, benchmark::State &state)
 {
     const std::string out = dir + "/report.prf";
     for (auto _ : state) {
-        std::vector<std::string> args{TKPROF_FILE, trace, out};
+        std::vector<std::string> args{program, trace, out};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid;
-        if (posix_spawn(&pid, TKPROF_FILE, nullptr, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ) != 0) {
             state.SkipWithError("tkprof did not start");
             return;
         }
@@ -106,8 +108,10 @@ void Run(const std::vector<std::string> &extra, benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * traceBytes);
 }
 
-void Tkprof(benchmark::State &state) { Run({}, state); }
-void TkprofSortedPrinted(benchmark::State &state) { Run({"sort=(PRSCPU,EXECPU,FCHCPU)", "print=25", "sys=no"}, state); }
+const std::vector<std::string> kSortedPrinted{"sort=(PRSCPU,EXECPU,FCHCPU)", "print=25", "sys=no"};
+
+void Tkprof(benchmark::State &state) { Run(TKPROF_FILE, {}, state); }
+void TkprofSortedPrinted(benchmark::State &state) { Run(TKPROF_FILE, kSortedPrinted, state); }
 
 BENCHMARK(PlainBufferedRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(Tkprof)->Unit(benchmark::kMillisecond);
@@ -118,6 +122,13 @@ BENCHMARK(TkprofSortedPrinted)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     makeTrace();
+    if (const char *before = std::getenv("BENCH_TKPROF_BEFORE")) {
+        benchmark::RegisterBenchmark("Tkprof_Before", [before](benchmark::State &state) { Run(before, {}, state); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("TkprofSortedPrinted_Before",
+                                     [before](benchmark::State &state) { Run(before, kSortedPrinted, state); })
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -220,6 +220,30 @@ TEST_F(TkprofTest, LargeTraceReadInPartsAddsUpAsOne)
     EXPECT_TRUE(r.contains("       3  unique SQL statements in trace file.\n"));
 }
 
+// A statement may quote trace lines; in one longer than a part of a large trace, the parts
+// begin at quoted PARSING lines. It is still one statement, as its len= says.
+TEST_F(TkprofTest, LargeTraceQuotingParsingLinesIsOneStatement)
+{
+    const QByteArray line = "PARSING IN CURSOR #1 len=17 dep=0 uid=0 oct=3 lid=0 tim=1 hv=1 ad='1'\n"
+                            "select 'quoted' x\nEND OF STMT\n";
+    const QByteArray text = "insert into darv.log values ('\n" + line.repeated((9 << 20) / line.size() + 1) + "')";
+    QByteArray t = kHeader;
+    t += parsing(1, text, 0, 16384, 1000000);
+    t += call("EXEC", 1, 5, 7, 3);
+    t += parsing(2, kUpdate, 0, 16384, 3000000);
+    t += call("EXEC", 2, 900, 1, 3);
+    const QString trc = write("quoting.trc", t);
+    const QString out = dir.filePath("quoting.prf");
+    ASSERT_EQ(run({trc, out}), 0) << errors.toStdString();
+    const QByteArray r = read(out);
+    EXPECT_FALSE(r.contains("\nselect 'quoted' x\n\ncall")) << r.right(2000).toStdString();
+    EXPECT_TRUE(r.contains(line + "')\n\ncall"));
+    EXPECT_TRUE(r.contains("Execute      1      0.00       0.00          1          3          0           7\n"));
+    EXPECT_TRUE(r.contains("\n" + kUpdate + "\n\ncall"));
+    EXPECT_TRUE(r.contains("       2  user  SQL statements in trace file.\n")) << r.right(2000).toStdString();
+    EXPECT_TRUE(r.contains("       2  unique SQL statements in trace file.\n"));
+}
+
 TEST_F(TkprofTest, ToleratesTheEmptyingsLineAndACutRecord)
 {
     QByteArray t = kHeader;
