@@ -128,7 +128,13 @@ ExecuteResult StandinConnection::runBlock(const tr::Translation &t, const std::v
 {
     if (!t.commits) {
         ensureBlockRoutine(t, text);
-        return runInTransaction(t, params, typed, text, false, &binds, firstFetch);
+        dynamicDdl_ = false;
+        ExecuteResult out = runInTransaction(t, params, typed, text, false, &binds, firstFetch);
+        // It ran DDL through EXECUTE IMMEDIATE of a text known only then (the server said so):
+        // Oracle commits that DDL and what was pending before it.
+        if (std::exchange(dynamicDdl_, false))
+            commit();
+        return out;
     }
     // PostgreSQL refuses COMMIT inside a CALL made within a transaction block: pending
     // work is committed first and the CALL runs on its own.

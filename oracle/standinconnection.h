@@ -279,6 +279,7 @@ private:
     // transaction, where Oracle reads each statement's remote data as of that statement.
     std::atomic<bool> linkTxn_{false};
     bool killed_ = false;          // the server told us it terminates the session
+    bool dynamicDdl_ = false;      // the server told us a block ran DDL through EXECUTE IMMEDIATE
     // ALTER SESSION inside a PostgreSQL transaction: a rollback would undo its SET, so
     // the date format and these statements are made again after one.
     bool dateFormatChanged_ = false;

@@ -61,6 +61,8 @@ void StandinConnection::noticeReceiver(void *self, const PGresult *r)
     const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     if (state && (qstrcmp(state, "57P01") == 0 || qstrcmp(state, "57P02") == 0))
         c->killed_ = true;
+    if (state && qstrcmp(state, "01TDL") == 0)
+        c->dynamicDdl_ = true;
     // Server code reports Oracle's success-with-info warnings as notices "ORA-nnnnn: ...".
     const char *message = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
     if (message && qstrncmp(message, "ORA-", 4) == 0) {

@@ -1169,14 +1169,19 @@ bool Block::executeImmediate(int i, int semi)
         exprEnd = using_;
     if (exprEnd <= i + 2)
         return fail(i, QStringLiteral("EXECUTE IMMEDIATE"));
+    // A text known only when it runs goes through the server's sys.ora_dynamic_sql, which
+    // tells the client when it is DDL (to be committed).
+    QString translateFn = QStringLiteral("sys.ora_dynamic_sql(");
     if (rw.tok(i + 2).kind == Tok::String) {
         static const QRegularExpression ddl(QStringLiteral("^'\\s*(create|drop|grant|revoke|truncate|rename|comment|"
                                                            "analyze|audit|noaudit|alter\\s+(?!session\\b|system\\b))\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
         runsDdl = runsDdl || ddl.match(rw.str(i + 2)).hasMatch();
+        if (exprEnd == i + 3)
+            translateFn = QStringLiteral("sys.ora_translate(");
     }
     expr(i + 2, exprEnd);
-    QString out = QStringLiteral("EXECUTE sys.ora_translate(") + rw.rendered(i + 2, exprEnd - 1) + u')';
+    QString out = QStringLiteral("EXECUTE ") + translateFn + rw.rendered(i + 2, exprEnd - 1) + u')';
     if (into >= 0) {
         const int end = using_ > into ? using_ : semi;
         expr(into + 1, end);

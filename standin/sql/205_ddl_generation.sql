@@ -13,3 +13,17 @@ BEGIN
 END $$;
 
 CREATE EVENT TRIGGER ora_ddl_generation ON ddl_command_end EXECUTE FUNCTION sys.ora_count_ddl();
+
+-- EXECUTE IMMEDIATE of a text known only when it runs: translated here, and when the text is
+-- DDL the client is told with a notice (SQLSTATE 01TDL), so that it commits as Oracle does
+-- (a block's literal DDL is known before it runs and committed around the block already).
+CREATE FUNCTION sys.ora_dynamic_sql(p_text text) RETURNS text
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    IF p_text ~* '^\s*(create|drop|grant|revoke|truncate|rename|comment|analyze|audit|noaudit|alter\s+(?!session\y|system\y))\y' THEN
+        RAISE NOTICE USING MESSAGE = 'DDL through EXECUTE IMMEDIATE: committed when the block ends', ERRCODE = '01TDL';
+    END IF;
+    RETURN sys.ora_translate(p_text);
+END
+$$;
+GRANT EXECUTE ON FUNCTION sys.ora_dynamic_sql(text) TO PUBLIC;

@@ -74,6 +74,28 @@ TEST_F(FormsStatements, PipeItemsUnpackedIntoVariablesOfTheirType)
     EXPECT_EQ(block(receive, {{"PIPE", pipe}, {"B", ""}}, "R"), "1||||");
 }
 
+TEST_F(FormsStatements, DdlThroughExecuteImmediateOfAVariableIsCommitted)
+{
+    auto other = logon();
+    exec(*s, "create table t_fs_dyn0 (x number)");
+    exec(*s, "insert into t_fs_dyn0 (x) values (1)");
+    ASSERT_TRUE(s->InTransaction());
+    // Oracle commits the DDL and what was pending before it.
+    block("declare v varchar2(100) := 'create table t_fs_dyn (x number)'; begin execute immediate v; end;", {});
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_EQ(value(*other, "select count(*) from t_fs_dyn"), "0");
+    EXPECT_EQ(value(*other, "select count(*) from t_fs_dyn0"), "1");
+    // DML through a variable stays the session's own until it commits.
+    block("declare v varchar2(100) := 'insert into t_fs_dyn (x) values (2)'; begin execute immediate v; end;", {});
+    EXPECT_TRUE(s->InTransaction());
+    EXPECT_EQ(value(*other, "select count(*) from t_fs_dyn"), "0");
+    s->Rollback();
+    // The text in a bind.
+    block("begin execute immediate :ddl; end;", {{"DDL", "drop table t_fs_dyn"}});
+    EXPECT_FALSE(s->InTransaction());
+    EXPECT_EQ(oraCode([&] { value(*other, "select count(*) from t_fs_dyn"); }), 942);
+}
+
 TEST_F(FormsStatements, BindAsOutArgumentOfAProcedure)
 {
     exec(*s, "create or replace procedure p_fs_out(p_a number, p_b out varchar2) is begin p_b := 'got ' || p_a; end;");
