@@ -331,6 +331,26 @@ TEST_F(TkprofTest, ExitCodesAndMessages)
     }
 }
 
+// explain= is a module beside the program; a program copied without it still writes the
+// report, without plans, and says why.
+TEST_F(TkprofTest, WithoutItsExplainModuleTheReportHasNoPlans)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("alone"));
+    const QString program = dir.filePath("alone/tkprof");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TKPROF_FILE), program));
+    const QString trc = write("t.trc", sessionTrace());
+    const QString out = dir.filePath("o.prf");
+    QProcess p;
+    p.start(program, {trc, out, "explain=darv/Secret7@NOWHERE"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QByteArray r = read(out);
+    EXPECT_TRUE(r.contains("explain module not loaded: ")) << r.toStdString();
+    EXPECT_TRUE(r.contains("EXPLAIN PLAN option disabled."));
+    EXPECT_FALSE(r.toUpper().contains("SECRET7"));
+    EXPECT_TRUE(r.contains("\n" + kUpdate + "\n\ncall"));
+}
+
 TEST_F(TkprofTest, ExplainPasswordNeverWrittenOut)
 {
     // An alias the tnsnames file does not have: the report says so without the password,
