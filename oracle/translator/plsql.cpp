@@ -153,7 +153,7 @@ private:
     QHash<QString, QString> userExceptions; // name -> SQLSTATE of its own
     QHash<QString, QString> localTypes;     // TYPE x IS ... -> PostgreSQL type
     QSet<QString> collectionTypes, collections, cursors;
-    QHash<QString, QString> pipeItemTypes; // variable -> orafce's UNPACK_MESSAGE_<type> suffix
+    QHash<QString, QString> pipeItemTypes; // variable -> the call UNPACK_MESSAGE into it becomes
     std::vector<Hoisted> hoisted;
     int handlerDepth = 0;
     bool usesSqlAttr = false;
@@ -1082,25 +1082,33 @@ bool Block::lineIntoVariable(int i, int last, int close, const QString &target)
     return true;
 }
 
-// The type of a variable or parameter declared at typeSi, as the pipe item UNPACK_MESSAGE
-// reads into it. DATE is a timestamp here, and is packed as one.
+// What UNPACK_MESSAGE reads into a variable or parameter of the type declared at typeSi: the
+// orafce function of that type (DATE is a timestamp here, and is packed as one), or, where the
+// type is not known here (%TYPE, a local type, a bind), sys.ora_unpack_message, which reads
+// the next item whatever its type as text for the assignment to convert.
 void Block::noteItemType(const QString &name, int typeSi)
 {
     static const char *const numbers[] = {"number", "numeric", "integer", "int", "smallint", "binary_integer",
                                           "pls_integer", "natural", "positive", "float", "decimal", "dec",
                                           "real", "double", "simple_integer", "binary_float", "binary_double"};
-    QString type = QStringLiteral("text");
+    static const char *const texts[] = {"varchar2", "varchar", "char", "nchar", "nvarchar2", "string", "clob",
+                                        "nclob", "long", "character"};
+    QString fn;
     if (rw.isName(typeSi) && !rw.isOp(typeSi + 1, ".") && !rw.isOp(typeSi + 1, "%")) {
         for (const char *n : numbers) {
             if (rw.isKw(typeSi, n))
-                type = QStringLiteral("number");
+                fn = QStringLiteral("dbms_pipe.unpack_message_number()");
+        }
+        for (const char *n : texts) {
+            if (rw.isKw(typeSi, n))
+                fn = QStringLiteral("dbms_pipe.unpack_message_text()");
         }
         if (rw.is(typeSi, "date") || rw.is(typeSi, "timestamp"))
-            type = QStringLiteral("timestamp");
+            fn = QStringLiteral("dbms_pipe.unpack_message_timestamp()");
         else if (rw.is(typeSi, "raw"))
-            type = QStringLiteral("bytea");
+            fn = QStringLiteral("dbms_pipe.unpack_message_bytea()");
     }
-    pipeItemTypes.insert(name, type);
+    pipeItemTypes.insert(name, fn.isEmpty() ? QStringLiteral("sys.ora_unpack_message()") : fn);
 }
 
 // DBMS_PIPE.UNPACK_MESSAGE(item): Oracle's procedure fills its OUT argument, overloaded on the
@@ -1112,11 +1120,11 @@ bool Block::unpackMessage(int i, int semi)
     if (!rw.isOp(open, "(") || rw.closeParen(open) != semi - 1 || open + 1 >= semi - 1)
         return fail(i, QStringLiteral("DBMS_PIPE.UNPACK_MESSAGE"));
     const int from = open + 1, to = semi - 2; // the item
-    QString type = QStringLiteral("text");
+    QString fn = QStringLiteral("sys.ora_unpack_message()");
     if (from == to && rw.isName(from))
-        type = pipeItemTypes.value(rw.nameOf(from), type);
+        fn = pipeItemTypes.value(rw.nameOf(from), fn);
     expr(from, to + 1);
-    const QString call = rw.rendered(from, to) + QStringLiteral(" := dbms_pipe.unpack_message_") + type + QStringLiteral("()");
+    const QString call = rw.rendered(from, to) + QStringLiteral(" := ") + fn;
     rw.clearEdits(i, semi - 1);
     rw.replace(i, semi - 1, call);
     return true;

@@ -34,3 +34,19 @@ GRANT EXECUTE ON FUNCTION sys.ora_remove_pipe(text) TO PUBLIC;
 CREATE FUNCTION dbms_pipe.receive_message(pipename text, timeout numeric) RETURNS integer
 LANGUAGE sql VOLATILE RETURN dbms_pipe.receive_message(pipename, round(timeout)::integer);
 GRANT EXECUTE ON FUNCTION dbms_pipe.receive_message(text, numeric) TO PUBLIC;
+
+-- DBMS_PIPE.UNPACK_MESSAGE into a variable whose type the translator does not know (%TYPE, a
+-- bind): the next item whatever its type, as text for the assignment to convert (a DATE packed
+-- as a timestamp in the session's time zone, RAW as bytea's text).
+CREATE FUNCTION sys.ora_unpack_message() RETURNS text
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    RETURN CASE dbms_pipe.next_item_type()
+               WHEN 9 THEN dbms_pipe.unpack_message_number()::text
+               WHEN 12 THEN dbms_pipe.unpack_message_date()::timestamp(0)::text
+               WHEN 13 THEN dbms_pipe.unpack_message_timestamp()::timestamp::text
+               WHEN 23 THEN dbms_pipe.unpack_message_bytea()::text
+               ELSE dbms_pipe.unpack_message_text() END;
+END
+$$;
+GRANT EXECUTE ON FUNCTION sys.ora_unpack_message() TO PUBLIC;

@@ -49,8 +49,11 @@ TEST_F(FormsStatements, RemovePipeReturnsItsStatusInABlock)
 TEST_F(FormsStatements, PipeItemsUnpackedIntoVariablesOfTheirType)
 {
     const QString pipe = "TAVO_FS_PIPE_" + db.databaseName().toUpper();
+    exec(*s, "create table t_fs_pipe (n number(5), d date)");
     EXPECT_EQ(block("begin dbms_pipe.pack_message('step 3 of 7'); dbms_pipe.pack_message(42.5);\n"
                     "  dbms_pipe.pack_message(to_date('03.02.2001 04:05:06', 'DD.MM.YYYY HH24:MI:SS'));\n"
+                    "  dbms_pipe.pack_message(7);\n"
+                    "  dbms_pipe.pack_message(to_date('09.10.2011 12:30', 'DD.MM.YYYY HH24:MI'));\n"
                     "  dbms_pipe.pack_message(:t); :r := dbms_pipe.send_message(:pipe); end;",
                     {{"T", "bind"}, {"PIPE", pipe}}, "R"),
               "0");
@@ -59,19 +62,24 @@ TEST_F(FormsStatements, PipeItemsUnpackedIntoVariablesOfTheirType)
                           "  tekst varchar2(100);\n"
                           "  n number(5,1);\n"
                           "  d date;\n"
+                          "  m t_fs_pipe.n%type;\n"
+                          "  e t_fs_pipe.d%type;\n"
                           "begin\n"
                           "  stanje := dbms_pipe.receive_message(:pipe, 0.1);\n"
                           "  if stanje = 0 then\n"
                           "    dbms_pipe.unpack_message(tekst);\n"
                           "    DBMS_PIPE.UNPACK_MESSAGE(n);\n"
                           "    dbms_pipe.unpack_message(d);\n"
+                          "    dbms_pipe.unpack_message(m);\n"
+                          "    dbms_pipe.unpack_message(e);\n"
                           "    dbms_pipe.unpack_message(:b);\n"
                           "  end if;\n"
-                          "  :r := stanje || '|' || tekst || '|' || (n + 1) || '|' || to_char(d, 'DD.MM.YYYY HH24:MI:SS') || '|' || :b;\n"
+                          "  :r := stanje || '|' || tekst || '|' || (n + 1) || '|' || to_char(d, 'DD.MM.YYYY HH24:MI:SS') || '|' ||\n"
+                          "        (m * 2) || '|' || to_char(trunc(e), 'DD.MM.YYYY') || '|' || :b;\n"
                           "end;";
-    EXPECT_EQ(block(receive, {{"PIPE", pipe}, {"B", ""}}, "R"), "0|step 3 of 7|43.5|03.02.2001 04:05:06|bind");
+    EXPECT_EQ(block(receive, {{"PIPE", pipe}, {"B", ""}}, "R"), "0|step 3 of 7|43.5|03.02.2001 04:05:06|14|09.10.2011|bind");
     // Nothing waiting: the timeout's status, the variables stay empty.
-    EXPECT_EQ(block(receive, {{"PIPE", pipe}, {"B", ""}}, "R"), "1||||");
+    EXPECT_EQ(block(receive, {{"PIPE", pipe}, {"B", ""}}, "R"), "1||||||");
 }
 
 TEST_F(FormsStatements, DdlThroughExecuteImmediateOfAVariableIsCommitted)
