@@ -274,6 +274,7 @@ struct PartStatement {
     uint32_t hv = 0;
     Calls parse, execute, fetch;
     std::string_view stat;   // its last set of STAT lines in the part; empty: none
+    bool statRows = false;   // whether that set gives row source lines
 };
 
 // Calls and plan lines of a cursor whose PARSING lies before the part of the file a reader
@@ -984,6 +985,9 @@ void readPart(std::string_view part, Reader &r)
     }
     r.endStat();
     r.part->openText = r.inText && r.text.size() < r.textLen;
+    // Here, on the part's thread, rather than in the join.
+    for (PartStatement &s : r.part->statements)
+        s.statRows = !s.stat.empty() && hasRowSource(s.stat);
 }
 
 // Where the parts begin: at the start of a "PARSING IN CURSOR" line near each share, so
@@ -1036,7 +1040,7 @@ struct Merger {
                 t.execute.add(s.execute);
                 t.fetch.add(s.fetch);
                 // A later set that shows no row source line leaves the earlier one.
-                if (!s.stat.empty() && hasRowSource(s.stat))
+                if (s.statRows)
                     stats[size_t(g)] = s.stat;
                 continue;
             }
@@ -1141,6 +1145,10 @@ bool readTrace(const std::string &path, bool aggregate, bool record, Trace *trac
         read(i - 1);
     }
     Merger merge{trace, aggregate, {}, {}, {}};
+    size_t statements = 0;
+    for (const Part &p : parts)
+        statements += p.statements.size();
+    trace->statements.reserve(statements);
     for (size_t i = 0; i < parts.size(); ++i)
         merge.add(parts[i], i == 0);
     merge.finish();
