@@ -5,7 +5,8 @@
 -- and errors of every object. ANALYZE TABLE ... ESTIMATE|COMPUTE|DELETE STATISTICS runs
 -- PostgreSQL's ANALYZE and records Oracle's figures (pgstattuple) in a statistics catalog; where
 -- the catalog has a table, DBA_TABLES and DBA_TAB_COLUMNS show its figures. ANALYZE TABLE ...
--- VALIDATE STRUCTURE [CASCADE] checks the table (and its B-tree indexes) with amcheck.
+-- VALIDATE STRUCTURE [CASCADE] checks the table (and its B-tree indexes) with amcheck and lists
+-- the rows it finds in the caller's INVALID_ROWS.
 SET search_path = sys, oracle, public, pg_catalog;
 
 CREATE SCHEMA IF NOT EXISTS pgst;
@@ -142,14 +143,101 @@ BEGIN
 END
 $$;
 
+-- The rows a validation finds go into the caller's INVALID_ROWS (in the caller's own schema, when
+-- that table exists), as Oracle's do. The statement then fails with ORA-01498/01499, which would
+-- roll back rows written in its own transaction; so they are written through a connection of
+-- their own back to this database (dblink), which commits them at once. That connection logs on
+-- as ora_invalid_rows_writer, whose password is derived from the instance superuser's (as the link
+-- reader's is) and which may do nothing but call sys.ora_invalid_rows_put.
+CREATE SCHEMA IF NOT EXISTS dbl;
+CREATE EXTENSION IF NOT EXISTS dblink SCHEMA dbl;
+
+CREATE FUNCTION sys.ora_invalid_rows_writer_password() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+RETURN encode(sha256(convert_to(coalesce((SELECT rolpassword FROM pg_authid WHERE oid = 10), '')
+                                || ':ora_invalid_rows_writer', 'UTF8')), 'hex');
+REVOKE ALL ON FUNCTION sys.ora_invalid_rows_writer_password() FROM PUBLIC;
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'ora_invalid_rows_writer') THEN
+        EXECUTE format('CREATE ROLE ora_invalid_rows_writer LOGIN NOINHERIT PASSWORD %L',
+                       sys.ora_invalid_rows_writer_password());
+    END IF;
+END
+$$;
+
+-- In the writer's session: the rows of one table into INVALID_ROWS of schema p_schema; how many.
+CREATE FUNCTION sys.ora_invalid_rows_put(p_schema name, p_owner text, p_table text, p_rowids text[])
+RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_rel oid;
+    v_rows integer;
+BEGIN
+    SELECT c.oid INTO v_rel FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+     WHERE n.nspname = p_schema AND upper(c.relname) = 'INVALID_ROWS' AND c.relkind IN ('r', 'p')
+     ORDER BY c.relname LIMIT 1;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    EXECUTE format('INSERT INTO %s (owner_name, table_name, head_rowid, analyze_timestamp) '
+                   'SELECT $1, $2, r, localtimestamp(0) FROM unnest($3) r', v_rel::regclass)
+        USING p_owner, p_table, p_rowids;
+    GET DIAGNOSTICS v_rows = ROW_COUNT;
+    RETURN v_rows;
+END
+$$;
+REVOKE ALL ON FUNCTION sys.ora_invalid_rows_put(name, text, text, text[]) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION sys.ora_invalid_rows_put(name, text, text, text[]) TO ora_invalid_rows_writer;
+
+-- The rows of table p_rel found invalid, written for the caller through the writer's connection.
+-- The list is a by-product: when it cannot be written the validation's own error still comes.
+CREATE FUNCTION sys.ora_invalid_rows_record(p_rel oid, p_rowids text[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_caller name := sys.ora_caller();
+    v_schema name;
+    v_owner text;
+    v_table text;
+    v_conn text;
+BEGIN
+    IF coalesce(cardinality(p_rowids), 0) = 0 THEN
+        RETURN;
+    END IF;
+    v_schema := CASE WHEN v_caller = 'ora_sysdba' THEN 'sys' ELSE v_caller END;
+    SELECT s.owner, upper(c.relname) INTO v_owner, v_table
+      FROM pg_class c JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
+     WHERE c.oid = p_rel;
+    -- A lock of this transaction that an INSERT waits for would leave the writer waiting for us
+    -- while we wait for the writer (a wait no deadlock check sees): then nothing is written.
+    IF EXISTS (SELECT FROM pg_locks l JOIN pg_class c ON c.oid = l.relation
+                 JOIN pg_namespace n ON n.oid = c.relnamespace
+                WHERE l.pid = pg_backend_pid() AND l.granted AND n.nspname = v_schema
+                  AND upper(c.relname) = 'INVALID_ROWS'
+                  AND l.mode IN ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock')) THEN
+        RETURN;
+    END IF;
+    SELECT string_agg(k || '=''' || replace(replace(v, '\', '\\'), '''', '\''') || '''', ' ') INTO v_conn
+      FROM (VALUES ('host', split_part(current_setting('unix_socket_directories'), ',', 1)),
+                   ('port', current_setting('port')),
+                   ('dbname', current_database()::text),
+                   ('user', 'ora_invalid_rows_writer'),
+                   ('password', sys.ora_invalid_rows_writer_password()),
+                   ('application_name', 'ORACLE@INVALID_ROWS'),
+                   ('options', '-c lock_timeout=10000')) AS p(k, v);
+    PERFORM * FROM dbl.dblink(v_conn, format('SELECT sys.ora_invalid_rows_put(%L, %L, %L, %L)',
+                                              v_schema, v_owner, v_table, p_rowids)) AS r(n integer);
+EXCEPTION WHEN OTHERS THEN
+    RAISE LOG 'INVALID_ROWS of % not written: %', v_caller, SQLERRM;
+END
+$$;
+REVOKE ALL ON FUNCTION sys.ora_invalid_rows_record(oid, text[]) FROM PUBLIC;
+
 -- VALIDATE STRUCTURE [CASCADE] on PostgreSQL's amcheck. The table's heap is checked with
 -- verify_heapam (a damaged tuple: ORA-01498); with CASCADE every B-tree index of the table is
 -- checked against its rows with bt_index_check(heapallindexed) (a row its index does not hold,
--- e.g. after an IMMUTABLE function of an expression index changed: ORA-01499).
---
--- Oracle also writes the ROWIDs of the rows it found into the caller's INVALID_ROWS. An emulated
--- DDL statement is one PostgreSQL statement, so rows written before the error would go with it;
--- the ROWIDs are named in the error's detail instead.
+-- e.g. after an IMMUTABLE function of an expression index changed: ORA-01499). The rows found go
+-- into INVALID_ROWS (above) and are named in the error's detail too.
 CREATE FUNCTION sys.ora_analyze_validate(v_rel_oid oid, p_cascade boolean) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -161,6 +249,7 @@ BEGIN
     SELECT array_agg(DISTINCT format('(%s,%s)', blkno, offnum)) FILTER (WHERE offnum IS NOT NULL), count(*)
       INTO v_rowids, v_problems FROM amck.verify_heapam(v_rel_oid::regclass);
     IF v_problems > 0 THEN
+        PERFORM sys.ora_invalid_rows_record(v_rel_oid, v_rowids);
         RAISE EXCEPTION USING MESSAGE = 'ORA-01498: block check failure - see trace file',
             DETAIL = 'ROWID ' || coalesce(array_to_string(v_rowids, ' '), ''), ERRCODE = 'XX002';
     END IF;
@@ -171,13 +260,19 @@ BEGIN
         SELECT i.indexrelid FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_am a ON a.oid = c.relam
          WHERE i.indrelid = v_rel_oid AND a.amname = 'btree' AND i.indisvalid ORDER BY c.relname
     LOOP
+        v_match := NULL;
         BEGIN
             PERFORM amck.bt_index_check(v_index.indexrelid::regclass, true);
         EXCEPTION WHEN OTHERS THEN
-            v_match := regexp_match(SQLERRM, 'heap tuple \((\d+),(\d+)\)');
+            v_match := coalesce(regexp_match(SQLERRM, 'heap tuple \((\d+),(\d+)\)'), ARRAY[NULL, NULL]);
+        END;
+        IF v_match IS NOT NULL THEN
+            IF v_match[1] IS NOT NULL THEN
+                PERFORM sys.ora_invalid_rows_record(v_rel_oid, ARRAY[format('(%s,%s)', v_match[1], v_match[2])]);
+            END IF;
             RAISE EXCEPTION USING MESSAGE = 'ORA-01499: table/index cross reference failure - see trace file',
                 DETAIL = 'ROWID ' || coalesce(format('(%s,%s)', v_match[1], v_match[2]), ''), ERRCODE = 'XX002';
-        END;
+        END IF;
     END LOOP;
 END
 $$;

@@ -3,6 +3,7 @@
 // that disagrees with its rows, and the editor's "Table construct.".
 #include "common/tabconte.h"
 #include "common/valistru.h"
+#include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"
@@ -113,18 +114,32 @@ TEST_F(ValiStruTest, ValidatesTheFilteredTablesAndCascadeFindsTheIndex)
     EXPECT_EQ(f->laAnalTable->text(), "");
     messages.clear();
 
-    // With it, the index that lacks its rows' values is named; the loop goes on.
-    f->cbCascade->setChecked(true);
-    f->btAnalAll->click();
-    EXPECT_EQ(f->meNapake->toPlainText(),
-              "CUSTOMER 1499 ORA-01499: table/index cross reference failure - see trace file");
-    messages.clear();
-
     // One table: the grid's current one.
     f->quTables->Locate("TABLE_NAME", "CUST");
     f->btAnalSelected->click();
     EXPECT_EQ(messages, QStringList{"END OF ANALYZING TABLES"});
     messages.clear();
+
+    // With it, the index that lacks its rows' values is named; the loop goes on, and the row the
+    // server found is listed in INVALID_ROWS, which the grid shows in place of the tables.
+    f->cbCascade->setChecked(true);
+    f->btAnalAll->click();
+    EXPECT_EQ(f->meNapake->toPlainText(),
+              "CUSTOMER 1499 ORA-01499: table/index cross reference failure - see trace file");
+    EXPECT_EQ(messages, QStringList{});
+    auto *grid = static_cast<ora::TOracleDataModel *>(f->dbgTables->model());
+    ASSERT_EQ(grid->DataSet(), f->quNapake);
+    EXPECT_FALSE(f->paButtons->isVisibleTo(f));
+    ASSERT_EQ(f->quNapake->RecordCount(), 1);
+    EXPECT_EQ(f->quNapake->FieldByName("OWNER_NAME").AsString(), "DARV");
+    EXPECT_EQ(f->quNapake->FieldByName("TABLE_NAME").AsString(), "CUSTOMER");
+    EXPECT_FALSE(f->quNapake->FieldByName("ANALYZE_TIMESTAMP").IsNull());
+    const QString rowid = f->quNapake->FieldByName("HEAD_ROWID").AsString();
+    EXPECT_EQ(value(fm->ctx.osOracle, "select count(*) from customer where rowid = '" + rowid + "'"), "1") << rowid.toStdString();
+    // Refresh brings the tables back.
+    f->btRefresh->click();
+    EXPECT_EQ(grid->DataSet(), f->quTables);
+    EXPECT_TRUE(f->paButtons->isVisibleTo(f));
 
     // An empty owner lists nothing.
     f->edUser->setText("");
