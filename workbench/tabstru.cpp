@@ -9,6 +9,7 @@
 #include "oracle/oraclequery.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "utilities/oranames.h"
 #include "workbench/fkwalk.h"
 #include "workbench/uppercaseedit.h"
 
@@ -95,6 +96,14 @@ void bindText(ora::TOracleDataSet &q, const QString &name, const QString &value)
     if (q.VariableIndex(name) < 0)
         q.DeclareVariable(name, ora::otString);
     q.SetVariable(name, value);
+}
+
+// A name as it may stand in a statement: a plain name as it is (upper-cased, as the server reads
+// it), any other quoted, so that a name from the dictionary holding blanks, dots or quotes names
+// that object and nothing more.
+QString asName(const QString &name)
+{
+    return utilities::veljavnoOracleIme(name) ? name.toUpper() : utilities::navedenoIme(name);
 }
 
 // Table and owner of a selection entry's text; no dot: all table.
@@ -472,17 +481,25 @@ void TfmTableStru::buildForm()
         if (dbCelMemo->isVisible())
             dbgDataTitleClick(-1);
     });
-    connect(quTrigg.get(), &ora::TOracleDataSet::currentChanged, this, [this] {
+    // The memos follow their dataset's current row, the first one from the opening on.
+    const auto triggerBody = [this] {
         DBMemo1->setPlainText(quTrigg->Active() && !quTrigg->IsEmpty()
                                   ? quTrigg->FieldByName(QStringLiteral("TRIGGER_BODY")).AsString()
                                   : QString());
-    });
-    for (ora::TOracleDataSet *v : {quViews.get(), quMViews.get()})
-        connect(v, &ora::TOracleDataSet::currentChanged, this, [this, v] {
+    };
+    connect(quTrigg.get(), &ora::TOracleDataSet::currentChanged, this, triggerBody);
+    connect(quTrigg.get(), &ora::TOracleDataSet::dataSetReset, this, triggerBody);
+    for (ora::TOracleDataSet *v : {quViews.get(), quMViews.get()}) {
+        const auto viewText = [this, v] {
+            if (static_cast<ora::TOracleDataModel *>(dbgViews->model())->DataSet() != v)
+                return;
             const QString field = v == quViews.get() ? QStringLiteral("TEXT") : QStringLiteral("QUERY");
             DBMemo2->setPlainText(v->Active() && !v->IsEmpty() && v->FindField(field) ? v->FieldByName(field).AsString()
                                                                                       : QString());
-        });
+        };
+        connect(v, &ora::TOracleDataSet::currentChanged, this, viewText);
+        connect(v, &ora::TOracleDataSet::dataSetReset, this, viewText);
+    }
     connect(cbMView, &QCheckBox::clicked, this, &TfmTableStru::cbMViewClick);
     connect(tvSelected, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { tvSelectedClick(node); });
     connect(tvSelected, &QTreeWidget::currentItemChanged, this,
@@ -605,6 +622,29 @@ void TfmTableStru::clearCache()
 QString TfmTableStru::link() const
 {
     return cbDBLink->currentText().trimmed();
+}
+
+bool TfmTableStru::ownerChecked()
+{
+    // A typed owner (or one from a selection entry) enters statements only as a plain name; a
+    // user of the owner list is the dictionary's own and is quoted when it needs it.
+    if (utilities::veljavnoOracleIme(currOwner) ||
+        (!currOwner.isEmpty() && cbUser->findText(currOwner, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0))
+        return true;
+    showError((m_main.slovenian() ? QStringLiteral("Neveljavno ime lastnika: ") : QStringLiteral("Invalid owner: ")) +
+              currOwner);
+    return false;
+}
+
+QString TfmTableStru::scriptFile(const QString &folder, const QString &table)
+{
+    // The table's name is the dictionary's and may hold any character: one that would lead the
+    // file out of the folder becomes "_"; ordinary names keep their file.
+    QString part = table.left(8);
+    for (QChar &c : part)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
+            c = u'_';
+    return folder + part + QStringLiteral(".SQL");
 }
 
 // ---------------------------------------------------------------------------
@@ -943,17 +983,21 @@ QString TfmTableStru::dataSelect(const QStringList &marked, const QString &owner
         for (int i = 0; i < marked.size(); ++i) {
             if (i > 0)
                 list += u',';
-            list += QStringLiteral("XX.") + marked[i] + u' ';
+            list += QStringLiteral("XX.") + asName(marked[i]) + u' ';
             if ((i + 1) % 7 == 0)
                 list += kCrLf;
         }
-        list = marked.isEmpty() ? QStringLiteral("XX.*,rowid") : list + QStringLiteral(",rowid");
+        list = marked.isEmpty() ? QStringLiteral("XX.*,ROWID") : list + QStringLiteral(",ROWID");
         alias = QStringLiteral(" XX");
     } else {
-        list = marked.isEmpty() ? QStringLiteral("*") : marked.join(u',');
-        linkPart = u'@' + link;
+        QStringList names;
+        for (const QString &m : marked)
+            names << asName(m);
+        list = marked.isEmpty() ? QStringLiteral("*") : names.join(u',');
+        linkPart = u'@' + link.toUpper();
     }
-    return (QStringLiteral("select ") + list + QStringLiteral(" from ") + owner + u'.' + table + linkPart + alias).toUpper();
+    return QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + asName(owner) + u'.' + asName(table) + linkPart +
+           alias;
 }
 
 void TfmTableStru::loadData()
@@ -961,6 +1005,11 @@ void TfmTableStru::loadData()
     btStru->setDefault(false);
     btWhere->setDefault(false);
     ctData = currTableName;
+    if (!ownerChecked()) {
+        quData->Close();
+        quData->SQL().clear();
+        return;
+    }
     const QString statement = dataSelect(markedColumns(), currOwner, ctData, link());
     if (quData->SQL().isEmpty() || quData->SQL().first() != statement) {
         quData->Close();
@@ -1278,6 +1327,8 @@ void TfmTableStru::btPrepareClick()
 {
     meBrisi->clear();
     meNazaj->clear();
+    if (!ownerChecked())
+        return;
     bool prepared = false;
     guarded([&] {
         // The keys of the current owner's table (not the owner box's, which
@@ -1310,8 +1361,8 @@ void TfmTableStru::btPrepareClick()
         q.Close();
         const bool drop = cbDrop->isChecked();
         for (const Key &k : std::as_const(keys)) {
-            const QString target = k.owner + u'.' + k.table;
-            const QString quoted = u'"' + k.name + u'"';
+            const QString target = asName(k.owner) + u'.' + asName(k.table);
+            const QString quoted = utilities::navedenoIme(k.name);
             if (!drop) {
                 meBrisi->appendPlainText(QStringLiteral("alter table ") + target + QStringLiteral(" disable constraint ") +
                                          quoted + u' ');
@@ -1324,9 +1375,13 @@ void TfmTableStru::btPrepareClick()
                 else if (k.rule == QStringLiteral("SET NULL"))
                     rule = QStringLiteral("on delete set null");
                 meBrisi->appendPlainText(QStringLiteral("alter table ") + target + QStringLiteral(" drop constraint ") + quoted);
+                QStringList columns;
+                for (const QString &c : k.columns)
+                    columns << asName(c);
                 meNazaj->appendPlainText(QStringLiteral("alter table ") + target + QStringLiteral(" add constraint ") + quoted +
-                                         QStringLiteral(" foreign key(") + k.columns.join(u',') +
-                                         QStringLiteral(") references ") + currOwner + u'.' + currTableName + u' ' + rule);
+                                         QStringLiteral(" foreign key(") + columns.join(u',') +
+                                         QStringLiteral(") references ") + asName(currOwner) + u'.' +
+                                         asName(currTableName) + u' ' + rule);
             }
             meBrisi->appendPlainText(QStringLiteral("/"));
             meNazaj->appendPlainText(QStringLiteral("/"));
@@ -1335,8 +1390,7 @@ void TfmTableStru::btPrepareClick()
     });
     if (!prepared)
         return;
-    const QString file = platform::mapWindowsPath(m_main.currCommentsFile) + laCurrTable->text().left(8) +
-                         QStringLiteral(".SQL");
+    const QString file = scriptFile(platform::mapWindowsPath(m_main.currCommentsFile), laCurrTable->text());
     QSaveFile out(file);
     const QByteArray bytes = platform::toAnsi(meNazaj->toPlainText().replace(u'\n', kCrLf) + kCrLf);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
@@ -1347,10 +1401,10 @@ void TfmTableStru::btPrepareClick()
     showMessage(nizBack + file + u'!');
 }
 
-QString TfmTableStru::runScript(QPlainTextEdit *memo, const QString &caption)
+QStringList TfmTableStru::runScript(QPlainTextEdit *memo, const QString &caption)
 {
     QString errors, result;
-    bool failed = false;
+    QStringList failed;
     for (const QString &line : memo->toPlainText().split(u'\n')) {
         if (line.startsWith(u'/') || line.trimmed().isEmpty())
             continue;
@@ -1363,16 +1417,16 @@ QString TfmTableStru::runScript(QPlainTextEdit *memo, const QString &caption)
         } catch (const ora::EOracleError &e) {
             errors += line + kCrLf + e.Message() + QStringLiteral("\n\r\n\r");
             result = nizUnSucc;
-            failed = true;
+            failed << line;
         }
     }
     if (!errors.isEmpty())
         showError(errors);
     // A failure anywhere in the script is the outcome, not only the last line's.
-    if (failed)
+    if (!failed.isEmpty())
         result = nizUnSucc;
     showMessage(caption + QStringLiteral("  ") + result);
-    return result;
+    return failed;
 }
 
 void TfmTableStru::btDisableClick()
@@ -1385,8 +1439,12 @@ void TfmTableStru::btDisableClick()
 
 void TfmTableStru::btEnableClick()
 {
-    runScript(meNazaj, btEnable->text());
-    btEnable->setEnabled(false);
+    // What failed stays to be run again once its cause is mended (an orphan deleted): a dropped
+    // key lives on only in this script, which a new Prepare would no longer write.
+    const QStringList failed = runScript(meNazaj, btEnable->text());
+    if (!failed.isEmpty())
+        meNazaj->setPlainText(failed.join(QStringLiteral("\n/\n")) + QStringLiteral("\n/"));
+    btEnable->setEnabled(!failed.isEmpty());
     btPrepare->setEnabled(true);
 }
 
@@ -1416,8 +1474,10 @@ void TfmTableStru::pmEnDisClick()
     if (row < 1)
         return;
     const QString action = pmEnDis->text().remove(u'&');
-    if (execDyn(QStringLiteral("alter table ") + currOwner + u'.' + currTableName + u' ' + action.toLower() +
-                QStringLiteral(" constraint ") + cell(sgConstraint, row, 0)))
+    if (!ownerChecked())
+        return;
+    if (execDyn(QStringLiteral("alter table ") + asName(currOwner) + u'.' + asName(currTableName) + u' ' + action.toLower() +
+                QStringLiteral(" constraint ") + asName(cell(sgConstraint, row, 0))))
         setCell(sgConstraint, row, 3,
                 action == QStringLiteral("Disable") ? QStringLiteral("DISABLED") : QStringLiteral("ENABLED"));
 }
@@ -1425,10 +1485,10 @@ void TfmTableStru::pmEnDisClick()
 void TfmTableStru::pmConDropClick()
 {
     const int row = sgConstraint->currentRow();
-    if (row < 1)
+    if (row < 1 || !ownerChecked())
         return;
-    if (execDyn(QStringLiteral("alter table ") + currOwner + u'.' + currTableName + QStringLiteral(" drop constraint ") +
-                cell(sgConstraint, row, 0))) {
+    if (execDyn(QStringLiteral("alter table ") + asName(currOwner) + u'.' + asName(currTableName) +
+                QStringLiteral(" drop constraint ") + asName(cell(sgConstraint, row, 0)))) {
         clearCache();
         reloadShownPage();
     }
@@ -1437,9 +1497,9 @@ void TfmTableStru::pmConDropClick()
 void TfmTableStru::pmIdxDropClick()
 {
     const int row = sgIndex->currentRow();
-    if (row < 1)
+    if (row < 1 || !ownerChecked())
         return;
-    if (execDyn(QStringLiteral("drop index ") + currOwner + u'.' + cell(sgIndex, row, 0))) {
+    if (execDyn(QStringLiteral("drop index ") + asName(currOwner) + u'.' + asName(cell(sgIndex, row, 0)))) {
         clearCache();
         reloadShownPage();
     }
@@ -1447,10 +1507,10 @@ void TfmTableStru::pmIdxDropClick()
 
 void TfmTableStru::pmTriggerClick(bool enable)
 {
-    if (!quTrigg->Active() || quTrigg->IsEmpty())
+    if (!quTrigg->Active() || quTrigg->IsEmpty() || !ownerChecked())
         return;
-    if (execDyn(QStringLiteral("alter trigger ") + currOwner + u'.' +
-                quTrigg->FieldByName(QStringLiteral("TRIGGER_NAME")).AsString() +
+    if (execDyn(QStringLiteral("alter trigger ") + asName(currOwner) + u'.' +
+                asName(quTrigg->FieldByName(QStringLiteral("TRIGGER_NAME")).AsString()) +
                 (enable ? QStringLiteral(" enable") : QStringLiteral(" disable")))) {
         clearCache();
         quTrigg->Close();

@@ -55,9 +55,13 @@ public:
     // Every character outside single quotes upper-cased; quotes kept.
     static QString normaliseFilter(const QString &filter);
     // The data select for the marked columns (local: aliased XX with ROWID,
-    // a line break after every seventh column; through a link: plain names).
+    // a line break after every seventh column; through a link: the bare
+    // names), upper-case, each name quoted when it is not a plain one.
     static QString dataSelect(const QStringList &marked, const QString &owner, const QString &table,
                               const QString &link);
+    // The reference script's file: the folder prefix, the table's first 8 characters (any path
+    // separator in them made "_") and ".SQL".
+    static QString scriptFile(const QString &folder, const QString &table);
 
     // --- header
     QLabel *laOwner = nullptr, *laTable = nullptr, *laCol = nullptr, *laCurrTable = nullptr, *laSelection = nullptr;
@@ -175,8 +179,10 @@ private:
     QStringList markedColumns() const;
     // The selected top-level entry naming the current table, or null.
     QTreeWidgetItem *currentEntry();
-    // Runs a memo line by line; the result text of the last line.
-    QString runScript(QPlainTextEdit *memo, const QString &caption);
+    // Runs a memo line by line, reports the outcome; the lines that failed.
+    QStringList runScript(QPlainTextEdit *memo, const QString &caption);
+    // False, after saying so, when currOwner may not enter a statement.
+    bool ownerChecked();
     void guarded(const std::function<void()> &action);
 
     TMainContext &m_main;

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -90,6 +91,12 @@ protected:
             walk(t->topLevelItem(i), 0);
         return out;
     }
+    // A mouse click on a selection entry.
+    static void clickEntry(TfmTableStru &f, QTreeWidgetItem *entry)
+    {
+        f.tvSelected->scrollToItem(entry);
+        QTest::mouseClick(f.tvSelected->viewport(), Qt::LeftButton, {}, f.tvSelected->visualItemRect(entry).center());
+    }
     // The space bar on a row's mark cell.
     static void markColumn(TfmTableStru &f, const QString &column)
     {
@@ -145,6 +152,11 @@ TEST_F(TabStruTest, ColumnsDataFilterAndTitles)
     EXPECT_EQ(row(f->sgColumns, a), QStringList({" ", "A", "NUMBER", "8", "2", "Y", "", "1", ""}));
     EXPECT_EQ(row(f->sgColumns, b).mid(1, 7), QStringList({"B", "VARCHAR2", "10", "", "Y", "the name", "2"}));
     EXPECT_EQ(f->sgColumns->rowCount(), 10);
+    // The sort box orders the rows again: by type, the one VARCHAR2 comes last.
+    f->cbColOrder->setCurrentText("Data_type");
+    EXPECT_EQ(f->sgColumns->item(9, 1)->text(), "B");
+    f->cbColOrder->setCurrentText("Column_id");
+    EXPECT_EQ(rowOf(f->sgColumns, 1, "B"), b);
 
     // Marks: the space bar flips, moving by the keyboard does not.
     markColumn(*f, "A");
@@ -199,17 +211,41 @@ TEST_F(TabStruTest, ColumnsDataFilterAndTitles)
     f->dbgData->horizontalHeader()->sectionClicked(1);
     EXPECT_FALSE(f->dbCelMemo->isVisibleTo(f));
     EXPECT_EQ(f->edFilter->text(), "WHERE B='ABC'");
+
+    // Eight marked columns: the Data page's select breaks the line after the seventh, and runs.
+    f->pcTable->setCurrentWidget(f->tsColumns);
+    for (const char *c : {"C1", "C2", "C3", "C4", "C5", "C6"})
+        markColumn(*f, c);
+    f->pcTable->setCurrentWidget(f->tsData);
+    EXPECT_EQ(f->quData->SQL().first(),
+              "SELECT XX.A ,XX.B ,XX.C1 ,XX.C2 ,XX.C3 ,XX.C4 ,XX.C5 \r\n,XX.C6 ,ROWID FROM DARV.TS_MAIN XX");
+    EXPECT_TRUE(f->quData->Active()) << messages.join('|').toStdString();
+    EXPECT_EQ(f->quData->RecordCount(), 1);
 }
 
 TEST_F(TabStruTest, DataSelectBreaksAfterTheSeventhColumn)
 {
     const QStringList eight{"A", "B", "C", "D", "E", "F", "G", "H"};
-    EXPECT_EQ(TfmTableStru::dataSelect(eight, "darv", "t", ""),
+    EXPECT_EQ(TfmTableStru::dataSelect(eight, "darv", "T", ""),
               "SELECT XX.A ,XX.B ,XX.C ,XX.D ,XX.E ,XX.F ,XX.G \r\n,XX.H ,ROWID FROM DARV.T XX");
     EXPECT_EQ(TfmTableStru::dataSelect({}, "DARV", "T", ""), "SELECT XX.*,ROWID FROM DARV.T XX");
     EXPECT_EQ(TfmTableStru::dataSelect({"A", "B"}, "DARV", "T", "REM"), "SELECT A,B FROM DARV.T@REM");
     EXPECT_EQ(TfmTableStru::dataSelect({}, "DARV", "T", "REM"), "SELECT * FROM DARV.T@REM");
     EXPECT_EQ(TfmTableStru::normaliseFilter("where x = 'a''b' and y='c'"), "WHERE X = 'a''b' AND Y='c'");
+    // Names that are not plain stay quoted, in their own case.
+    EXPECT_EQ(TfmTableStru::dataSelect({"A b", "C\"D"}, "DARV", "../x", ""),
+              "SELECT XX.\"A b\" ,XX.\"C\"\"D\" ,ROWID FROM DARV.\"../x\" XX");
+    EXPECT_EQ(TfmTableStru::dataSelect({"A b"}, "DARV", "T", "rem"), "SELECT \"A b\" FROM DARV.T@REM");
+}
+
+TEST_F(TabStruTest, ScriptFileStaysInItsFolder)
+{
+    const std::pair<const char *, const char *> cases[]{
+        {"TS_PARENT_TABLE", "/c/TS_PAREN.SQL"}, {"T", "/c/T.SQL"},       {"../../ETC", "/c/.._.._ET.SQL"},
+        {"A\\B", "/c/A_B.SQL"},                   {"..", "/c/...SQL"},    {"A\nB", "/c/A_B.SQL"},
+    };
+    for (const auto &[table, file] : cases)
+        EXPECT_EQ(TfmTableStru::scriptFile("/c/", table), file) << table;
 }
 
 TEST_F(TabStruTest, DictionaryPagesAndTheirPopups)
@@ -224,6 +260,7 @@ TEST_F(TabStruTest, DictionaryPagesAndTheirPopups)
     exec("create index TS_CH_IX on TS_CH (K2, K1)");
     exec("create or replace trigger TS_PAR_TRG before insert on TS_PAR for each row begin null; end;");
     exec("create view TS_PAR_V as select K1 from TS_PAR");
+    superExec("SET ROLE darv; CREATE MATERIALIZED VIEW darv.ts_par_mv AS SELECT k1, q FROM darv.ts_par; RESET ROLE");
     TfmTableStru *f = openForm();
     ASSERT_NE(f, nullptr) << messages.join('|').toStdString();
     search(*f, "TS_PAR");
@@ -253,11 +290,32 @@ TEST_F(TabStruTest, DictionaryPagesAndTheirPopups)
 
     f->pcTable->setCurrentWidget(f->tsViews);
     EXPECT_TRUE(f->quViews->Locate("VIEW_NAME", "TS_PAR_V"));
+    // The switch shows the materialized views that name the table, with their query.
+    auto *views = static_cast<ora::TOracleDataModel *>(f->dbgViews->model());
+    f->cbMView->click();
+    EXPECT_EQ(views->DataSet(), f->quMViews.get());
+    ASSERT_TRUE(f->quMViews->Active()) << messages.join('|').toStdString();
+    ASSERT_TRUE(f->quMViews->Locate("MVIEW_NAME", "TS_PAR_MV"));
+    const QRect mv = f->dbgViews->visualRect(views->index(f->quMViews->RecNo() - 1, 0));
+    QTest::mouseClick(f->dbgViews->viewport(), Qt::LeftButton, {}, mv.center());
+    EXPECT_TRUE(f->DBMemo2->toPlainText().toUpper().contains("TS_PAR"))
+        << f->DBMemo2->toPlainText().toStdString() << "|" << f->quMViews->FieldByName("QUERY").AsString().toStdString();
+    f->cbMView->click();
+    EXPECT_EQ(views->DataSet(), f->quViews.get());
+    EXPECT_TRUE(f->quViews->Locate("VIEW_NAME", "TS_PAR_V"));
 
     // The child: its foreign key, its indexes, the references up to the parent.
     search(*f, "TS_CH");
     f->pcTable->setCurrentWidget(f->tsIndexes);
     EXPECT_EQ(row(f->sgIndex, rowOf(f->sgIndex, 0, "TS_CH_IX")), QStringList({"TS_CH_IX", "K2, K1"}));
+    // The edit button lets both grids' cells be edited (to copy a text), and back.
+    for (bool editing : {true, false}) {
+        f->spUpdate->click();
+        for (const QTableWidget *g : {f->sgIndex, f->sgConstraint}) {
+            EXPECT_EQ(g->selectionBehavior(), editing ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+            EXPECT_EQ(g->editTriggers(), editing ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+        }
+    }
     f->pcTable->setCurrentWidget(f->tsConstraints);
     EXPECT_EQ(row(f->sgConstraint, rowOf(f->sgConstraint, 0, "TS_CH_FK")),
               QStringList({"TS_CH_FK", "TS_PAR_PK  -  K1", "Ref.", "ENABLED"}));
@@ -381,6 +439,48 @@ TEST_F(TabStruScriptTest, DropScriptKeepsColumnsAndCascadeAndReportsAnyFailure)
     EXPECT_EQ(messages[1], "Create References  UNSUCCESFULL");
     EXPECT_EQ(value("select count(*) from all_constraints where constraint_name = 'TS_KID_FK'"), "0");
     EXPECT_EQ(value("select count(*) from all_constraints where constraint_name = 'TS_LATE_FK'"), "1");
+
+    // The failed line stays to be run again; once the orphan is gone the key comes back, cascade and all.
+    EXPECT_TRUE(f->btEnable->isEnabled());
+    EXPECT_EQ(f->meNazaj->toPlainText(),
+              "alter table DARV.TS_KID add constraint \"TS_KID_FK\" foreign key(K1,K2) references DARV.TS_PARENT_TABLE on delete cascade\n/");
+    exec("delete from TS_KID where ID = 2");
+    fm->ctx.osOracle.Commit();
+    messages.clear();
+    f->btEnable->click();
+    EXPECT_EQ(messages, QStringList{"Create References  SUCCESFULL"});
+    EXPECT_EQ(deleteRule(), "CASCADE");
+    EXPECT_EQ(value("select count(*) from all_cons_columns where constraint_name = 'TS_KID_FK'"), "2");
+    EXPECT_FALSE(f->btEnable->isEnabled());
+}
+
+TEST_F(TabStruScriptTest, ATableNameWithPathCharactersKeepsItsScriptInTheFolder)
+{
+    exec("create table \"../../PAR\" (K number primary key)");
+    exec("create table TS_PKID (K number, constraint TS_PKID_FK foreign key (K) references \"../../PAR\")");
+    search(*f, "../../PAR");
+    // The data select names the table quoted.
+    f->pcTable->setCurrentWidget(f->tsData);
+    EXPECT_EQ(f->quData->SQL().first(), "SELECT XX.*,ROWID FROM DARV.\"../../PAR\" XX");
+    EXPECT_TRUE(f->quData->Active()) << messages.join('|').toStdString();
+    f->pcTable->setCurrentWidget(f->tsEnable);
+    f->cbDrop->click();
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a/b"));
+    fm->ctx.currCommentsFile = dir.path() + "/a/b/";
+    messages.clear();
+    f->btPrepare->click();
+    EXPECT_EQ(f->meNazaj->toPlainText(),
+              "alter table DARV.TS_PKID add constraint \"TS_PKID_FK\" foreign key(K) references DARV.\"../../PAR\" \n/");
+    const QString inFolder = dir.path() + "/a/b/.._.._PA.SQL";
+    EXPECT_EQ(messages, QStringList{"Script is saved into " + inFolder + "!"});
+    EXPECT_TRUE(QFile::exists(inFolder));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/PA.SQL"));
+    // The quoted name runs: the key is dropped and made again.
+    messages.clear();
+    f->btDisable->click();
+    f->btEnable->click();
+    EXPECT_EQ(messages, QStringList({"Drop References  SUCCESFULL", "Create References  SUCCESFULL"}));
+    EXPECT_EQ(value("select count(*) from all_constraints where constraint_name = 'TS_PKID_FK'"), "1");
 }
 
 TEST_F(TabStruScriptTest, DisableLetsAnOrphanInAndEnableSaysSo)
@@ -425,13 +525,13 @@ TEST_F(TabStruTest, SelectionEntriesAreSavedAndReopened)
 
     f->edTabela->setText("TS_MAIN");
     f->btStru->click();
-    f->spInsertClick();
+    f->spInsert->click();
     ASSERT_EQ(f->tvSelected->topLevelItemCount(), 2);
     QTreeWidgetItem *entry = f->tvSelected->topLevelItem(1);
     EXPECT_EQ(entry->text(0), "TS_MAIN.DARV");
     // Marks and the filter go into the selected entry.
-    f->tvSelected->setCurrentItem(entry);
-    f->tvSelectedClick(entry);
+    clickEntry(*f, entry);
+    EXPECT_EQ(f->tvSelected->currentItem(), entry);
     f->pcTable->setCurrentWidget(f->tsColumns);
     markColumn(*f, "B");
     QFocusEvent leave(QEvent::FocusOut);
@@ -458,8 +558,7 @@ TEST_F(TabStruTest, SelectionEntriesAreSavedAndReopened)
     ASSERT_EQ(g->tvSelected->topLevelItemCount(), 2);
     for (int i : {0, 1}) {
         QTreeWidgetItem *e = g->tvSelected->topLevelItem(i);
-        g->tvSelected->setCurrentItem(e);
-        g->tvSelectedClick(e);
+        clickEntry(*g, e);
         EXPECT_EQ(g->currTableName, "TS_MAIN");
         EXPECT_EQ(g->currOwner, "DARV");
     }
@@ -467,6 +566,130 @@ TEST_F(TabStruTest, SelectionEntriesAreSavedAndReopened)
     g->pcTable->setCurrentWidget(g->tsData);
     EXPECT_EQ(g->quData->SQL().first(), "SELECT XX.B ,ROWID FROM DARV.TS_MAIN XX");
     EXPECT_EQ(g->quData->RecordCount(), 1);
+
+    // "Selection ON/OFF" hides the panel and says so in the main window's setting; a double click
+    // in the column list adds that row's table and shows the panel again.
+    g->SpeedButton1->click();
+    EXPECT_FALSE(g->paSelected->isVisibleTo(g));
+    EXPECT_EQ(fm->ctx.CurrStructureSelected, "N");
+    g->pcTable->setCurrentWidget(g->tsTables);
+    g->cbCol->setChecked(true);
+    g->edTabela->setText("TS_MAIN");
+    g->edKolona->setText("B");
+    g->btStru->click();
+    ASSERT_TRUE(g->quColumns->Active() && !g->quColumns->IsEmpty()) << messages.join('|').toStdString();
+    QCoreApplication::processEvents();   // the list, shown now, takes its place
+    const QRect cell = g->dbgKolone->visualRect(g->dbgKolone->model()->index(0, 0));
+    ASSERT_TRUE(g->dbgKolone->isVisible() && g->dbgKolone->viewport()->rect().contains(cell.center()))
+        << cell.x() << "," << cell.y() << " " << g->dbgKolone->viewport()->width() << "x" << g->dbgKolone->viewport()->height();
+    QTest::mouseClick(g->dbgKolone->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(g->dbgKolone->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(g->tvSelected->topLevelItemCount(), 3);
+    EXPECT_EQ(g->tvSelected->topLevelItem(2)->text(0), "TS_MAIN.DARV");
+    EXPECT_TRUE(g->paSelected->isVisibleTo(g));
+    g->SpeedButton1->click();
+    g->SpeedButton1->click();
+    EXPECT_EQ(fm->ctx.CurrStructureSelected, "D");
+}
+
+TEST_F(TabStruTest, HostileOwnerTextEntersNoStatement)
+{
+    logOn("DARV");
+    fm->ctx.currOwner = "DARV";
+    makeMainTable();
+    exec("alter table TS_MAIN add constraint TS_MAIN_CK check (A > 0)");
+    exec("create table TS_SECRET (S varchar2(10))");
+    exec("insert into TS_SECRET values ('secret')");
+    fm->ctx.osOracle.Commit();
+    // An entry whose owner part would make the data select read another table.
+    setting("S_STEVILO", "1", common::ini::kSelected);
+    setting("S_TAB1", "TS_MAIN.DARV.TS_SECRET--", common::ini::kSelected);
+    TfmTableStru *f = openForm();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->tvSelected->topLevelItemCount(), 1);
+    clickEntry(*f, f->tvSelected->topLevelItem(0));
+    EXPECT_EQ(f->currOwner, "DARV.TS_SECRET--");
+    messages.clear();
+    f->pcTable->setCurrentWidget(f->tsData);
+    EXPECT_EQ(messages, QStringList{"Invalid owner: DARV.TS_SECRET--"});
+    EXPECT_FALSE(f->quData->Active());
+
+    // An owner typed after the constraints were listed: the popup's DDL does not run.
+    search(*f, "TS_MAIN");
+    f->pcTable->setCurrentWidget(f->tsConstraints);
+    const int ck = rowOf(f->sgConstraint, 0, "TS_MAIN_CK");
+    ASSERT_GT(ck, 0);
+    f->cbUser->lineEdit()->selectAll();
+    QTest::keyClicks(f->cbUser->lineEdit(), "darv.ts_main drop constraint ts_main_ck--");
+    EXPECT_EQ(f->currOwner, "DARV.TS_MAIN DROP CONSTRAINT TS_MAIN_CK--");
+    f->sgConstraint->setCurrentCell(ck, 0);
+    messages.clear();
+    f->pmConDrop->trigger();
+    EXPECT_EQ(messages, QStringList{"Invalid owner: DARV.TS_MAIN DROP CONSTRAINT TS_MAIN_CK--"});
+    EXPECT_EQ(value("select count(*) from all_constraints where constraint_name = 'TS_MAIN_CK'"), "1");
+}
+
+TEST_F(TabStruTest, ToolButtonListsOpenBrowsersAndOpensANewOne)
+{
+    logOn("DARV");
+    auto browsers = [] {
+        QList<TfmTableStru *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TfmTableStru *>(w))
+                out << f;
+        return out;
+    };
+    auto *button = qobject_cast<QToolButton *>(fm->tbMain->widgetForAction(fm->action("tbStructures")));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    QList<TfmTableStru *> open = browsers();
+    ASSERT_EQ(open.size(), 1) << messages.join('|').toStdString();
+    forms << open.first();
+    EXPECT_TRUE(open.first()->objectName().startsWith("fmTableStru_"));
+    EXPECT_TRUE(open.first()->isVisible());
+    // With one open the button lists it, then "New".
+    button->click();
+    ASSERT_TRUE(fm->pmOkna->isVisible());
+    QStringList entries;
+    for (QAction *a : fm->pmOkna->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, QStringList({open.first()->windowTitle(), "New"}));
+    fm->pmOkna->actions().last()->trigger();
+    fm->pmOkna->hide();
+    open = browsers();
+    ASSERT_EQ(open.size(), 2);
+    for (TfmTableStru *b : open)
+        forms << b;
+}
+
+TEST_F(TabStruTest, SlovenianCaptions)
+{
+    logOn("DARV");
+    fm->ctx.currLanguage = "SLO";
+    fm->ctx.ApplyMessageTexts();
+    TfmTableStru *f = openForm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->windowTitle().startsWith("TABELE-strukture,podatki...  (")) << f->windowTitle().toStdString();
+    const std::pair<QString, QString> texts[]{
+        {f->laOwner->text(), "Upor.:"},      {f->laTable->text(), "Tabela:"},         {f->laCol->text(), "Polje:"},
+        {f->cbCol->text(), "Iskanje kolon"}, {f->btRefresh->text(), "&Osveži"},       {f->btExit->text(), "&Izhod"},
+        {f->btSaveSelected->text(), "&Shrani"}, {f->laSelection->text(), "Izbira"},
+        {f->cbDrop->text(), "Tip brisanja"}, {f->btPrepare->text(), "Pripravi skripto"},
+        {f->btDisable->text(), "Izklopi reference"}, {f->btEnable->text(), "Vklopi reference"},
+        {f->sgIndex->item(0, 0)->text(), "Indeks"}, {f->sgConstraint->item(0, 1)->text(), "Primarni ključ /Vrednost"},
+        {f->sgColumns->item(0, 7)->text(), "Zap.št"}, {f->cbMView->text(), "Materlaized View"},
+    };
+    for (const auto &[shown, expected] : texts)
+        EXPECT_EQ(shown, expected);
+    QStringList tabs;
+    for (int i = 0; i < f->pcTable->count(); ++i)
+        tabs << f->pcTable->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"Tabele", "P O D A T K I", "Struktura", "Indeksi", "Konstrainti", "Trigerji", "Reference",
+                                 "Odvisnosti", "Ukini/Dovoli", "VIEWS"}));
+    f->cbDrop->click();
+    EXPECT_EQ(f->btDisable->text(), "Briši reference");
+    EXPECT_EQ(f->btEnable->text(), "Kreiraj reference");
 }
 
 TEST_F(TabStruTest, ALinkReadsColumnsRemotelyAndHidesPages)
