@@ -97,6 +97,13 @@ protected:
         f.tvSelected->scrollToItem(entry);
         QTest::mouseClick(f.tvSelected->viewport(), Qt::LeftButton, {}, f.tvSelected->visualItemRect(entry).center());
     }
+    // A mouse click on a column title of the Data page.
+    static void clickTitle(TfmTableStru &f, int column)
+    {
+        QHeaderView *h = f.dbgData->horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+    }
     // The space bar on a row's mark cell.
     static void markColumn(TfmTableStru &f, const QString &column)
     {
@@ -201,14 +208,14 @@ TEST_F(TabStruTest, ColumnsDataFilterAndTitles)
     f->btWhere->click();
     ASSERT_TRUE(f->quData->Active());
     f->edFilter->setText("WHERE ");
-    f->dbgData->horizontalHeader()->sectionClicked(1);
+    clickTitle(*f, 1);
     EXPECT_EQ(f->edFilter->text(), "WHERE  B=");
     f->edFilter->setText("WHERE B='ABC'");
     f->btWhere->click();
-    f->dbgData->horizontalHeader()->sectionClicked(1);
+    clickTitle(*f, 1);
     EXPECT_TRUE(f->dbCelMemo->isVisibleTo(f));
     EXPECT_EQ(f->dbCelMemo->toPlainText(), "ABC");
-    f->dbgData->horizontalHeader()->sectionClicked(1);
+    clickTitle(*f, 1);
     EXPECT_FALSE(f->dbCelMemo->isVisibleTo(f));
     EXPECT_EQ(f->edFilter->text(), "WHERE B='ABC'");
 
