@@ -325,11 +325,10 @@ QString dopolniPresledke(const QString &text, int width)
     return text.size() >= width ? text : text + QString(width - text.size(), u' ');
 }
 
-QString besediloStolpca(const ora::TOracleQuery &q, const QString &column)
+namespace {
+
+QString besediloStolpcaSt(const ora::TOracleQuery &q, int i)
 {
-    const int i = q.FieldIndex(column);
-    if (i < 0)
-        return q.FieldAsString(column);  // raises the data layer's error for an unknown column
     if (q.FieldIsNull(i))
         return QString();
     if (q.FieldType(i) == ora::otDate)
@@ -339,10 +338,72 @@ QString besediloStolpca(const ora::TOracleQuery &q, const QString &column)
     return q.FieldAsString(i);
 }
 
+} // namespace
+
+QString besediloStolpca(const ora::TOracleQuery &q, const QString &column)
+{
+    const int i = q.FieldIndex(column);
+    if (i < 0)
+        return q.FieldAsString(column);  // raises the data layer's error for an unknown column
+    return besediloStolpcaSt(q, i);
+}
+
+TShranjenaVrstica::Stolpci TShranjenaVrstica::stolpciPoizvedbe(const ora::TOracleQuery &q)
+{
+    auto columns = std::make_shared<std::vector<Stolpec>>();
+    for (int i = 0; i < q.FieldCount(); ++i)
+        columns->push_back({q.FieldName(i).toUpper(), int(q.FieldType(i))});
+    return columns;
+}
+
+TShranjenaVrstica::TShranjenaVrstica(const ora::TOracleQuery &q, Stolpci columns) : m_stolpci(std::move(columns))
+{
+    const int n = int(m_stolpci->size());
+    m_besedila.resize(n);
+    m_vrednosti.resize(n);
+    for (int i = 0; i < n; ++i) {
+        if (q.FieldIsNull(i))
+            continue;
+        const int type = (*m_stolpci)[i].tip;
+        if (type == ora::otDate || type == ora::otFloat)
+            m_vrednosti[i] = q.Field(i);
+        else
+            m_besedila[i] = q.FieldAsString(i);
+    }
+}
+
+QString TShranjenaVrstica::besedilo(QLatin1StringView column) const
+{
+    // A few dozen columns at most: a scan costs less than hashing the name.
+    const auto &columns = *m_stolpci;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].ime != column)
+            continue;
+        // As besediloStolpca.
+        const int type = columns[i].tip;
+        if (type != ora::otDate && type != ora::otFloat)
+            return m_besedila.at(qsizetype(i));
+        const QVariant &v = m_vrednosti.at(qsizetype(i));
+        if (!v.isValid())
+            return QString();
+        if (type == ora::otDate)
+            return platform::formats::dateTimeToStr(v.toDateTime());
+        return platform::formats::floatToStr(v.toDouble());
+    }
+    throw std::runtime_error("Field '" + std::string(column.data(), size_t(column.size())) + "' not found");
+}
+
 TVrsticaDBF &TVrsticaDBF::stolpci(const ora::TOracleQuery &q, std::initializer_list<const char *> columns)
 {
     for (const char *c : columns)
         polje(QString::fromLatin1(c), besediloStolpca(q, QString::fromLatin1(c)));
+    return *this;
+}
+
+TVrsticaDBF &TVrsticaDBF::stolpci(const TShranjenaVrstica &row, std::initializer_list<const char *> columns)
+{
+    for (const char *c : columns)
+        polje(QString::fromLatin1(c), row.besedilo(QLatin1StringView(c)));
     return *this;
 }
 
@@ -352,12 +413,18 @@ TVrsticaDBF &TVrsticaDBF::sprememba(const ora::TOracleQuery &q)
         .stolpci(q, {"USER_IPL"});
 }
 
+TVrsticaDBF &TVrsticaDBF::sprememba(const TShranjenaVrstica &row)
+{
+    return polje(QStringLiteral("DATUMIPL"), datumZaDBF(row.besedilo(QLatin1StringView("DATIPL"))))
+        .stolpci(row, {"USER_IPL"});
+}
+
 void TVrsticaDBF::vpisi(dbf::TXBase &dbf) const
 {
     dbf.Insert();
     for (const auto &[name, value] : m_polja)
-        if (dbf.GetFieldNumberFromName(name) > 0)
-            dbf.PutFieldByName(name, value);
+        if (const int field = dbf.GetFieldNumberFromName(name); field > 0)
+            dbf.PutFieldByNumber(field, value);
     dbf.Post();
 }
 

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
+#include <memory>
 #include <vector>
 
 class QLineEdit;
@@ -121,6 +123,31 @@ QString dopolniPresledke(const QString &text, int width);
 // program's decimal comma, NULL empty.
 QString besediloStolpca(const ora::TOracleQuery &q, const QString &column);
 
+// A row of a query kept after the query has moved on; a column's text (as
+// besediloStolpca gives it) is made when it is asked for. The rows of one
+// result share their column names and types.
+class TShranjenaVrstica
+{
+public:
+    struct Stolpec
+    {
+        QString ime;  // upper case
+        int tip;      // the data layer's type
+    };
+    using Stolpci = std::shared_ptr<const std::vector<Stolpec>>;
+    // The columns of q's result, for the rows kept of it.
+    static Stolpci stolpciPoizvedbe(const ora::TOracleQuery &q);
+    // q's current row.
+    TShranjenaVrstica(const ora::TOracleQuery &q, Stolpci columns);
+    // A column's text (its name in upper case); an unknown column raises.
+    QString besedilo(QLatin1StringView column) const;
+
+private:
+    Stolpci m_stolpci;
+    QStringList m_besedila;    // the text columns (NULL empty)
+    QVariantList m_vrednosti;  // the date and number columns (NULL invalid)
+};
+
 // One exchange row gathered before it is appended; a field the template
 // lacks is left out.
 class TVrsticaDBF
@@ -133,8 +160,10 @@ public:
         return *this;
     }
     TVrsticaDBF &stolpci(const ora::TOracleQuery &q, std::initializer_list<const char *> columns);
+    TVrsticaDBF &stolpci(const TShranjenaVrstica &row, std::initializer_list<const char *> columns);
     // DATUMIPL (from the query's DATIPL) in the exchange date form, USER_IPL.
     TVrsticaDBF &sprememba(const ora::TOracleQuery &q);
+    TVrsticaDBF &sprememba(const TShranjenaVrstica &row);
     void vpisi(dbf::TXBase &dbf) const;
 
 private:

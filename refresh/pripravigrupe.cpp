@@ -65,6 +65,8 @@ public:
     void tek(const std::vector<tipGrupaStr> &entries, const QString &codeList);
 
 private:
+    using Vrstica = TShranjenaVrstica;
+
     std::unique_ptr<TOracleQuery> poizvedba(const QString &sql)
     {
         auto q = std::make_unique<TOracleQuery>();
@@ -78,18 +80,156 @@ private:
         q.SetVariable(name, value);
         q.Execute();
     }
-    void pripraviHC(const TOracleQuery &item, const QString &code);
-    void pripraviHCPoSifri(const QVariant &itemId);
-    void pripraviHCPovezave(const QVariant &itemId);
+    template <typename F>
+    void poKosih(const QString &sql, const QList<qlonglong> &ids, F &&row);
+    void pripraviHC(const Vrstica &item, const QString &code);
+    void pripraviHCPovezave(qlonglong itemId);
+
+    struct Postavka
+    {
+        QString koda;
+        qlonglong sifra;
+        Vrstica vrstica;
+    };
+    struct Sestavina
+    {
+        qlonglong del;  // the component's id
+        Vrstica vrstica;
+    };
+    void naloziPostavke(const QList<Postavka> &groupItems, const QList<qlonglong> &roots);
 
     TfmRFS &m_fm;
-    std::unique_ptr<TOracleQuery> quItem, quLab, quItemSvc, quItemId;
     // The keys written by this export: the files were emptied at its start,
     // so they hold exactly these.
     QSet<QString> m_akt, m_hc, m_nhc, m_shc;
+    // What the item walk reads, fetched for many items at once before the
+    // walk of a group (a query per item and link cost a round trip each):
+    // the components of each owner read so far, the item rows by id, the
+    // first id of each code, the first laboratory row and the services of
+    // an id. An id or code looked up without a row is in the *Iskane sets.
+    QHash<qlonglong, QList<Sestavina>> m_sestavine;
+    QHash<qlonglong, Vrstica> m_postavke;
+    QSet<qlonglong> m_postavkeIskane;
+    QHash<QString, qlonglong> m_sifraKode;
+    QSet<QString> m_kodeIskane;
+    QHash<qlonglong, Vrstica> m_lab;
+    QHash<qlonglong, QList<Vrstica>> m_storitve;
+    QSet<qlonglong> m_sifreIskane;
 };
 
-void Izvoz::pripraviHC(const TOracleQuery &item, const QString &code)
+// Runs sql, whose "%1" is a list of ids, for the ids in chunks and hands
+// every row to row. The ids are numbers the database gave, written into the
+// text (a list of a thousand bound values costs the server twice the time).
+template <typename F>
+void Izvoz::poKosih(const QString &sql, const QList<qlonglong> &ids, F &&row)
+{
+    constexpr qsizetype kKos = 1000;
+    for (qsizetype from = 0; from < ids.size(); from += kKos) {
+        QStringList list;
+        for (qlonglong id : ids.mid(from, kKos))
+            list << QString::number(id);
+        auto q = poizvedba(sql.arg(list.join(u',')));
+        q->Execute();
+        const Vrstica::Stolpci columns = Vrstica::stolpciPoizvedbe(*q);
+        for (; !q->Eof(); q->Next())
+            row(*q, columns);
+    }
+}
+
+void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlonglong> &roots)
+{
+    // The components reachable from the roots, a level at a time.
+    QList<qlonglong> reached;
+    QSet<qlonglong> queued;
+    QList<qlonglong> level;
+    for (qlonglong id : roots)
+        if (!m_sestavine.contains(id) && !queued.contains(id)) {
+            queued.insert(id);
+            level << id;
+        }
+    while (!level.isEmpty()) {
+        for (qlonglong id : level)
+            m_sestavine[id];  // read, even when it has no components
+        reached << level;
+        poKosih(QStringLiteral("select p.sifra055, p.sifna055, p.ordin055, p.card_055, p.user_ipl, a.code_055 CODE_055, "
+                               "b.code_055 CODEN055")
+                    + kDatIpl.arg(QStringLiteral("p"))
+                    + QStringLiteral(" from darv.po055shc p, darv.ka055hc0 a, darv.ka055hc0 b "
+                                     "where a.sifra055=p.sifra055 and b.sifra055=p.sifna055 and p.sifna055 in (%1)"),
+                level, [this](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+                    m_sestavine[q.FieldAsInteger(QStringLiteral("SIFNA055"))].append(
+                        {q.FieldAsInteger(QStringLiteral("SIFRA055")), Vrstica(q, columns)});
+                });
+        QList<qlonglong> next;
+        for (qlonglong owner : level)
+            for (const Sestavina &s : m_sestavine[owner])
+                if (!m_sestavine.contains(s.del) && !queued.contains(s.del)) {
+                    queued.insert(s.del);
+                    next << s.del;
+                }
+        level = next;
+    }
+
+    QList<qlonglong> ids;
+    for (qlonglong id : reached)
+        if (!m_postavkeIskane.contains(id)) {
+            m_postavkeIskane.insert(id);
+            ids << id;
+        }
+    poKosih(QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
+                + QStringLiteral(" from darv.ka055hc0 h where h.sifra055 in (%1) order by h.stat_055 desc"),
+            ids, [this](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+                const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
+                if (!m_postavke.contains(id))
+                    m_postavke.insert(id, Vrstica(q, columns));
+            });
+
+    // The first id of each code of the items this group may write, looked
+    // up through the ids of the rows holding the codes.
+    QList<qlonglong> holders;
+    const auto addCode = [&](const QString &code, qlonglong holder) {
+        if (!m_hc.contains(code) && !m_kodeIskane.contains(code)) {
+            m_kodeIskane.insert(code);
+            holders << holder;
+        }
+    };
+    for (const Postavka &p : groupItems)
+        addCode(p.koda, p.sifra);
+    for (qlonglong id : reached) {
+        const auto it = m_postavke.constFind(id);
+        if (it != m_postavke.cend())
+            addCode(it->besedilo(QLatin1StringView("CODE_055")), id);
+    }
+    QList<qlonglong> itemIds;
+    poKosih(QStringLiteral("select h.sifra055, h.code_055 from darv.ka055hc0 h where h.code_055 in "
+                           "(select code_055 from darv.ka055hc0 where sifra055 in (%1)) order by h.stat_055 desc"),
+            holders, [this, &itemIds](const TOracleQuery &q, const Vrstica::Stolpci &) {
+                const QString code = q.FieldAsString(QStringLiteral("CODE_055"));
+                if (m_sifraKode.contains(code))
+                    return;
+                const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
+                m_sifraKode.insert(code, id);
+                if (!m_sifreIskane.contains(id)) {
+                    m_sifreIskane.insert(id);
+                    itemIds << id;
+                }
+            });
+    poKosih(QStringLiteral("select l.*") + kDatIpl.arg(QStringLiteral("l"))
+                + QStringLiteral(" from darv.ka055lab l where l.sifra055 in (%1)"),
+            itemIds, [this](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+                const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
+                if (!m_lab.contains(id))
+                    m_lab.insert(id, Vrstica(q, columns));
+            });
+    poKosih(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
+                + QStringLiteral(" from darv.ka062nhh n, darv.ka011nhc s "
+                                 "where s.sifra011=n.sifra011 and n.sifra055 in (%1) order by n.stat_062 desc"),
+            itemIds, [this](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+                m_storitve[q.FieldAsInteger(QStringLiteral("SIFRA055"))].append(Vrstica(q, columns));
+            });
+}
+
+void Izvoz::pripraviHC(const Vrstica &item, const QString &code)
 {
     if (m_hc.contains(code))
         return;
@@ -98,61 +238,51 @@ void Izvoz::pripraviHC(const TOracleQuery &item, const QString &code)
         .stolpci(item, {"KONC_055", "STRU_055", "SIFRA000", "TYPE_055", "VALID055", "DESC_055", "STAT_055"})
         .polje(QStringLiteral("CODE_055"), code)
         .polje(QStringLiteral("INFO_055"),
-               m_fm.ShraniLongText(QStringLiteral("INFO055") + code, besediloStolpca(item, QStringLiteral("INFO_055"))))
+               m_fm.ShraniLongText(QStringLiteral("INFO055") + code, item.besedilo(QLatin1StringView("INFO_055"))))
         .stolpci(item, {"CRIT_055", "COTX_055", "COTXD055", "COTXL055"})
         .sprememba(item)
         .vpisi(m_fm.taDBF6);
 
-    odpri(*quItemId, QStringLiteral("CODE_055"), code);
-    if (quItemId->Eof())
+    // The laboratory row and the services go with the first item of the
+    // code.
+    const auto id = m_sifraKode.constFind(code);
+    if (id == m_sifraKode.cend())
         return;
-    const QVariant id = quItemId->FieldAsInteger(QStringLiteral("SIFRA055"));
-    quItemId->Close();
-    odpri(*quLab, QStringLiteral("SIFRA055"), id);
-    if (quLab->Eof())
+    const auto lab = m_lab.constFind(*id);
+    if (lab == m_lab.cend())
         return;
     TVrsticaDBF()
-        .stolpci(*quLab, {"IZVID055", "SSIF_GP1", "REF__055", "REFMI055", "REFMA055", "VRMIN055", "VRMAX055",
-                          "VRED_055", "TOL__055", "OPOZ_055", "PREV_055", "STIZP055", "STDEC055"})
+        .stolpci(*lab, {"IZVID055", "SSIF_GP1", "REF__055", "REFMI055", "REFMA055", "VRMIN055", "VRMAX055", "VRED_055",
+                        "TOL__055", "OPOZ_055", "PREV_055", "STIZP055", "STDEC055"})
         .polje(QStringLiteral("CODE_055"), code)
-        .stolpci(*quLab, {"RESUL055", "SIFRA031", "SIFRA", "INSTRU", "INSTR", "LAB", "ULAB", "TIP_IZPIS",
-                          "SK_IZPIS", "RSIFRA", "PIKE", "RED", "VKLOP", "RMIMO055", "RMAMO055", "RMIZE055",
-                          "RMAZE055", "SIFRA069"})
-        .sprememba(*quLab)
+        .stolpci(*lab, {"RESUL055", "SIFRA031", "SIFRA", "INSTRU", "INSTR", "LAB", "ULAB", "TIP_IZPIS", "SK_IZPIS",
+                        "RSIFRA", "PIKE", "RED", "VKLOP", "RMIMO055", "RMAMO055", "RMIZE055", "RMAZE055", "SIFRA069"})
+        .sprememba(*lab)
         .vpisi(m_fm.taDBF8);
-    quLab->Close();
-    for (odpri(*quItemSvc, QStringLiteral("SIFRA055"), id); !quItemSvc->Eof(); quItemSvc->Next())
+    for (const Vrstica &service : m_storitve.value(*id))
         TVrsticaDBF()
             .polje(QStringLiteral("CODE_055"), code)
-            .stolpci(*quItemSvc, {"SIFRA062", "KOL1_062", "STAT_062"})
-            .sprememba(*quItemSvc)
-            .stolpci(*quItemSvc, {"CODE_011"})
+            .stolpci(service, {"SIFRA062", "KOL1_062", "STAT_062"})
+            .sprememba(service)
+            .stolpci(service, {"CODE_011"})
             .vpisi(m_fm.taDBF9);
-    quItemSvc->Close();
 }
 
-void Izvoz::pripraviHCPoSifri(const QVariant &itemId)
+// The item, then depth first each link it owns that is not written yet with
+// the component's own links. A link written once ends a cycle.
+void Izvoz::pripraviHCPovezave(qlonglong itemId)
 {
-    odpri(*quItem, QStringLiteral("SIFRA055"), itemId);
-    if (!quItem->Eof())
-        pripraviHC(*quItem, quItem->FieldAsString(QStringLiteral("CODE_055")));
-    quItem->Close();
-}
-
-void Izvoz::pripraviHCPovezave(const QVariant &itemId)
-{
-    pripraviHCPoSifri(itemId);
-    // A dataset of its own at each level: the outer level's rows are still
-    // being read.
-    auto components = poizvedba(
-        QStringLiteral("select p.sifra055, p.ordin055, p.card_055, p.user_ipl, a.code_055 CODE_055, b.code_055 CODEN055")
-        + kDatIpl.arg(QStringLiteral("p"))
-        + QStringLiteral(" from darv.po055shc p, darv.ka055hc0 a, darv.ka055hc0 b "
-                         "where a.sifra055=p.sifra055 and b.sifra055=p.sifna055 and p.sifna055=:SIFNA055"));
-    components->DeclareVariable(QStringLiteral("SIFNA055"), ora::otInteger);
-    for (odpri(*components, QStringLiteral("SIFNA055"), itemId); !components->Eof(); components->Next()) {
-        const QString owner = components->FieldAsString(QStringLiteral("CODEN055"));
-        const QString part = components->FieldAsString(QStringLiteral("CODE_055"));
+    const auto item = m_postavke.constFind(itemId);
+    if (item != m_postavke.cend())
+        pripraviHC(*item, item->besedilo(QLatin1StringView("CODE_055")));
+    // Nothing is added to the components while the walk runs, so the list
+    // stays valid across the recursion.
+    const auto components = m_sestavine.constFind(itemId);
+    if (components == m_sestavine.cend())
+        return;
+    for (const Sestavina &c : *components) {
+        const QString owner = c.vrstica.besedilo(QLatin1StringView("CODEN055"));
+        const QString part = c.vrstica.besedilo(QLatin1StringView("CODE_055"));
         const QString key = dopolniPresledke(owner, 10) + dopolniPresledke(part, 10);
         if (m_shc.contains(key))
             continue;
@@ -160,10 +290,10 @@ void Izvoz::pripraviHCPovezave(const QVariant &itemId)
         TVrsticaDBF()
             .polje(QStringLiteral("CODE_055"), part)
             .polje(QStringLiteral("CODEN055"), owner)
-            .stolpci(*components, {"ORDIN055", "CARD_055"})
-            .sprememba(*components)
+            .stolpci(c.vrstica, {"ORDIN055", "CARD_055"})
+            .sprememba(c.vrstica)
             .vpisi(m_fm.taDBF5);
-        pripraviHCPovezave(components->FieldAsInteger(QStringLiteral("SIFRA055")));
+        pripraviHCPovezave(c.del);
     }
 }
 
@@ -199,22 +329,9 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
                               + QStringLiteral(" from darv.ka062nhc n, darv.ka011nhc s "
                                                "where s.sifra011=n.sifra011 and n.sifra060=:AKTIVNOST "
                                                "order by n.stat_062 desc"));
-    quItem = poizvedba(QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
-                       + QStringLiteral(" from darv.ka055hc0 h where h.sifra055=:SIFRA055 order by h.stat_055 desc"));
-    quLab = poizvedba(QStringLiteral("select l.*") + kDatIpl.arg(QStringLiteral("l"))
-                      + QStringLiteral(" from darv.ka055lab l where l.sifra055=:SIFRA055"));
-    quItemSvc = poizvedba(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
-                          + QStringLiteral(" from darv.ka062nhh n, darv.ka011nhc s "
-                                           "where s.sifra011=n.sifra011 and n.sifra055=:SIFRA055 "
-                                           "order by n.stat_062 desc"));
-    quItemId = poizvedba(QStringLiteral("select sifra055 from darv.ka055hc0 where code_055=:CODE_055 "
-                                        "order by stat_055 desc"));
     for (TOracleQuery *q : {activities.get(), links.get(), departments.get(), itemLinks.get(), groupItems.get()})
         q->DeclareVariable(QStringLiteral("GRUPA"), ora::otInteger);
     services->DeclareVariable(QStringLiteral("AKTIVNOST"), ora::otInteger);
-    for (TOracleQuery *q : {quItem.get(), quLab.get(), quItemSvc.get()})
-        q->DeclareVariable(QStringLiteral("SIFRA055"), ora::otInteger);
-    quItemId->DeclareVariable(QStringLiteral("CODE_055"), ora::otString);
 
     const tipGrupaStr brez;
     for (odpri(*groups, QStringLiteral("SEZNAM"), codeList); !groups->Eof(); groups->Next()) {
@@ -293,19 +410,35 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
         if (type != u"H" && type != u"L" && type != u"T")
             continue;
 
-        for (odpri(*groupItems, QStringLiteral("GRUPA"), grupa); !groupItems->Eof(); groupItems->Next())
-            pripraviHC(*groupItems, groupItems->FieldAsString(QStringLiteral("CODE_055")));
+        // The group's items and its item links are read first, then the
+        // items their links reach, so that the walk below runs on rows
+        // already fetched.
+        QList<Postavka> items;
+        odpri(*groupItems, QStringLiteral("GRUPA"), grupa);
+        for (const auto columns = Vrstica::stolpciPoizvedbe(*groupItems); !groupItems->Eof(); groupItems->Next())
+            items.append({groupItems->FieldAsString(QStringLiteral("CODE_055")),
+                          groupItems->FieldAsInteger(QStringLiteral("SIFRA055")), Vrstica(*groupItems, columns)});
         groupItems->Close();
+        QList<std::pair<qlonglong, Vrstica>> itemLinkRows;
+        odpri(*itemLinks, QStringLiteral("GRUPA"), grupa);
+        for (const auto columns = Vrstica::stolpciPoizvedbe(*itemLinks); !itemLinks->Eof(); itemLinks->Next())
+            itemLinkRows.append({itemLinks->FieldAsInteger(QStringLiteral("SIFRA055")), Vrstica(*itemLinks, columns)});
+        itemLinks->Close();
+        QList<qlonglong> roots;
+        for (const auto &[id, row] : itemLinkRows)
+            roots << id;
+        naloziPostavke(items, roots);
 
-        for (odpri(*itemLinks, QStringLiteral("GRUPA"), grupa); !itemLinks->Eof(); itemLinks->Next()) {
+        for (const Postavka &p : items)
+            pripraviHC(p.vrstica, p.koda);
+        for (const auto &[id, row] : itemLinkRows) {
             TVrsticaDBF()
                 .polje(QStringLiteral("CODE_061"), code061)
-                .stolpci(*itemLinks, {"ORDIN065", "CODE_055", "CARD_065"})
-                .sprememba(*itemLinks)
+                .stolpci(row, {"ORDIN065", "CODE_055", "CARD_065"})
+                .sprememba(row)
                 .vpisi(m_fm.taDBF4);
-            pripraviHCPovezave(itemLinks->FieldAsInteger(QStringLiteral("SIFRA055")));
+            pripraviHCPovezave(id);
         }
-        itemLinks->Close();
     }
     groups->Close();
 }
