@@ -1047,6 +1047,11 @@ void TfmScript::btRefreshClick()
 
 void TfmScript::showRowText()
 {
+    // While a run shows its panel the grid's memos are hidden, and gridView
+    // fills them again when they come back: laying out each row's text in
+    // them would only slow the run down.
+    if (meLong->isHidden())
+        return;
     if (!quSkripte->Active() || quSkripte->IsEmpty()) {
         meLong->clear();
         meErr->clear();
