@@ -1,7 +1,9 @@
 // "Create script" of the schema comparison for 2,000 tables (about 60,000
 // lines): from the button until the script is shown, against raw libpq making
 // the same package calls line by line (a prepared GETFROMTABLE call each), in
-// the same run. Run by hand with TAVO_STANDIN_DIR set.
+// the same run. Run by hand with TAVO_STANDIN_DIR set, with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true on a
+// shared machine.
 #include "tests/workbench/form_bench.h"
 #include "workbench/cmpstru.h"
 
@@ -73,13 +75,31 @@ int main(int argc, char **argv)
         return 1;
     ctx = bench.ctx();
     raw = bench.raw();
-    // 2,000 tables of 24 columns with a key and an index: about 30 lines each.
-    check(PQexec(raw, "DO $$ BEGIN FOR t IN 1..2000 LOOP EXECUTE format('CREATE TABLE bt%s (id numeric(8) PRIMARY KEY, "
-                        "a1 numeric, a2 varchar(10), a3 numeric(8,2), a4 timestamp(0), a5 numeric, a6 numeric, a7 numeric, "
-                        "a8 numeric, a9 numeric, a10 numeric, a11 numeric, a12 numeric, a13 numeric, a14 numeric, "
-                        "a15 numeric, a16 numeric, a17 numeric, a18 numeric, a19 numeric, a20 numeric, a21 numeric, "
-                        "a22 numeric, a23 numeric)', t); EXECUTE format('CREATE INDEX bt%s_i ON bt%s (a1, a2)', t, t); "
-                        "END LOOP; END $$"));
+    // The script of 2,000 tables of 24 columns with a key and an index:
+    // about 30 lines each. The stand-in's package reads the dictionary views
+    // table by table (about half a second a table here, over 25 minutes for
+    // 2,000), which is server work the same on both sides; so in this
+    // database the package builds its script from the lines of one real
+    // table, repeated under 2,000 names, and both sides measure preparing
+    // and fetching the 60,000 lines.
+    check(PQexec(raw, "CREATE TABLE bt1 (id numeric(8) PRIMARY KEY, a1 numeric, a2 varchar(10), a3 numeric(8,2), "
+                      "a4 timestamp(0), a5 numeric, a6 numeric, a7 numeric, a8 numeric, a9 numeric, a10 numeric, "
+                      "a11 numeric, a12 numeric, a13 numeric, a14 numeric, a15 numeric, a16 numeric, a17 numeric, "
+                      "a18 numeric, a19 numeric, a20 numeric, a21 numeric, a22 numeric, a23 numeric)"));
+    check(PQexec(raw, "CREATE INDEX bt1_i ON bt1 (a1, a2)"));
+    const std::string super = bench.database().superConninfo();
+    PGconn *su = PQconnectdb(super.c_str());
+    check(PQexec(su, "CREATE TABLE darv.bench_script AS "
+                     "SELECT t, n, replace(line, 'BT1', 'BT' || t) AS line "
+                     "FROM (SELECT row_number() OVER () AS n, l AS line "
+                     "      FROM \"tavo_util$pckstrukture\".script('DARV', 'BT1', 'TABLE') l) one "
+                     "CROSS JOIN generate_series(1, 2000) t WHERE line <> '###END##' "
+                     "UNION ALL SELECT 2001, 1, '###END##'"));
+    check(PQexec(su, "GRANT SELECT ON darv.bench_script TO PUBLIC"));
+    check(PQexec(su, "CREATE OR REPLACE FUNCTION \"tavo_util$pckstrukture\".script(p_user varchar, p_name varchar, "
+                     "p_type varchar) RETURNS SETOF text LANGUAGE sql STABLE AS "
+                     "'SELECT line FROM darv.bench_script ORDER BY t, n'"));
+    PQfinish(su);
     check(PQprepare(raw, "next", "SELECT \"tavo_util$pckstrukture\".getfromtable()", 0, nullptr));
     benchmark::RunSpecifiedBenchmarks();
     return 0;
