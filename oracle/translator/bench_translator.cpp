@@ -43,6 +43,26 @@ void BM_Translate2k(benchmark::State &state)
 }
 BENCHMARK(BM_Translate2k)->Unit(benchmark::kMicrosecond);
 
+// A statement of about 2 KB with an outer join (+) in its WHERE among many terms: the
+// WHERE is rebuilt, term by term.
+void BM_Translate2kOuterJoin(benchmark::State &state)
+{
+    QString text = QStringLiteral("SELECT /*+ RULE */ a.owner, a.table_name, a.num_rows, nvl(b.comments, '') comm, sysdate, user\n"
+                                  "  FROM all_tables a, all_tab_comments b\n WHERE a.owner = :owner AND b.owner (+) = a.owner\n");
+    int i = 0;
+    while (text.size() < 2048)
+        text += QStringLiteral("   AND (a.table_name = :t%1 OR a.table_name LIKE 'X%1%' || :t%1 OR a.num_rows > %1)\n").arg(i++);
+    TranslationContext ctx;
+    ctx.currentSchema = QStringLiteral("darv");
+    ctx.isPackage = [](const QString &, const QString &) { return false; };
+    for (auto _ : state) {
+        Translation t = translate(text, ctx);
+        benchmark::DoNotOptimize(t.sql.data());
+    }
+    state.counters["chars"] = double(text.size());
+}
+BENCHMARK(BM_Translate2kOuterJoin)->Unit(benchmark::kMicrosecond);
+
 // A long generated query: a select list of DECODEs and NVLs over an outer join, limited
 // by ROWNUM, of about state.range(0) characters. Its time should grow with the length.
 QString longStatement(qsizetype size)

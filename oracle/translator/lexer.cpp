@@ -157,7 +157,7 @@ void tokenize(QStringView s, Tokens &out)
         const int len = end - start;
         if (const int bit = Tokens::wordShape(p[start], len); bit >= 0) {
             out.words[size_t(bit >> 6)] |= quint64(1) << (bit & 63);
-            static const int select = Tokens::wordShape(u's', 6);
+            constexpr int select = Tokens::wordShape(u's', 6);
             const size_t k = sig.size();
             if (bit == select && !out.subqueryInFrom && k >= 2 && isOp(k - 1, u'(')
                 && (isOp(k - 2, u',') || (sig[k - 2].kind == Tok::Word && sig[k - 2].len == 4

@@ -41,7 +41,7 @@ struct Tokens {
     bool subqueryInFrom = false;    // "FROM (SELECT" or ", (SELECT"
 
     // Bit of a word by its first letter and length, -1 when it starts with no ASCII letter.
-    static int wordShape(char16_t first, int len)
+    static constexpr int wordShape(char16_t first, int len)
     {
         const char16_t l = first | 32;
         if (char16_t(l - u'a') >= 26u)

@@ -283,14 +283,20 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
         return nullptr;
     };
 
-    QStringList where;
+    // Each WHERE term stays where it is, with its edits (and its place in the original for
+    // error positions); a join's term moves into its ON, the ROWNUM term into the LIMIT.
+    enum : char { Keep, Join, Limit, KeepWithoutMarks };
+    std::vector<char> fate(terms.size(), Keep);
     QString limit;
-    for (const Range &t : terms) {
+    for (size_t ti = 0; ti < terms.size(); ++ti) {
+        const Range &t = terms[ti];
         // ROWNUM < n, ROWNUM <= n, ROWNUM = 1
         if (limit.isEmpty()) {
             limit = rownumLimit(rw, t);
-            if (!limit.isEmpty())
+            if (!limit.isEmpty()) {
+                fate[ti] = Limit;
                 continue;
+            }
         }
         QString outerAlias;
         std::vector<int> others;   // tokens naming other tables; looked at when the term is a join
@@ -314,13 +320,12 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
                 others.push_back(k);
             }
         }
-        if (!marked) {
-            where << rw.rendered(t.a, t.b - 1);
+        if (!marked)
             continue;
-        }
         Item *o = itemOf(outerAlias);
         if (!o)
             return;
+        fate[ti] = Join;
         o->outer = true;
         o->on << renderWithoutMarks(rw, t);
         for (const int k : others) {
@@ -334,7 +339,10 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
 
     // One table with (+) on constants only: plain conditions.
     if (items.size() == 1 && items.front().outer && items.front().deps.isEmpty()) {
-        where << items.front().on;
+        for (size_t ti = 0; ti < terms.size(); ++ti) {
+            if (fate[ti] == Join)
+                fate[ti] = KeepWithoutMarks;
+        }
         items.front().outer = false;
     }
     // FROM: inner tables cross joined, then each outer-joined one once what it needs is there.
@@ -369,24 +377,52 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
         return; // outer joins that depend on each other in a circle
 
     QString text;
-    QString tail;
-    const QString whereText = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    QString tail, limitedTail;
     if (limit.isEmpty()) {
-        text = QStringLiteral("FROM ") + from + whereText;
+        text = QStringLiteral("FROM ") + from;
     } else if (items.size() == 1) {
         // ROWNUM counts the rows before grouping and ordering: limit them in a subquery.
-        const Item &it = items.front();
-        text = QStringLiteral("FROM (SELECT * FROM ") + from + whereText + QStringLiteral(" LIMIT ") + limit + QStringLiteral(") ")
-               + pgIdent(it.alias);
+        text = QStringLiteral("FROM (SELECT * FROM ") + from;
+        limitedTail = QStringLiteral(" LIMIT ") + limit + QStringLiteral(") ") + pgIdent(items.front().alias);
     } else {
         if (aggregates(rw, L) || L.setop >= 0)
             return;
-        text = QStringLiteral("FROM ") + from + whereText;
+        text = QStringLiteral("FROM ") + from;
         tail = QStringLiteral(" LIMIT ") + limit;
     }
-    const int last = whereEnd - 1;
-    rw.clearEdits(L.from, last);
-    rw.replace(L.from, last, text);
+    rw.clearEdits(L.from, L.where - 1);
+    rw.replace(L.from, L.where - 1, text);
+    // The terms that moved leave with their AND (and the white space before the next term);
+    // the WHERE goes when no term stays.
+    size_t firstKept = 0;
+    auto moved = [&](size_t ti) { return fate[ti] == Join || fate[ti] == Limit; };
+    while (firstKept < terms.size() && moved(firstKept))
+        ++firstKept;
+    if (firstKept == terms.size()) {
+        rw.clearEdits(L.where, whereEnd - 1);
+        rw.dropText(rw.tok(L.where - 1).end(), rw.tok(whereEnd - 1).end());
+    }
+    for (size_t ti = 0; ti < terms.size(); ++ti) {
+        const Range &t = terms[ti];
+        if (fate[ti] == KeepWithoutMarks) {
+            for (int k = t.a; k < t.b; ++k) {
+                if (isOuterMark(rw, k)) {
+                    rw.drop(k, k + 2);
+                    k += 2;
+                }
+            }
+        } else if (moved(ti) && firstKept < terms.size()) {
+            if (ti < firstKept) { // up to the next term
+                rw.clearEdits(t.a, terms[ti + 1].a - 1);
+                rw.dropText(rw.tok(t.a).start, rw.tok(terms[ti + 1].a).start);
+            } else { // from the end of the term before
+                rw.clearEdits(t.a - 1, t.b - 1);
+                rw.dropText(rw.tok(t.a - 2).end(), rw.tok(t.b - 1).end());
+            }
+        }
+    }
+    if (!limitedTail.isEmpty())
+        rw.insertAfter(whereEnd - 1, limitedTail);
     if (!tail.isEmpty()) {
         if (L.forUpdate >= 0)
             rw.insertBefore(L.forUpdate, tail.mid(1) + u' ');

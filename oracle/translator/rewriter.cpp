@@ -184,6 +184,12 @@ QString Rewriter::rendered(int fromSi, int toSi)
     return out;
 }
 
+void Rewriter::dropText(int fromChar, int toChar)
+{
+    if (fromChar < toChar)
+        addEdit(Edit{fromChar, toChar, QString()});
+}
+
 void Rewriter::insertAfter(int si, const QString &text)
 {
     if (si < 0 || si >= count())
@@ -217,17 +223,18 @@ bool Rewriter::isPackageAt(int ownerSi, int nameSi)
     // Asked once per name as written: a statement names the same few again and again.
     const QStringView owner = ownerSi < 0 ? QStringView() : str(ownerSi);
     const QStringView name = str(nameSi);
-    auto same = [](QStringView a, QStringView b) {
-        return a.size() == b.size() && (a.isEmpty() || (a.front() == b.front() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16())));
+    auto key = [](QStringView v) -> quint64 {
+        return v.isEmpty() ? 0 : (quint64(v.size()) << 32) | (quint64(v.front().unicode()) << 16) | v.back().unicode();
     };
+    const quint64 k = key(name) ^ (key(owner) * 0x9e3779b97f4a7c15ull) ^ quint64(owner.isNull());
     for (const PackageAnswer &a : packageCache_) {
-        if (same(a.name, name) && a.owner.isNull() == owner.isNull() && same(a.owner, owner))
+        if (a.key == k && a.name == name && a.owner.isNull() == owner.isNull() && a.owner == owner)
             return a.yes;
     }
     if (ownerSi < 0 && schemaLower_.isNull())
         schemaLower_ = ctx_.currentSchema.toLower();
     const bool yes = ctx_.isPackage(ownerSi < 0 ? schemaLower_ : nameOf(ownerSi), nameOf(nameSi));
-    packageCache_.push_back(PackageAnswer{owner, name, yes});
+    packageCache_.push_back(PackageAnswer{owner, name, k, yes});
     return yes;
 }
 

@@ -107,6 +107,8 @@ public:
     void insertAfter(int si, const QString &text);
     void insertBefore(int si, const QString &text);
     void drop(int fromSi, int toSi) { replace(fromSi, toSi, QString()); }
+    // Leaves out the original characters [fromChar, toChar) (white space included).
+    void dropText(int fromChar, int toChar);
     // Forgets the edits inside tokens fromSi..toSi (before the span is replaced whole).
     void clearEdits(int fromSi, int toSi);
     // Text of tokens fromSi..toSi with their edits.
@@ -175,6 +177,7 @@ private:
     int badOffset_ = -1;
     struct PackageAnswer {
         QStringView owner, name; // as written
+        quint64 key;             // lengths, first and last letters of both: most misses end here
         bool yes;
     };
     std::vector<PackageAnswer> packageCache_;

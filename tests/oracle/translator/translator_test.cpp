@@ -101,13 +101,17 @@ const Case kCases[] = {
     {"decodeNested", "select decode(a, 1, decode(b, 2, 'c')) d from t",
      "select (CASE WHEN a = 1 THEN (CASE WHEN b = 2 THEN 'c' END) END) d from t", StatementKind::Query, ""},
     {"outerJoins", "select * from a, b, c where a.x = b.x(+) and b.y = c.y(+) and c.z(+) = 1 and a.k = 2",
-     "select * FROM a LEFT JOIN b ON a.x = b.x LEFT JOIN c ON b.y = c.y AND c.z = 1 WHERE a.k = 2", StatementKind::Query, ""},
+     "select * FROM a LEFT JOIN b ON a.x = b.x LEFT JOIN c ON b.y = c.y AND c.z = 1 where a.k = 2", StatementKind::Query, ""},
+    {"outerJoinTermsAmongOthers", "select * from a, b where a.k = :k and a.x = b.x(+) and rownum <= 5 and b.y(+) = 'v' and a.m = 3 order by 1",
+     "select * FROM a LEFT JOIN b ON a.x = b.x AND b.y = 'v' where a.k = $1 and a.m = 3 order by 1 LIMIT 5", StatementKind::Query, "K"},
+    {"outerMarkOnConstantsOnly", "select * from t where t.a(+) = 1 and rownum = 1 and t.b = 2",
+     "select * FROM (SELECT * FROM t where t.a = 1 and t.b = 2 LIMIT 1) t", StatementKind::Query, ""},
     {"outerJoinOrUntouched", "select * from a, b where a.x = b.x(+) or a.y = 1",
      "select * from a, b where a.x = b.x(+) or a.y = 1", StatementKind::Query, ""},
-    {"rownumOneTable", "select count(*) from t where a = 1 and rownum <= :m", "select count(*) FROM (SELECT * FROM t WHERE a = 1 LIMIT $1) t",
+    {"rownumOneTable", "select count(*) from t where a = 1 and rownum <= :m", "select count(*) FROM (SELECT * FROM t where a = 1 LIMIT $1) t",
      StatementKind::Query, "M"},
     {"rownumJoin", "select a.x from a, b where a.id = b.id and rownum < 10 order by 1",
-     "select a.x FROM a CROSS JOIN b WHERE a.id = b.id order by 1 LIMIT (10) - 1", StatementKind::Query, ""},
+     "select a.x FROM a CROSS JOIN b where a.id = b.id order by 1 LIMIT (10) - 1", StatementKind::Query, ""},
     {"rownumSelectList", "select rownum, a from t", "select row_number() OVER () AS rownum, a from t", StatementKind::Query, ""},
     {"deleteByRownum", "delete from t where a = 1 and rownum < :n",
      "WITH rownum$rows AS MATERIALIZED (SELECT ctid FROM t WHERE a = 1 LIMIT ($1) - 1) delete from t where ctid = ANY (ARRAY(SELECT "
@@ -309,6 +313,19 @@ TEST(Translator, ErrorPositionsMapBack)
     lineAndColumn(oracle, t.originalOffset(int(t.sql.indexOf(QLatin1String("bogus")))), &line, &col);
     EXPECT_EQ(line, 5);
     EXPECT_EQ(col, 8);
+}
+
+// The WHERE terms an outer join leaves in place keep their places in the original too.
+TEST(Translator, ErrorPositionsBesideAnOuterJoin)
+{
+    const QString oracle = QStringLiteral("select * from a, b\n where a.x = b.x(+)\n   and bogus = :v and rownum < 3");
+    const Translation t = translate(oracle);
+    ASSERT_TRUE(t.sql.contains(QLatin1String("LEFT JOIN"))) << t.sql.toStdString();
+    for (const char *needle : {"bogus", "$1"}) {
+        const int pg = int(t.sql.indexOf(QLatin1String(needle)));
+        ASSERT_GE(pg, 0) << needle;
+        EXPECT_EQ(t.originalOffset(pg), int(oracle.indexOf(QLatin1String(std::string_view(needle) == "$1" ? ":v" : needle)))) << needle;
+    }
 }
 
 TEST(Translator, EmulatedDdlKeepsTheOriginalPosition)
