@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTabWidget>
@@ -619,9 +620,30 @@ void TfmTableStru::clearCache()
         k->clear();
 }
 
-QString TfmTableStru::link() const
+QString TfmTableStru::typedLink() const
 {
     return cbDBLink->currentText().trimmed();
+}
+
+QString TfmTableStru::link() const
+{
+    // The link's name goes into statement text after "@": only a database link's own name
+    // (name[.domain][@qualifier]) or one of the listed links; anything else counts as no link.
+    static const QRegularExpression name(
+        QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*(\\.[A-Za-z][A-Za-z0-9_$#]*)*(@[A-Za-z][A-Za-z0-9_$#]*)?$"));
+    const QString l = typedLink();
+    if (name.match(l).hasMatch() || cbDBLink->findText(l, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0)
+        return l;
+    return QString();
+}
+
+bool TfmTableStru::linkChecked()
+{
+    if (typedLink().isEmpty() || !link().isEmpty())
+        return true;
+    showError((m_main.slovenian() ? QStringLiteral("Neveljavno ime povezave: ") : QStringLiteral("Invalid database link: ")) +
+              typedLink());
+    return false;
 }
 
 bool TfmTableStru::ownerChecked()
@@ -652,6 +674,8 @@ QString TfmTableStru::scriptFile(const QString &folder, const QString &table)
 
 void TfmTableStru::btStruClick()
 {
+    if (!linkChecked())
+        return;
     pcTable->setCurrentWidget(tsTables);
     const QString l = link();
     guarded([&] {
@@ -1005,7 +1029,7 @@ void TfmTableStru::loadData()
     btStru->setDefault(false);
     btWhere->setDefault(false);
     ctData = currTableName;
-    if (!ownerChecked()) {
+    if (!ownerChecked() || !linkChecked()) {
         quData->Close();
         quData->SQL().clear();
         return;

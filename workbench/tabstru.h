@@ -160,7 +160,9 @@ private:
     void fillOwners();
     void loadSelected();
     void clearCache();
+    QString typedLink() const;
     QString link() const;
+    bool linkChecked();
     void setCurrentTable(const QString &table);
     void tableRowChanged();
     void kolonaRowChanged();

@@ -731,6 +731,14 @@ TEST_F(TabStruTest, ALinkReadsColumnsRemotelyAndHidesPages)
     EXPECT_EQ(f->cbUser->currentText(), "");
     for (QWidget *w : {f->tsConstraints, f->tsDependencies, f->tsEnable, f->tsReferences, f->tsViews})
         EXPECT_TRUE(f->pcTable->isTabVisible(f->pcTable->indexOf(w)));
+
+    // A typed text that is no link's name never reaches a statement: the search refuses it.
+    messages.clear();
+    f->cbDBLink->setCurrentText("TS_REM WHERE 1=0 --");
+    for (QWidget *w : {f->tsConstraints, f->tsDependencies, f->tsEnable, f->tsReferences, f->tsViews})
+        EXPECT_TRUE(f->pcTable->isTabVisible(f->pcTable->indexOf(w)));
+    f->btStru->click();
+    EXPECT_EQ(messages, QStringList{"Invalid database link: TS_REM WHERE 1=0 --"});
 }
 
 } // namespace
