@@ -1,6 +1,7 @@
 #include "common/valistru.h"
 
 #include "common/imessagedlg.h"
+#include "oracle/dataset/sqlscan.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
@@ -224,7 +225,8 @@ void TfmValiStru::btRefreshClick()
 
 QString TfmValiStru::validateStatement(const QString &table) const
 {
-    QString sql = QStringLiteral("ANALYZE TABLE ") + edUser->text() + u'.' + table + QStringLiteral(" VALIDATE STRUCTURE ");
+    QString sql = QStringLiteral("ANALYZE TABLE ") + ora::sqlName(edUser->text()) + u'.' + ora::sqlName(table)
+                  + QStringLiteral(" VALIDATE STRUCTURE ");
     if (cbCascade->isChecked())
         sql += QStringLiteral(" CASCADE");
     return sql;

@@ -4,6 +4,7 @@
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
 #include "monitor/edits.h"
+#include "oracle/dataset/sqlscan.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace tavo::monitor {
@@ -31,14 +31,6 @@ QString fieldText(ora::TOracleDataSet *ds, const QString &name)
 }
 
 } // namespace
-
-QString TfmAnalyze::sqlName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 TfmAnalyze::TfmAnalyze(MonitorContext &fmMonitor, QWidget *parent)
     : QWidget(parent), quTabela(new ora::TOracleDataSet(this)), dsTabela(new ora::TOracleDataModel(this)),
@@ -234,7 +226,7 @@ void TfmAnalyze::analyze(const QString &action, const QString &status, const QSt
     const QString table = fieldText(quTabela, QStringLiteral("TABLE_NAME"));
     laProgress->setText(status);
     laProgress->repaint();
-    const QString statement = QStringLiteral("ANALYZE TABLE ") + sqlName(owner) + u'.' + sqlName(table) + u' ' + action;
+    const QString statement = QStringLiteral("ANALYZE TABLE ") + ora::sqlName(owner) + u'.' + ora::sqlName(table) + u' ' + action;
     try {
         quAnaliza->SetDebug(m_fmMonitor.debugFlag);
         quAnaliza->SetSQL(statement);

@@ -26,10 +26,6 @@ class TfmAnalyze : public QWidget
 public:
     explicit TfmAnalyze(MonitorContext &fmMonitor, QWidget *parent = nullptr);
 
-    // A name as an ANALYZE statement writes it: bare when it is a plain upper-case
-    // name, else in double quotes.
-    static QString sqlName(const QString &name);
-
     ora::TOracleDataSet *quTabela;
     ora::TOracleDataModel *dsTabela;
     ora::TOracleQuery *quDatum;

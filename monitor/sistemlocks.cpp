@@ -4,6 +4,7 @@
 #include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
 #include "monitor/sistem.h"
+#include "oracle/dataset/sqlscan.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
@@ -49,16 +50,6 @@ QString rightTrimmed(const QString &s)
     while (n > 0 && s.at(n - 1).isSpace())
         --n;
     return s.left(n);
-}
-
-// A name from a lock row as it goes into statement text: bare when it is a plain
-// upper-case identifier, else quoted.
-QString sqlName(const QString &name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 QSlider *trackBar(QWidget *parent)
@@ -407,7 +398,7 @@ void TfmSistem::sgLockClick(int row)
     if (!table.isEmpty() && !rowid.isEmpty()) {
         quLockRow->Close();
         quLockRow->SQL() = QStringList{QStringLiteral("SELECT * FROM ")
-                                       + (owner.isEmpty() ? QString() : sqlName(owner) + u'.') + sqlName(table)
+                                       + (owner.isEmpty() ? QString() : ora::sqlName(owner) + u'.') + ora::sqlName(table)
                                        + QStringLiteral(" WHERE ROWID=:rid")};
         quLockRow->SetVariable(QStringLiteral("rid"), rowid);
         if (guarded([&] { quLockRow->Open(); }))

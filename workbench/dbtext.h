@@ -1,6 +1,8 @@
 #pragma once
 // Text the workbench's forms take from the database layer or put into the
 // statements they build.
+#include "oracle/dataset/sqlscan.h"
+
 #include <QString>
 
 #include <exception>
@@ -11,8 +13,6 @@ namespace tavo::workbench {
 // is one of those, the exception's own text otherwise.
 QString messageOf(const std::exception &e);
 
-// A dictionary name as it can stand in a statement: plain when it is an
-// ordinary identifier, quoted otherwise.
-QString sqlName(const QString &name);
+using ora::sqlName;
 
 } // namespace tavo::workbench

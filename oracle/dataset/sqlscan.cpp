@@ -1,5 +1,6 @@
 #include "oracle/dataset/sqlscan.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace tavo::ora {
@@ -231,6 +232,14 @@ QString quotedName(const QString &name)
     QString q = name;
     q.replace(u'"', QLatin1String("\"\""));
     return u'"' + q + u'"';
+}
+
+QString sqlName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    return quotedName(name);
 }
 
 } // namespace tavo::ora

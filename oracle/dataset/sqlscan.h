@@ -28,4 +28,8 @@ bool parseQbeCriterion(const QString &criterion, QbeCondition *out, QString *err
 // all-upper name and keeps any other as written.
 QString quotedName(const QString &name);
 
+// A dictionary name as it can stand in a statement: bare when it is a plain
+// upper-case identifier, quoted otherwise.
+QString sqlName(const QString &name);
+
 } // namespace tavo::ora

@@ -8,6 +8,7 @@
 #include "monitor/memobj.h"
 #include "monitor/monitor.h"
 #include "oracle/dataset/oracledataset.h"
+#include "oracle/dataset/sqlscan.h"
 #include "oracle/oraclequery.h"
 
 #include <QCheckBox>
@@ -250,7 +251,7 @@ TEST_F(AnalysisTest, TableAnalysisGathersAndDeletesStatistics)
         {QStringLiteral("A\"B"), QStringLiteral("\"A\"\"B\"")},
     };
     for (const auto &n : names)
-        EXPECT_EQ(monitor::TfmAnalyze::sqlName(n.name), n.written);
+        EXPECT_EQ(ora::sqlName(n.name), n.written);
 }
 
 TEST_F(AnalysisTest, AnalysisWithoutTheRightIsRefused)

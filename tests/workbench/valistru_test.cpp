@@ -98,6 +98,11 @@ TEST_F(ValiStruTest, ValidatesTheFilteredTablesAndCascadeFindsTheIndex)
     f->cbCascade->setChecked(true);
     EXPECT_EQ(f->validateStatement("T"), "ANALYZE TABLE DARV.T VALIDATE STRUCTURE  CASCADE");
     f->cbCascade->setChecked(false);
+    // An owner typed after the list was read, or a name that is not a plain one,
+    // stays one name in the statement.
+    f->edUser->setText("DARV.T CASCADE; DROP TABLE T");
+    EXPECT_EQ(f->validateStatement("MY TAB"), "ANALYZE TABLE \"DARV.T CASCADE; DROP TABLE T\".\"MY TAB\" VALIDATE STRUCTURE ");
+    f->edUser->setText("DARV");
 
     f->edTabFilter->setText("CUST");
     f->btRefresh->click();
