@@ -131,7 +131,7 @@ std::vector<Range> splitAnd(const Rewriter &rw, int a, int b)
     return out;
 }
 
-bool isOuterMark(const Rewriter &rw, int k)
+Q_ALWAYS_INLINE bool isOuterMark(const Rewriter &rw, int k)
 {
     return rw.isOp(k, "(") && rw.isOp(k + 1, "+") && rw.isOp(k + 2, ")");
 }
@@ -288,6 +288,7 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
     enum : char { Keep, Join, Limit, KeepWithoutMarks };
     std::vector<char> fate(terms.size(), Keep);
     QString limit;
+    std::vector<int> others; // per term: tokens naming other tables; looked at when the term is a join
     for (size_t ti = 0; ti < terms.size(); ++ti) {
         const Range &t = terms[ti];
         // ROWNUM < n, ROWNUM <= n, ROWNUM = 1
@@ -299,7 +300,7 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
             }
         }
         QString outerAlias;
-        std::vector<int> others;   // tokens naming other tables; looked at when the term is a join
+        others.clear();
         bool marked = false;
         for (int k = t.a; k < t.b; ++k) {
             if (rw.isOp(k, "(") && rw.is(k + 1, "select")) {
