@@ -266,7 +266,7 @@ private:
 };
 
 // A statement as one part of the file saw it: the text and the plan lines stay where they
-// are in the mapped file, so that a part allocates nothing per statement or line.
+// are in the mapped file, so that a part copies no text.
 struct PartStatement {
     std::string_view text;
     uint64_t key = 0;
