@@ -34,3 +34,11 @@ CREATE FUNCTION dbms_output.put(a timestamp) RETURNS void
 AS $$ SELECT dbms_output.put(oracle.to_char(a)) $$;
 GRANT EXECUTE ON FUNCTION dbms_output.put_line(numeric), dbms_output.put_line(timestamp),
     dbms_output.put(numeric), dbms_output.put(timestamp) TO PUBLIC;
+
+-- INSTR with NUMBER position and occurrence (a PL/SQL NUMBER variable): Oracle takes their whole
+-- part; orafce's take integers only.
+CREATE FUNCTION sys.instr(str text, patt text, start numeric) RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN oracle.instr(str, patt, trunc(start)::integer);
+CREATE FUNCTION sys.instr(str text, patt text, start numeric, nth numeric) RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN oracle.instr(str, patt, trunc(start)::integer, trunc(nth)::integer);
+GRANT EXECUTE ON FUNCTION sys.instr(text, text, numeric), sys.instr(text, text, numeric, numeric) TO PUBLIC;

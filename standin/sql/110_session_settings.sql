@@ -311,4 +311,61 @@ RETURN CASE
 END;
 GRANT EXECUTE ON FUNCTION sys.to_number(text, text) TO PUBLIC;
 
+-- TO_CHAR's third argument, the NLS parameters of the call ("NLS_NUMERIC_CHARACTERS = ',.'",
+-- "NLS_DATE_LANGUAGE = AMERICAN"): the value of one of them, unquoted, or NULL.
+CREATE FUNCTION sys.ora_nls_argument(p_nls text, p_name text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN (SELECT coalesce(m[1], m[2])
+          FROM regexp_match(p_nls, '(?:^|\s)' || p_name || '\s*=\s*(?:''([^'']*)''|(\S+))', 'i') AS m);
+
+-- A NUMBER with the decimal and group characters the call names.
+CREATE FUNCTION sys.to_char(p_value numeric, p_format text, p_nls text) RETURNS text
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+    v_chars text := sys.ora_nls_argument(p_nls, 'nls_numeric_characters');
+BEGIN
+    IF v_chars IS NULL THEN
+        RETURN sys.to_char(p_value, p_format);
+    END IF;
+    IF length(v_chars) <> 2 OR left(v_chars, 1) = right(v_chars, 1) OR v_chars ~ '[0-9+<>-]' THEN
+        PERFORM sys.ora_raise('12702', 'invalid NLS parameter string used in SQL function');
+    END IF;
+    IF p_format !~* '[DG]' THEN
+        RETURN pg_catalog.to_char(p_value, p_format);
+    END IF;
+    RETURN pg_catalog.translate(pg_catalog.to_char(p_value, p_format), '.,', v_chars);
+END
+$$;
+
+-- A date in the language the call names: month and day names are English here, so another
+-- language is refused where the format names months or days.
+CREATE FUNCTION sys.ora_date_language_check(p_format text, p_nls text) RETURNS void
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+    v_language text := upper(sys.ora_nls_argument(p_nls, 'nls_date_language'));
+BEGIN
+    IF v_language IS NOT NULL AND v_language NOT IN ('AMERICAN', 'ENGLISH')
+       AND regexp_replace(p_format, '"[^"]*"', '', 'g') ~* '(MON|DAY|DY)' THEN
+        PERFORM sys.ora_raise('12702', 'invalid NLS parameter string used in SQL function');
+    END IF;
+END
+$$;
+CREATE FUNCTION sys.to_char(p_value timestamp, p_format text, p_nls text) RETURNS text
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+    PERFORM sys.ora_date_language_check(p_format, p_nls);
+    RETURN pg_catalog.to_char(p_value, p_format);
+END
+$$;
+CREATE FUNCTION sys.to_char(p_value timestamptz, p_format text, p_nls text) RETURNS text
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+    PERFORM sys.ora_date_language_check(p_format, p_nls);
+    RETURN pg_catalog.to_char(p_value, p_format);
+END
+$$;
+GRANT EXECUTE ON FUNCTION sys.ora_nls_argument(text, text), sys.to_char(numeric, text, text),
+    sys.ora_date_language_check(text, text), sys.to_char(timestamp, text, text),
+    sys.to_char(timestamptz, text, text) TO PUBLIC;
+
 GRANT SELECT ON sys.ora_session_parameter, sys.ora_nls_language, sys.ora_nls_territory, sys.ora_nls_sort TO PUBLIC;

@@ -82,6 +82,16 @@ TEST_F(FormsStatements, PipeItemsUnpackedIntoVariablesOfTheirType)
     EXPECT_EQ(block(receive, {{"PIPE", pipe}, {"B", ""}}, "R"), "1||||||");
 }
 
+TEST_F(FormsStatements, InstrWithNumberPositionAndToCharWithNlsInABlock)
+{
+    EXPECT_EQ(block("declare n number := 3; r integer;\n"
+                    "begin r := instr('abcabc', 'b', n);\n"
+                    "  :r := r || ' ' || to_char(to_date('03.02.2001', 'DD.MM.YYYY'), 'DD MON', 'NLS_DATE_LANGUAGE=AMERICAN');\n"
+                    "end;",
+                    {}, "R"),
+              "5 03 FEB");
+}
+
 TEST_F(FormsStatements, DdlThroughExecuteImmediateOfAVariableIsCommitted)
 {
     auto other = logon();

@@ -63,6 +63,12 @@ TEST_F(TranslationRun, StatementsGiveOracleAnswers)
         {"package function of own schema", "select pckLogParam.getUser from dual", "DARV"},
         {"dictionary view", "select count(*) from user_tables where table_name = 'T_TR'", "1"},
         {"V$SESSION of this session", "select count(*) from v$session where sid = userenv('SESSIONID')", "1"},
+        {"INSTR with NUMBER position", "select instr('abcabc', 'b', 1.5 + 1.5) from dual", "5"},
+        {"INSTR with NUMBER occurrence", "select instr('abcabcabc', 'c', 1.0, 2.0) from dual", "6"},
+        {"TO_CHAR of a date with NLS", "select to_char(to_date('03.02.2001', 'DD.MM.YYYY'), 'DD MON YYYY', "
+                                       "'NLS_DATE_LANGUAGE = AMERICAN') from dual", "03 FEB 2001"},
+        {"TO_CHAR of a number with NLS", "select to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.''') from dual",
+         " 1.234,50"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +80,10 @@ TEST_F(TranslationRun, StatementsGiveOracleAnswers)
         }
         EXPECT_EQ(got, c.expected) << c.sql.toStdString();
     }
+    // Month names are English only: another language is refused where the format names them.
+    EXPECT_EQ(oraCode([&] { value(*s, "select to_char(sysdate, 'DD MON', 'NLS_DATE_LANGUAGE=SLOVENIAN') from dual"); }), 12702);
+    EXPECT_EQ(value(*s, "select to_char(to_date('03.02.2001', 'DD.MM.YYYY'), 'DD.MM.YYYY', 'NLS_DATE_LANGUAGE=SLOVENIAN') from dual"),
+              "03.02.2001");
     EXPECT_FALSE(s->InTransaction());
 }
 
