@@ -122,6 +122,7 @@ void tokenize(QStringView s, Tokens &out)
     int i = 0;
     const char16_t *p = s.utf16();
     std::vector<int> open; // the "(" not closed yet
+    open.reserve(16);
     auto push = [&](Tok k, int start, int end) {
         const Token t{k, false, start, end - start};
         switch (k) {

@@ -137,6 +137,29 @@ QString Rewriter::nameOf(int si) const
     return s.toString().toLower();
 }
 
+void Rewriter::foldName(int si, QString &out) const
+{
+    // nameOf, written into out's own buffer when the name is ASCII (nearly always): the
+    // catalog is asked about many names per statement.
+    QStringView s = str(si);
+    bool fold = true;
+    if (tok(si).kind == Tok::QuotedIdent) {
+        s = s.mid(1, s.size() - 2);
+        for (QChar c : s)
+            fold = fold && !c.isLower();
+    }
+    out.resize(s.size());
+    QChar *o = out.data();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c > 127) {
+            out = nameOf(si);
+            return;
+        }
+        o[i] = QChar(fold && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+}
+
 int Rewriter::closeParen(int si) const
 {
     if (isOp(si, "(")) {
@@ -233,7 +256,12 @@ bool Rewriter::isPackageAt(int ownerSi, int nameSi)
     }
     if (ownerSi < 0 && schemaLower_.isNull())
         schemaLower_ = ctx_.currentSchema.toLower();
-    const bool yes = ctx_.isPackage(ownerSi < 0 ? schemaLower_ : nameOf(ownerSi), nameOf(nameSi));
+    if (ownerSi >= 0)
+        foldName(ownerSi, ownerScratch_);
+    foldName(nameSi, nameScratch_);
+    const bool yes = ctx_.isPackage(ownerSi < 0 ? schemaLower_ : ownerScratch_, nameScratch_);
+    if (packageCache_.empty())
+        packageCache_.reserve(16);
     packageCache_.push_back(PackageAnswer{owner, name, k, yes});
     return yes;
 }

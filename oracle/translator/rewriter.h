@@ -182,6 +182,9 @@ private:
     };
     std::vector<PackageAnswer> packageCache_;
     QString schemaLower_;
+    void foldName(int si, QString &out) const;
+    QString ownerScratch_, nameScratch_; // the names asked about, in buffers kept for the next
+
     int dualDepth_ = -1, dualFrom_ = -1, dualTo_ = -1; // the last select list asked about DUAL
     bool dualAnswer_ = false;   // ctx_.currentSchema lower-cased, made on first use
     std::vector<char> clause_; // per paren depth: 's' inside a select list, 0 elsewhere
