@@ -1,6 +1,7 @@
 // Statements and blocks as the tools send them, run through the access layer on the
 // stand-in: each once failed there although Oracle runs it.
 #include "oracle_fixture.h"
+#include "oracle/oracleerror.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,6 +45,30 @@ TEST_F(FormsStatements, RemovePipeReturnsItsStatusInABlock)
     EXPECT_EQ(block("declare s integer; begin s := DBMS_PIPE.REMOVE_PIPE(:ime); :r := s; end;", {{"IME", "tavo_rm_pipe"}}, "R"),
               "0");
     EXPECT_EQ(value(*s, "select DBMS_PIPE.REMOVE_PIPE('tavo_rm_pipe') stanje from dual"), "0");
+}
+
+TEST_F(FormsStatements, CreatePipeRefusedWhenTheInstanceHasNoRoomLeft)
+{
+    // The instance's pipes are few: the one that does not fit is refused with an error, and the
+    // instance's pipe calls go on answering.
+    QStringList made;
+    QString refused;
+    for (int i = 0; i < 40 && refused.isEmpty(); ++i) {
+        const QString name = QString("TAVO_FULL_%1_%2").arg(i).arg(db.databaseName().toUpper());
+        try {
+            exec(*s, "select dbms_pipe.create_pipe('" + name + "', 8192, false) from dual");
+            made << name;
+        } catch (const EOracleError &e) {
+            refused = e.Message();
+        }
+    }
+    EXPECT_TRUE(refused.startsWith("ORA-04031: ")) << refused.toStdString();
+    EXPECT_LT(made.size(), 30);
+    EXPECT_EQ(value(*s, "select dbms_pipe.receive_message('TAVO_FULL_NONE', 0) from dual"), "1");
+    for (const QString &name : made)
+        exec(*s, "select dbms_pipe.remove_pipe('" + name + "') from dual");
+    exec(*s, "select dbms_pipe.create_pipe('TAVO_FULL_AGAIN', 8192, false) from dual");
+    EXPECT_EQ(value(*s, "select dbms_pipe.remove_pipe('TAVO_FULL_AGAIN') from dual"), "0");
 }
 
 TEST_F(FormsStatements, PipeItemsUnpackedIntoVariablesOfTheirType)
