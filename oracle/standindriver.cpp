@@ -399,14 +399,16 @@ std::vector<Step> StandinConnection::fetchSteps(StandinCursor *cursor, int maxRo
 {
     const QByteArray fetch = (maxRows > 0 ? "FETCH FORWARD " + QByteArray::number(maxRows) : QByteArray("FETCH ALL")) +
                              " FROM " + cursor->portal();
-    // Under a savepoint when work is pending, so that a failing row undoes nothing else.
+    // Under a savepoint when work is pending, so that a failing row undoes nothing else;
+    // the write check only when none is (pending work needs no word on it).
     std::vector<Step> steps;
     if (guarded)
         steps.push_back({kSavepoint});
     steps.push_back({fetch});
     if (guarded)
         steps.push_back({kRelease});
-    steps.push_back(preparedStep(kXidCheck));
+    else
+        steps.push_back(preparedStep(kXidCheck));
     return steps;
 }
 
@@ -740,6 +742,12 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     CachedStatement *statement = current_ && &current_->translation == &t ? current_ : nullptr;
     const bool sealed = implicit && t.kind == tr::StatementKind::Query && statement && !statement->wrote &&
                         statement->runs > 0;
+    // Inside a transaction that already holds work, whether the statement wrote changes
+    // nothing, and the check reads the server's whole lock table: it is left out, except
+    // for a query not yet known to write, which a later run outside a transaction would
+    // otherwise take for one that never does.
+    const bool pendingWork = guarded && oraTxn_ &&
+                             (!statement || statement->wrote || t.kind != tr::StatementKind::Query);
     std::vector<Step> steps;
     if (opened && !implicit)
         steps.push_back({"BEGIN"});
@@ -751,7 +759,7 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     // What always starts a transaction needs no word on whether it wrote.
     if (sealed)
         steps.push_back(preparedStep(kUnchangedGuard));
-    else if (!alwaysStartsTransaction)
+    else if (!alwaysStartsTransaction && !pendingWork)
         steps.push_back(preparedStep(kXidCheck));
     std::vector<Result> res;
     if (implicit && !sealed) {
@@ -798,7 +806,7 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
     } else if (t.kind == tr::StatementKind::Rollback) {
         savepoints_.resize(savepoints_.indexOf(savepointName) + 1);
     }
-    const bool wrote = alwaysStartsTransaction || (!sealed && wroteAnything(res.back().get()));
+    const bool wrote = alwaysStartsTransaction || (!sealed && !pendingWork && wroteAnything(res.back().get()));
     if (wrote && statement)
         statement->wrote = true;
     const int at = ((opened && !implicit) || guarded) ? 1 : 0;   // the statement's own result

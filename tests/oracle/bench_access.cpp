@@ -1,6 +1,7 @@
 // Speed of the access layer against raw libpq on the same stand-in database, and of
 // translating a 2 KB statement. Run by hand with TAVO_STANDIN_DIR set (scripts/test.sh
 // shows how an instance is started).
+#include "oracle/oraclepackage.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "oracle/standinstatements.h"
@@ -121,6 +122,36 @@ void layerSmallBlock(benchmark::State &state)
     }
 }
 
+// A package function that reads the next line of a session's list and moves on (as a
+// script fetch's GETFROMTABLE does), called once per line: raw as one prepared
+// statement, through TOraclePackage with no transaction open (0) and inside a
+// transaction the session opened by writing (1), where each call keeps a failure to
+// itself.
+void rawPackageCall(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PGresult *r = PQexecPrepared(raw, "next_line", 0, nullptr, nullptr, nullptr, 0);
+        benchmark::DoNotOptimize(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+}
+
+void layerPackageCall(benchmark::State &state)
+{
+    TOracleQuery write;
+    write.SetSession(session.get());
+    if (state.range(0)) {
+        write.SetSQL("update t_small set name = name where id = 1");
+        write.Execute();
+    }
+    TOraclePackage pkg;
+    pkg.SetSession(session.get());
+    pkg.SetPackageName("PCKBENCH");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pkg.CallStringFunction("NEXT_LINE"));
+    session->Rollback();
+}
+
 QString statement2k()
 {
     QString sql = "SELECT /*+ RULE */ a.owner, a.table_name, a.num_rows, nvl(b.comments, '') comm, sysdate, user\n"
@@ -163,6 +194,8 @@ BENCHMARK(rawRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layerRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layerRoundTripWithBind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layerSmallBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(rawPackageCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(layerPackageCall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(translate2k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(translate2kCached)->Unit(benchmark::kMicrosecond);
 
@@ -199,6 +232,15 @@ int main(int argc, char **argv)
     }
     session->Commit();
     PQclear(PQexec(raw, "analyze t_bench"));
+    PGconn *su = PQconnectdb(database.superConninfo().c_str());
+    PQclear(PQexec(su, "create schema \"darv$pckbench\" authorization darv; "
+                       "create function \"darv$pckbench\".next_line() returns varchar language plpgsql as $$ "
+                       "declare v integer := coalesce(nullif(current_setting('darv.pckbench_next', true), ''), '0')::integer; "
+                       "begin perform set_config('darv.pckbench_next', (v + 1)::text, false); "
+                       "return 'line ' || v; end $$; "
+                       "alter function \"darv$pckbench\".next_line() owner to darv"));
+    PQfinish(su);
+    PQclear(PQprepare(raw, "next_line", "select \"darv$pckbench\".next_line()", 0, nullptr));
     benchmark::RunSpecifiedBenchmarks();
     PQfinish(raw);
     session.reset();

@@ -449,6 +449,54 @@ TEST_F(Transactions, AFunctionThatWritesStartsATransaction)
     EXPECT_EQ(countIn(*a), "0");
 }
 
+// Package calls keep Oracle's statement-level atomicity inside an open transaction: a
+// failing call undoes its own writes only, and the pending work stays pending.
+TEST_F(Transactions, AFailingPackageCallUndoesOnlyItself)
+{
+    superValue("create schema \"darv$pcktx\" authorization darv;"
+               "create procedure \"darv$pcktx\".add(p integer) language sql as "
+               "$$ insert into darv.t_tx values (p, 'p') $$;"
+               "create procedure \"darv$pcktx\".add_two(p integer, q integer) language sql as "
+               "$$ insert into darv.t_tx values (p, 'p'); insert into darv.t_tx values (q, 'q') $$;"
+               "create function \"darv$pcktx\".rows_seen() returns integer language sql as "
+               "$$ select count(*)::integer from darv.t_tx $$;"
+               "alter procedure \"darv$pcktx\".add owner to darv; alter procedure \"darv$pcktx\".add_two owner to darv;"
+               "alter function \"darv$pcktx\".rows_seen owner to darv");
+    TOraclePackage pkg;
+    pkg.SetSession(a.get());
+    pkg.SetPackageName("PCKTX");
+    exec(*a, "insert into t_tx values (1, 'a')");
+    pkg.CallProcedure("ADD", {2});
+    for (int round = 0; round < 2; ++round) {
+        // The second insert is a duplicate: the first one goes with it.
+        EXPECT_EQ(oraCode([&] { pkg.CallProcedure("ADD_TWO", {3, 1}); }), 1);
+        EXPECT_TRUE(a->InTransaction());
+        EXPECT_EQ(pkg.CallIntegerFunction("ROWS_SEEN"), 2);
+    }
+    pkg.CallProcedure("ADD", {3});
+    EXPECT_EQ(countIn(*b), "0");
+    a->Commit();
+    EXPECT_EQ(countIn(*b), "3");
+
+    // A failing call as the first statement leaves no transaction behind.
+    EXPECT_EQ(oraCode([&] { pkg.CallProcedure("ADD_TWO", {4, 1}); }), 1);
+    EXPECT_FALSE(a->InTransaction());
+
+    // A read transaction kept open by a cursor: a call that writes still makes the
+    // session's transaction, and a rollback takes its row.
+    TOracleQuery open;
+    open.SetSession(a.get());
+    open.SetReadBuffer(1);
+    open.SetSQL("select id from t_tx order by id");
+    open.Execute();
+    EXPECT_EQ(pkg.CallIntegerFunction("ROWS_SEEN"), 3);
+    EXPECT_FALSE(a->InTransaction());
+    pkg.CallProcedure("ADD", {5});
+    EXPECT_TRUE(a->InTransaction());
+    a->Rollback();
+    EXPECT_EQ(countIn(*a), "3");
+}
+
 class Errors : public OracleTest {
 protected:
     void SetUp() override
