@@ -202,7 +202,8 @@ private:
     void endOpenPipeline(bool keep);
     // The step that runs a statement of the cache: prepared on the server from its
     // second run on.
-    Step statementStep(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed);
+    Step statementStep(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed,
+                       QByteArray *preparedAs = nullptr);
     void dropPreparedStatements();
     std::vector<Step> fetchSteps(StandinCursor *cursor, int maxRows, bool guarded) const;
     void fetchFailed(StandinCursor *cursor, bool guarded);
@@ -232,7 +233,8 @@ private:
                            const QString &text, int firstFetch);
     ExecuteResult runInTransaction(const tr::Translation &t, const std::vector<const BindValue *> &params,
                                    bool typed, const QString &text, bool alwaysStartsTransaction,
-                                   QList<BindValue> *outBinds, int firstFetch = 1, int queryBlock = 0);
+                                   QList<BindValue> *outBinds, int firstFetch = 1, int queryBlock = 0,
+                                   QByteArray *preparedAs = nullptr);
     ExecuteResult runBlock(const tr::Translation &t, const std::vector<const BindValue *> &params, bool typed,
                            const QString &text, QList<BindValue> &binds, int firstFetch);
     void ensureBlockRoutine(const tr::Translation &t, const QString &text);
@@ -299,7 +301,12 @@ private:
     QList<StandinCursor *> cursors_;
     std::shared_ptr<const OracleDateFormat> dateFormat_;
     tr::TranslationContext context_;
-    QHash<QString, QPair<QString, bool>> routines_;   // "pkg.routine" -> schema, is procedure
+    struct Routine {
+        QString schema;
+        bool procedure = false;
+        QHash<int, QByteArray> prepared;   // its call's prepared statement by argument count (binds untyped)
+    };
+    QHash<QString, Routine> routines_;   // "pkg.routine"
     QHash<QString, char> routineKinds_;               // "schema.name" -> prokind, for blocks
     QSet<QString> blockRoutines_;                      // pg_temp routines of blocks made in this session
     QSet<QString> txnBlockRoutines_;                   // ... made in the open transaction (a rollback drops them)

@@ -105,6 +105,9 @@ void StandinConnection::closeConnection()
 
 void StandinConnection::forgetCatalog()
 {
+    for (Routine &r : routines_)
+        for (QByteArray &name : r.prepared)
+            staleStatements_.push_back(std::move(name));
     routines_.clear();
     packages_.clear();
     routineKinds_.clear();
@@ -288,9 +291,19 @@ void StandinConnection::endOpenPipeline(bool keep)
 }
 
 Step StandinConnection::statementStep(const tr::Translation &t, const std::vector<const BindValue *> &params,
-                                      bool typed)
+                                      bool typed, QByteArray *preparedAs)
 {
     Step step{QByteArray(), &params, typed};
+    if (preparedAs) {
+        // A routine's call: the same text each time, parsed once per session.
+        step.prepared = *preparedAs;
+        if (step.prepared.isEmpty()) {
+            step.sql = t.sql.toUtf8();
+            step.prepared = "tavo_s" + QByteArray::number(++preparedSeq_);
+            step.madeAs = preparedAs;
+        }
+        return step;
+    }
     CachedStatement *st = current_;
     if (!st || &st->translation != &t || st->dropped || st->runs == 0 || generation_.isEmpty()) {
         step.sql = t.sql.toUtf8();
@@ -720,7 +733,8 @@ ExecuteResult StandinConnection::runQuery(const tr::Translation &t, const std::v
 ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
                                                   const std::vector<const BindValue *> &params, bool typed,
                                                   const QString &text, bool alwaysStartsTransaction,
-                                                  QList<BindValue> *outBinds, int firstFetch, int queryBlock)
+                                                  QList<BindValue> *outBinds, int firstFetch, int queryBlock,
+                                                  QByteArray *preparedAs)
 {
     const bool opened = !pgTxnOpen();
     // The statement's own savepoint cannot wrap a user's SAVEPOINT or ROLLBACK TO:
@@ -753,7 +767,7 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
         steps.push_back({"BEGIN"});
     else if (guarded)
         steps.push_back({kSavepoint});
-    steps.push_back(statementStep(t, params, typed));
+    steps.push_back(statementStep(t, params, typed, preparedAs));
     if (guarded)
         steps.push_back({kRelease});
     // What always starts a transaction needs no word on whether it wrote.
@@ -776,7 +790,8 @@ ExecuteResult StandinConnection::runInTransaction(const tr::Translation &t,
         const char *state = PQresultErrorField(res[1].get(), PG_DIAG_SQLSTATE);
         if (state && qstrcmp(state, "22012") == 0) {
             statement->wrote = true;
-            return runInTransaction(t, params, typed, text, alwaysStartsTransaction, outBinds, firstFetch, queryBlock);
+            return runInTransaction(t, params, typed, text, alwaysStartsTransaction, outBinds, firstFetch, queryBlock,
+                                    preparedAs);
         }
     }
     if (err >= 0) {
@@ -1149,10 +1164,11 @@ QVariant StandinConnection::callStored(const QString &package, const QString &ro
             throw EOracleError(6550, oraText(6550, QStringLiteral("line 1, column 7:\nPLS-00201: identifier '%1' must be declared").arg(shown)));
         }
         cached = routines_.insert(key, {QString::fromUtf8(PQgetvalue(r[0].get(), 0, 0)),
-                                        PQgetvalue(r[0].get(), 0, 1)[0] == 't'});
+                                        PQgetvalue(r[0].get(), 0, 1)[0] == 't', {}});
     }
-    const QString schema = cached->first;
-    const bool procedure = cached->second;
+    const QString schema = cached->schema;
+    const bool procedure = cached->procedure;
+    const int arity = int(args.size());
     QList<BindValue> values;
     QStringList placeholders;
     for (int i = 0; i < args.size(); ++i) {
@@ -1188,13 +1204,23 @@ QVariant StandinConnection::callStored(const QString &package, const QString &ro
     ExecuteResult r;
     lastSqlState_.clear();
     try {
-        r = runInTransaction(t, params, false, t.sql, false, nullptr);
+        r = runInTransaction(t, params, false, t.sql, false, nullptr, 1, 0, &cached->prepared[arity]);
     } catch (const EOracleError &) {
         const bool untypedRefused =
             lastSqlState_ == "42P18" || lastSqlState_ == "42725" || lastSqlState_ == "42804";
-        if (!untypedRefused || params.empty())
+        // Looked up again: a lost connection forgets the routines.
+        auto again = routines_.find(key);
+        const bool prepared = again != routines_.end() && !again->prepared.value(arity).isEmpty();
+        if (lastSqlState_ == "0A000" && prepared) {
+            // The routine was made anew with another result type ("cached plan must not
+            // change result type"): its call is prepared anew.
+            staleStatements_.push_back(again->prepared.take(arity));
+            r = runInTransaction(t, params, false, t.sql, false, nullptr, 1, 0, &again->prepared[arity]);
+        } else if (!untypedRefused || params.empty()) {
             throw;
-        r = runInTransaction(t, params, true, t.sql, false, nullptr);
+        } else {
+            r = runInTransaction(t, params, true, t.sql, false, nullptr);
+        }
     }
     if (procedure || !r.cursor || r.cursor->blockRows() < 1)
         return {};

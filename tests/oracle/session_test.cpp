@@ -495,6 +495,14 @@ TEST_F(Transactions, AFailingPackageCallUndoesOnlyItself)
     EXPECT_TRUE(a->InTransaction());
     a->Rollback();
     EXPECT_EQ(countIn(*a), "3");
+
+    // A routine made anew with another result type is still called (its call was
+    // kept parsed by the session).
+    superValue("drop function \"darv$pcktx\".rows_seen();"
+               "create function \"darv$pcktx\".rows_seen() returns text language sql as "
+               "$$ select 'rows: ' || count(*) from darv.t_tx $$;"
+               "alter function \"darv$pcktx\".rows_seen owner to darv");
+    EXPECT_EQ(pkg.CallStringFunction("ROWS_SEEN"), "rows: 3");
 }
 
 class Errors : public OracleTest {
