@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QLineEdit>
 
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace tavo::refresh {
@@ -352,7 +354,7 @@ TShranjenaVrstica::Stolpci TShranjenaVrstica::stolpciPoizvedbe(const ora::TOracl
 {
     auto columns = std::make_shared<std::vector<Stolpec>>();
     for (int i = 0; i < q.FieldCount(); ++i)
-        columns->push_back({q.FieldName(i).toUpper(), int(q.FieldType(i))});
+        columns->push_back({q.FieldName(i).toUpper().toLatin1(), int(q.FieldType(i))});
     return columns;
 }
 
@@ -374,10 +376,13 @@ TShranjenaVrstica::TShranjenaVrstica(const ora::TOracleQuery &q, Stolpci columns
 
 QString TShranjenaVrstica::besedilo(QLatin1StringView column) const
 {
-    // A few dozen columns at most: a scan costs less than hashing the name.
+    // A few dozen columns at most: a scan of the Latin-1 names costs less
+    // than hashing the name.
     const auto &columns = *m_stolpci;
+    const qsizetype size = column.size();
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].ime != column)
+        const QByteArray &name = columns[i].ime;
+        if (name.size() != size || std::memcmp(name.constData(), column.data(), size_t(size)) != 0)
             continue;
         // As besediloStolpca.
         const int type = columns[i].tip;
@@ -396,35 +401,47 @@ QString TShranjenaVrstica::besedilo(QLatin1StringView column) const
 TVrsticaDBF &TVrsticaDBF::stolpci(const ora::TOracleQuery &q, std::initializer_list<const char *> columns)
 {
     for (const char *c : columns)
-        polje(QString::fromLatin1(c), besediloStolpca(q, QString::fromLatin1(c)));
+        polje(QLatin1StringView(c), besediloStolpca(q, QString::fromLatin1(c)));
     return *this;
 }
 
 TVrsticaDBF &TVrsticaDBF::stolpci(const TShranjenaVrstica &row, std::initializer_list<const char *> columns)
 {
     for (const char *c : columns)
-        polje(QString::fromLatin1(c), row.besedilo(QLatin1StringView(c)));
+        polje(QLatin1StringView(c), row.besedilo(QLatin1StringView(c)));
     return *this;
 }
 
 TVrsticaDBF &TVrsticaDBF::sprememba(const ora::TOracleQuery &q)
 {
-    return polje(QStringLiteral("DATUMIPL"), datumZaDBF(q.FieldAsString(QStringLiteral("DATIPL"))))
+    return polje(QLatin1StringView("DATUMIPL"), datumZaDBF(q.FieldAsString(QStringLiteral("DATIPL"))))
         .stolpci(q, {"USER_IPL"});
 }
 
 TVrsticaDBF &TVrsticaDBF::sprememba(const TShranjenaVrstica &row)
 {
-    return polje(QStringLiteral("DATUMIPL"), datumZaDBF(row.besedilo(QLatin1StringView("DATIPL"))))
+    return polje(QLatin1StringView("DATUMIPL"), datumZaDBF(row.besedilo(QLatin1StringView("DATIPL"))))
         .stolpci(row, {"USER_IPL"});
 }
 
 void TVrsticaDBF::vpisi(dbf::TXBase &dbf) const
 {
     dbf.Insert();
-    for (const auto &[name, value] : m_polja)
-        if (const int field = dbf.GetFieldNumberFromName(name); field > 0)
+    // The names are field names of ten characters or so: widened on the
+    // stack, so that a look-up costs no allocation.
+    char16_t wide[32];
+    for (const auto &[name, value] : m_polja) {
+        QString text;
+        if (name.size() <= qsizetype(std::size(wide))) {
+            for (qsizetype i = 0; i < name.size(); ++i)
+                wide[i] = char16_t(uchar(name[i].toLatin1()));
+            text = QString::fromRawData(reinterpret_cast<const QChar *>(wide), name.size());
+        } else {
+            text = QString(name);
+        }
+        if (const int field = dbf.GetFieldNumberFromName(text); field > 0)
             dbf.PutFieldByNumber(field, value);
+    }
     dbf.Post();
 }
 

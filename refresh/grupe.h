@@ -4,6 +4,7 @@
 // and their field lists, the exchange date form with its comparison key, the
 // bind routines of the imports and the statement runner that counts, asks
 // and logs the errors of one insert or update.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -131,8 +132,8 @@ class TShranjenaVrstica
 public:
     struct Stolpec
     {
-        QString ime;  // upper case
-        int tip;      // the data layer's type
+        QByteArray ime;  // upper case, in Latin-1 as the look-ups name it
+        int tip;         // the data layer's type
     };
     using Stolpci = std::shared_ptr<const std::vector<Stolpec>>;
     // The columns of q's result, for the rows kept of it.
@@ -153,8 +154,13 @@ private:
 class TVrsticaDBF
 {
 public:
-    TVrsticaDBF() { polje(QStringLiteral("POPRAVI"), QString()); }
-    TVrsticaDBF &polje(const QString &name, const QString &value)
+    TVrsticaDBF()
+    {
+        m_polja.reserve(40);  // the widest file has 36 fields
+        polje(QLatin1StringView("POPRAVI"), QString());
+    }
+    // name: a field name that outlives the row (a literal).
+    TVrsticaDBF &polje(QLatin1StringView name, const QString &value)
     {
         m_polja.append({name, value});
         return *this;
@@ -167,7 +173,7 @@ public:
     void vpisi(dbf::TXBase &dbf) const;
 
 private:
-    QList<std::pair<QString, QString>> m_polja;
+    QList<std::pair<QLatin1StringView, QString>> m_polja;
 };
 
 // "0" for an empty text, else the text.

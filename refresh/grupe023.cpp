@@ -33,8 +33,8 @@ const QString kDatumi = QStringLiteral(", to_char(%1.datumipl,'DD.MM.YYYY HH24:M
 
 TVrsticaDBF &datumi(TVrsticaDBF &row, const TOracleQuery &q)
 {
-    return row.polje(QStringLiteral("DATUMIPL"), datumZaDBF(q.FieldAsString(QStringLiteral("DATIPL"))))
-        .polje(QStringLiteral("DATUMCRE"), datumZaDBF(q.FieldAsString(QStringLiteral("DATCRE"))));
+    return row.polje(QLatin1StringView("DATUMIPL"), datumZaDBF(q.FieldAsString(QStringLiteral("DATIPL"))))
+        .polje(QLatin1StringView("DATUMCRE"), datumZaDBF(q.FieldAsString(QStringLiteral("DATCRE"))));
 }
 
 // The rows of the listed groups' tables: whole codes only (",code," within
@@ -100,7 +100,7 @@ void pripraviGrupe023(TfmRFS &fm)
                             + QStringLiteral(" from darv.ka023grp g where ") + kIzbranaGrupa);
          !q->Eof(); q->Next()) {
         TVrsticaDBF row;
-        row.polje(QStringLiteral("SIFRA023"), celoStevilo(*q, QStringLiteral("SIFRA023")))
+        row.polje(QLatin1StringView("SIFRA023"), celoStevilo(*q, QStringLiteral("SIFRA023")))
             .stolpci(*q, {"CODE_023", "DESC_023", "TYPE_023", "STAT_023", "USER_CRE", "USER_IPL"});
         datumi(row, *q).vpisi(fm.taDBF1);
     }
@@ -110,12 +110,12 @@ void pripraviGrupe023(TfmRFS &fm)
                             + kIzbranaGrupa);
          !q->Eof(); q->Next()) {
         TVrsticaDBF row;
-        row.polje(QStringLiteral("SIFRA023"), celoStevilo(*q, QStringLiteral("SIFRA023")))
+        row.polje(QLatin1StringView("SIFRA023"), celoStevilo(*q, QStringLiteral("SIFRA023")))
             .stolpci(*q, {"CODE_023"})
-            .polje(QStringLiteral("SIFRA055"), celoStevilo(*q, QStringLiteral("SIFRA055")))
+            .polje(QLatin1StringView("SIFRA055"), celoStevilo(*q, QStringLiteral("SIFRA055")))
             .stolpci(*q, {"CODE_055"})
-            .polje(QStringLiteral("ORDIN011"), celoStevilo(*q, QStringLiteral("ORDIN011")))
-            .polje(QStringLiteral("CARD_011"), celoStevilo(*q, QStringLiteral("CARD_011")))
+            .polje(QLatin1StringView("ORDIN011"), celoStevilo(*q, QStringLiteral("ORDIN011")))
+            .polje(QLatin1StringView("CARD_011"), celoStevilo(*q, QStringLiteral("CARD_011")))
             .stolpci(*q, {"INF__011", "STAT_011", "USER_IPL", "USER_CRE"});
         datumi(row, *q).vpisi(fm.taDBF2);
     }
@@ -125,9 +125,9 @@ void pripraviGrupe023(TfmRFS &fm)
                             + kIzbranaGrupa);
          !q->Eof(); q->Next()) {
         TVrsticaDBF row;
-        row.polje(QStringLiteral("SIFRA023"), celoStevilo(*q, QStringLiteral("SIFRA023")))
+        row.polje(QLatin1StringView("SIFRA023"), celoStevilo(*q, QStringLiteral("SIFRA023")))
             .stolpci(*q, {"CODE_023"})
-            .polje(QStringLiteral("SIFRA011"), celoStevilo(*q, QStringLiteral("SIFRA011")))
+            .polje(QLatin1StringView("SIFRA011"), celoStevilo(*q, QStringLiteral("SIFRA011")))
             .stolpci(*q, {"CODE_011", "STAT_023", "USER_CRE", "USER_IPL"});
         datumi(row, *q).vpisi(fm.taDBF3);
     }

@@ -161,7 +161,7 @@ void pripraviPalete(TfmRFS &fm)
         links->Close();
         links->SetVariable(QStringLiteral("SIFRA116"), id);
         for (links->Execute(); !links->Eof(); links->Next())
-            TVrsticaDBF().polje(QStringLiteral("CODE_116"), code).stolpci(*links, {"CODE_011"}).vpisi(fm.taDBF1);
+            TVrsticaDBF().polje(QLatin1StringView("CODE_116"), code).stolpci(*links, {"CODE_011"}).vpisi(fm.taDBF1);
         links->Close();
         services->Close();
         services->SetVariable(QStringLiteral("SIFRA116"), id);

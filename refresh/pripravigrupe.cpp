@@ -236,8 +236,8 @@ void Izvoz::pripraviHC(const Vrstica &item, const QString &code)
     m_hc.insert(code);
     TVrsticaDBF()
         .stolpci(item, {"KONC_055", "STRU_055", "SIFRA000", "TYPE_055", "VALID055", "DESC_055", "STAT_055"})
-        .polje(QStringLiteral("CODE_055"), code)
-        .polje(QStringLiteral("INFO_055"),
+        .polje(QLatin1StringView("CODE_055"), code)
+        .polje(QLatin1StringView("INFO_055"),
                m_fm.ShraniLongText(QStringLiteral("INFO055") + code, item.besedilo(QLatin1StringView("INFO_055"))))
         .stolpci(item, {"CRIT_055", "COTX_055", "COTXD055", "COTXL055"})
         .sprememba(item)
@@ -254,14 +254,14 @@ void Izvoz::pripraviHC(const Vrstica &item, const QString &code)
     TVrsticaDBF()
         .stolpci(*lab, {"IZVID055", "SSIF_GP1", "REF__055", "REFMI055", "REFMA055", "VRMIN055", "VRMAX055", "VRED_055",
                         "TOL__055", "OPOZ_055", "PREV_055", "STIZP055", "STDEC055"})
-        .polje(QStringLiteral("CODE_055"), code)
+        .polje(QLatin1StringView("CODE_055"), code)
         .stolpci(*lab, {"RESUL055", "SIFRA031", "SIFRA", "INSTRU", "INSTR", "LAB", "ULAB", "TIP_IZPIS", "SK_IZPIS",
                         "RSIFRA", "PIKE", "RED", "VKLOP", "RMIMO055", "RMAMO055", "RMIZE055", "RMAZE055", "SIFRA069"})
         .sprememba(*lab)
         .vpisi(m_fm.taDBF8);
     for (const Vrstica &service : m_storitve.value(*id))
         TVrsticaDBF()
-            .polje(QStringLiteral("CODE_055"), code)
+            .polje(QLatin1StringView("CODE_055"), code)
             .stolpci(service, {"SIFRA062", "KOL1_062", "STAT_062"})
             .sprememba(service)
             .stolpci(service, {"CODE_011"})
@@ -288,8 +288,8 @@ void Izvoz::pripraviHCPovezave(qlonglong itemId)
             continue;
         m_shc.insert(key);
         TVrsticaDBF()
-            .polje(QStringLiteral("CODE_055"), part)
-            .polje(QStringLiteral("CODEN055"), owner)
+            .polje(QLatin1StringView("CODE_055"), part)
+            .polje(QLatin1StringView("CODEN055"), owner)
             .stolpci(c.vrstica, {"ORDIN055", "CARD_055"})
             .sprememba(c.vrstica)
             .vpisi(m_fm.taDBF5);
@@ -337,7 +337,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
     for (odpri(*groups, QStringLiteral("SEZNAM"), codeList); !groups->Eof(); groups->Next()) {
         const QString code061 = groups->FieldAsString(QStringLiteral("CODE_061"));
         TVrsticaDBF()
-            .polje(QStringLiteral("CODE_061"), code061)
+            .polje(QLatin1StringView("CODE_061"), code061)
             .stolpci(*groups, {"DESC_061", "LEVEL231", "EMPTY061", "TYPE_061", "STAT_061", "SIFRA038"})
             .sprememba(*groups)
             .vpisi(m_fm.taDBF);
@@ -359,7 +359,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
                                        "DOD__060", "IZVID060", "TRAJ_060", "SOCT_060", "CASE_060", "SSIF_NE4",
                                        "PREV_060", "EXSTC060", "STAT_060", "TR_TP060", "TR_PA060", "TRTPR060",
                                        "TRTEX060", "TRTAD060", "TEZ__060", "TTER_060"})
-                .polje(QStringLiteral("INFO_060"),
+                .polje(QLatin1StringView("INFO_060"),
                        m_fm.ShraniLongText(QStringLiteral("INFO060") + code060,
                                            besediloStolpca(*activities, QStringLiteral("INFO_060"))))
                 .stolpci(*activities, {"SIFR2060"})
@@ -375,8 +375,8 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
                     continue;
                 m_nhc.insert(key);
                 TVrsticaDBF()
-                    .polje(QStringLiteral("CODE_060"), code060)
-                    .polje(QStringLiteral("CODE_011"), code011)
+                    .polje(QLatin1StringView("CODE_060"), code060)
+                    .polje(QLatin1StringView("CODE_011"), code011)
                     .stolpci(*services, {"KOL1_062", "STAT_062", "OBV__110", "DAY__231", "TYPE_231", "TYPES231"})
                     .sprememba(*services)
                     .vpisi(m_fm.taDBF7);
@@ -390,9 +390,9 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
             if (!grupaDopusca(*entry, code060))
                 continue;
             TVrsticaDBF()
-                .polje(QStringLiteral("CODE_061"), code061)
-                .polje(QStringLiteral("CODE_060"), code060)
-                .polje(QStringLiteral("DATUMIPL"), links->FieldAsString(QStringLiteral("DATIPL")))
+                .polje(QLatin1StringView("CODE_061"), code061)
+                .polje(QLatin1StringView("CODE_060"), code060)
+                .polje(QLatin1StringView("DATUMIPL"), links->FieldAsString(QStringLiteral("DATIPL")))
                 .stolpci(*links, {"USER_IPL"})
                 .vpisi(m_fm.taDBF2);
         }
@@ -400,7 +400,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
 
         for (odpri(*departments, QStringLiteral("GRUPA"), grupa); !departments->Eof(); departments->Next())
             TVrsticaDBF()
-                .polje(QStringLiteral("CODE_061"), code061)
+                .polje(QLatin1StringView("CODE_061"), code061)
                 .stolpci(*departments, {"CODE_031", "ORDR_061", "PERF_061", "LABG_061"})
                 .sprememba(*departments)
                 .vpisi(m_fm.taDBF3);
@@ -419,6 +419,13 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
             items.append({groupItems->FieldAsString(QStringLiteral("CODE_055")),
                           groupItems->FieldAsInteger(QStringLiteral("SIFRA055")), Vrstica(*groupItems, columns)});
         groupItems->Close();
+        // These are the item rows the walk reads by id (the same columns of
+        // the same table): the walk's item query needs only the others.
+        for (const Postavka &p : items)
+            if (!m_postavkeIskane.contains(p.sifra)) {
+                m_postavkeIskane.insert(p.sifra);
+                m_postavke.insert(p.sifra, p.vrstica);
+            }
         QList<std::pair<qlonglong, Vrstica>> itemLinkRows;
         odpri(*itemLinks, QStringLiteral("GRUPA"), grupa);
         for (const auto columns = Vrstica::stolpciPoizvedbe(*itemLinks); !itemLinks->Eof(); itemLinks->Next())
@@ -433,7 +440,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
             pripraviHC(p.vrstica, p.koda);
         for (const auto &[id, row] : itemLinkRows) {
             TVrsticaDBF()
-                .polje(QStringLiteral("CODE_061"), code061)
+                .polje(QLatin1StringView("CODE_061"), code061)
                 .stolpci(row, {"ORDIN065", "CODE_055", "CARD_065"})
                 .sprememba(row)
                 .vpisi(m_fm.taDBF4);
