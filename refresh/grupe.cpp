@@ -361,7 +361,6 @@ TShranjenaVrstica::Stolpci TShranjenaVrstica::stolpciPoizvedbe(const ora::TOracl
 TShranjenaVrstica::TShranjenaVrstica(const ora::TOracleQuery &q, Stolpci columns) : m_stolpci(std::move(columns))
 {
     const int n = int(m_stolpci->size());
-    m_besedila.resize(n);
     m_vrednosti.resize(n);
     for (int i = 0; i < n; ++i) {
         if (q.FieldIsNull(i))
@@ -370,7 +369,7 @@ TShranjenaVrstica::TShranjenaVrstica(const ora::TOracleQuery &q, Stolpci columns
         if (type == ora::otDate || type == ora::otFloat)
             m_vrednosti[i] = q.Field(i);
         else
-            m_besedila[i] = q.FieldAsString(i);
+            m_vrednosti[i] = q.FieldAsString(i);
     }
 }
 
@@ -386,11 +385,11 @@ QString TShranjenaVrstica::besedilo(QLatin1StringView column) const
             continue;
         // As besediloStolpca.
         const int type = columns[i].tip;
-        if (type != ora::otDate && type != ora::otFloat)
-            return m_besedila.at(qsizetype(i));
         const QVariant &v = m_vrednosti.at(qsizetype(i));
         if (!v.isValid())
             return QString();
+        if (type != ora::otDate && type != ora::otFloat)
+            return qvariant_cast<QString>(v);
         if (type == ora::otDate)
             return platform::formats::dateTimeToStr(v.toDateTime());
         return platform::formats::floatToStr(v.toDouble());

@@ -145,8 +145,7 @@ public:
 
 private:
     Stolpci m_stolpci;
-    QStringList m_besedila;    // the text columns (NULL empty)
-    QVariantList m_vrednosti;  // the date and number columns (NULL invalid)
+    QVariantList m_vrednosti;  // the values, texts as QString (NULL invalid)
 };
 
 // One exchange row gathered before it is appended; a field the template

@@ -283,7 +283,14 @@ void Izvoz::pripraviHCPovezave(qlonglong itemId)
     for (const Sestavina &c : *components) {
         const QString owner = c.vrstica.besedilo(QLatin1StringView("CODEN055"));
         const QString part = c.vrstica.besedilo(QLatin1StringView("CODE_055"));
-        const QString key = dopolniPresledke(owner, 10) + dopolniPresledke(part, 10);
+        // Both codes padded to ten, built in one allocation.
+        const qsizetype ownerWidth = std::max<qsizetype>(owner.size(), 10);
+        QString key;
+        key.reserve(ownerWidth + std::max<qsizetype>(part.size(), 10));
+        key += owner;
+        key.resize(ownerWidth, u' ');
+        key += part;
+        key.resize(ownerWidth + std::max<qsizetype>(part.size(), 10), u' ');
         if (m_shc.contains(key))
             continue;
         m_shc.insert(key);
