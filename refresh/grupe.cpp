@@ -230,8 +230,15 @@ bool zapisiPredlogeGrup(const QString &folder)
 
 QString datumZaDBF(const QString &text)
 {
-    const QString d = text.size() < 11 || text.mid(11, 8) == u"00:00:00" ? text.left(10) : text.left(19);
-    return TRfsContext::izbrisiVse(QStringLiteral("."), d);
+    // Once per exchange row: one pass and one allocation.
+    const QStringView t(text);
+    const QStringView d = t.size() < 11 || t.mid(11, 8) == u"00:00:00" ? t.left(10) : t.left(19);
+    QString out;
+    out.reserve(d.size());
+    for (const QChar c : d)
+        if (c != u'.')
+            out += c;
+    return out;
 }
 
 QString datumZaPrimerjavo(const QString &text)
