@@ -382,14 +382,24 @@ TShranjenaVrstica::TShranjenaVrstica(const ora::TOracleQuery &q, Stolpci columns
 
 QString TShranjenaVrstica::besedilo(QLatin1StringView column) const
 {
+    size_t from = 0;
+    return besedilo(column, from);
+}
+
+QString TShranjenaVrstica::besedilo(QLatin1StringView column, size_t &from) const
+{
     // A few dozen columns at most: a scan of the Latin-1 names costs less
-    // than hashing the name.
+    // than hashing the name. It starts where the last one was found, as the
+    // lists asked for mostly follow the order of the query.
     const auto &columns = *m_stolpci;
+    const size_t n = columns.size();
     const qsizetype size = column.size();
-    for (size_t i = 0; i < columns.size(); ++i) {
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (from + k) % n;
         const QByteArray &name = columns[i].ime;
         if (name.size() != size || std::memcmp(name.constData(), column.data(), size_t(size)) != 0)
             continue;
+        from = i + 1;
         // As besediloStolpca.
         const int type = columns[i].tip;
         const QVariant &v = m_vrednosti.at(qsizetype(i));
@@ -413,8 +423,9 @@ TVrsticaDBF &TVrsticaDBF::stolpci(const ora::TOracleQuery &q, std::initializer_l
 
 TVrsticaDBF &TVrsticaDBF::stolpci(const TShranjenaVrstica &row, std::initializer_list<const char *> columns)
 {
+    size_t from = 0;
     for (const char *c : columns)
-        polje(QLatin1StringView(c), row.besedilo(QLatin1StringView(c)));
+        polje(QLatin1StringView(c), row.besedilo(QLatin1StringView(c), from));
     return *this;
 }
 

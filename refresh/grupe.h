@@ -142,6 +142,10 @@ public:
     TShranjenaVrstica(const ora::TOracleQuery &q, Stolpci columns);
     // A column's text (its name in upper case); an unknown column raises.
     QString besedilo(QLatin1StringView column) const;
+    // The same, searching from the column after from and leaving from after
+    // the column found: a list asked for in the query's order is found
+    // without a scan.
+    QString besedilo(QLatin1StringView column, size_t &from) const;
 
 private:
     Stolpci m_stolpci;
