@@ -33,11 +33,6 @@ void check(bool ok, const char *what, const QString &detail)
 
 } // namespace
 
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     h = new fuzz::RfsFuzz(argc, argv);

@@ -35,22 +35,11 @@ void exportAll()
     refresh::TfmRFS &fm = h->fm();
     for (auto [menu, button] : {std::pair{"mmPripraviObrazci", "btPripraviObr"},
                                 std::pair{"mmPripraviParametri", "btPripravaPar"},
-                                std::pair{"AnalizemedpodatkovPrip", "btAHCPriprava"}}) {
-        QAction *a = fm.findChild<QAction *>(QLatin1String(menu));
-        QPushButton *b = fm.findChild<QPushButton *>(QLatin1String(button));
-        if (!a || !b)
-            std::abort();
-        a->trigger();
-        b->click();
-    }
+                                std::pair{"AnalizemedpodatkovPrip", "btAHCPriprava"}})
+        h->press(menu, fm.findChild<QPushButton *>(QLatin1String(button)));
 }
 
 } // namespace
-
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -28,21 +28,7 @@ QList<refresh::TGrupnaDatoteka> datoteke()
 
 QString predloga(const char *name) { return QStringLiteral(TAVO_RFS_PREDLOGE "/") + QLatin1String(name); }
 
-void press(const char *item, QPushButton *button)
-{
-    QAction *a = h->fm().findChild<QAction *>(QLatin1String(item));
-    if (!a || !button)
-        std::abort();
-    a->trigger();
-    button->click();
-}
-
 } // namespace
-
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -60,9 +46,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
                              {QStringLiteral("###"), QStringLiteral("P01 STORITVE"), QStringLiteral("###"),
                               QStringLiteral("P03 STORITVE"), QStringLiteral("###"), QStringLiteral("P05")});
     fm.p_autoPrepare = true;
-    press("mmGrupeaktivnosti", fm.btPrGrupe);
-    press("mmpriprGrupe0231", fm.btPripravi023);
-    press("mmPrPalete", fm.btPrPal);
+    h->press("mmGrupeaktivnosti", fm.btPrGrupe);
+    h->press("mmpriprGrupe0231", fm.btPripravi023);
+    h->press("mmPrPalete", fm.btPrPal);
     fm.p_autoPrepare = false;
     if (const QByteArray out = qgetenv("TAVO_FUZZ_SEED"); !out.isEmpty()) {
         QStringList seed;
@@ -85,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QHash<QString, QStringList> in = fuzz::RfsFuzz::sections(data, size);
     for (const refresh::TGrupnaDatoteka &d : datoteke())
         h->writeDbf(QLatin1String(d.ime), predloga(d.ime), in.value(QLatin1String(d.ime)));
-    press("mmOsveziGrupe", fm.btOsveziGrupe);
-    press("mmGrupe023", fm.btOsvezi023);
-    press("mmOsveziPalete", fm.btOsvPAL);
+    h->press("mmOsveziGrupe", fm.btOsveziGrupe);
+    h->press("mmGrupe023", fm.btOsvezi023);
+    h->press("mmOsveziPalete", fm.btOsvPAL);
     h->restore();
     return 0;
 }

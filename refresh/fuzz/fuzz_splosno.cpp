@@ -80,11 +80,6 @@ void pick(QToolButton *button, const QString &path)
 
 } // namespace
 
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     h = new fuzz::RfsFuzz(argc, argv);

@@ -16,6 +16,7 @@
 #include "refresh/rfsui.h"
 #include "standin_database.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -103,6 +104,16 @@ public:
     }
 
     refresh::TfmRFS &fm() { return *fm_; }
+
+    // A page's command as the user gives it: its menu item, then its button.
+    void press(const char *item, QPushButton *button)
+    {
+        QAction *a = fm_->findChild<QAction *>(QLatin1String(item));
+        if (!a || !button)
+            std::abort();
+        a->trigger();
+        button->click();
+    }
     QString save() const { return root_ + QStringLiteral("/home/rfs/"); }
 
     // A superuser statement (several, separated by ";"); a failure is the
@@ -252,3 +263,10 @@ private:
 };
 
 } // namespace tavo::fuzz
+
+// Each target is one program including this file once. What fontconfig keeps for the process
+// once the first window has loaded the fonts is no leak of the reader's.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
