@@ -2,6 +2,7 @@
 
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
+#include "utilities/widgets.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,13 +17,6 @@ namespace tavo::utilities {
 namespace {
 
 const QString kWhat = QStringLiteral("begin DARV.pckAuditServer.server; end;");
-
-QPushButton *button(QWidget *owner, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, owner);
-    b->setObjectName(name);
-    return b;
-}
 
 QString quotedName(const QString &name)
 {

@@ -3,6 +3,7 @@
 #include "common/exceptions.h"
 #include "oracle/dataset/oraclenavigator.h"
 #include "utilities/tablegrowth.h"
+#include "utilities/widgets.h"
 #include "workbench/uppercaseedit.h"
 
 #include <QComboBox>
@@ -21,13 +22,6 @@
 namespace tavo::utilities {
 
 namespace {
-
-QPushButton *button(QWidget *owner, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, owner);
-    b->setObjectName(name);
-    return b;
-}
 
 // A date as the user types it (day.month.year); an error when it is none.
 QDateTime typedDate(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oraclenavigator.h"
+#include "utilities/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,13 +23,6 @@
 namespace tavo::utilities {
 
 namespace {
-
-QPushButton *button(QWidget *owner, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, owner);
-    b->setObjectName(name);
-    return b;
-}
 
 // A read-only grid whose current row is the dataset's.
 QTableView *grid(QWidget *owner, const QString &name, ora::TOracleDataSet *ds)

@@ -3,6 +3,7 @@
 #include "common/exceptions.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "utilities/oranames.h"
+#include "utilities/widgets.h"
 #include "workbench/uppercaseedit.h"
 
 #include <QCheckBox>
@@ -20,13 +21,6 @@
 namespace tavo::utilities {
 
 namespace {
-
-QPushButton *button(QWidget *owner, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, owner);
-    b->setObjectName(name);
-    return b;
-}
 
 QLineEdit *lineEdit(QWidget *owner, const QString &name, const QString &text = {})
 {

@@ -5,6 +5,7 @@
 #include "oracle/dataset/oraclenavigator.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
+#include "utilities/widgets.h"
 #include "workbench/formhooks.h"
 
 #include <QComboBox>
@@ -50,13 +51,6 @@ QLineEdit *lineEdit(QWidget *owner, const QString &name, bool readOnly = false)
     e->setObjectName(name);
     e->setReadOnly(readOnly);
     return e;
-}
-
-QPushButton *button(QWidget *owner, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, owner);
-    b->setObjectName(name);
-    return b;
 }
 
 QLabel *stamp(QWidget *owner, const QString &name)
