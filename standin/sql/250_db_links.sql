@@ -26,19 +26,26 @@ SET search_path = sys, oracle, public, pg_catalog;
 
 CREATE EXTENSION IF NOT EXISTS postgres_fdw;
 
--- The catalog reader, cluster-wide: made once, with the derived password.
-CREATE FUNCTION sys.ora_link_reader_password() RETURNS text
+-- The stand-in's own login roles (the links' catalog reader, the writer of INVALID_ROWS) log on
+-- back to the instance with a password derived from the instance superuser's: nothing to store.
+CREATE FUNCTION sys.ora_service_password(p_role text) RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 RETURN encode(sha256(convert_to(coalesce((SELECT rolpassword FROM pg_authid WHERE oid = 10), '')
-                                || ':ora_link_reader', 'UTF8')), 'hex');
-REVOKE ALL ON FUNCTION sys.ora_link_reader_password() FROM PUBLIC;
-DO $$
+                                || ':' || p_role, 'UTF8')), 'hex');
+REVOKE ALL ON FUNCTION sys.ora_service_password(text) FROM PUBLIC;
+-- One of those roles, made once for the whole cluster.
+CREATE PROCEDURE sys.ora_service_role(p_role text)
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'ora_link_reader') THEN
-        EXECUTE format('CREATE ROLE ora_link_reader LOGIN NOINHERIT PASSWORD %L', sys.ora_link_reader_password());
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = p_role) THEN
+        EXECUTE format('CREATE ROLE %I LOGIN NOINHERIT PASSWORD %L', p_role, sys.ora_service_password(p_role));
     END IF;
 END
 $$;
+REVOKE ALL ON PROCEDURE sys.ora_service_role(text) FROM PUBLIC;
+
+-- The catalog reader.
+CALL sys.ora_service_role('ora_link_reader');
 
 -- Remote catalogs (schema list) of each link, for the superuser only.
 CREATE SCHEMA ora_link_meta;
@@ -239,7 +246,7 @@ BEGIN
                    current_setting('port'), v_db, 'ORACLE@' || v_link);
     -- The catalog reader (used by this function, which runs as the superuser).
     EXECUTE format('CREATE USER MAPPING FOR CURRENT_USER SERVER %I OPTIONS (user %L, password %L)',
-                   v_server, 'ora_link_reader', sys.ora_link_reader_password());
+                   v_server, 'ora_link_reader', sys.ora_service_password('ora_link_reader'));
     -- The link's own user.
     FOREACH v_role IN ARRAY CASE WHEN v_public THEN ARRAY['PUBLIC']
                                  WHEN v_owner = 'SYS' THEN ARRAY['sys', 'ora_sysdba']

@@ -152,19 +152,7 @@ $$;
 CREATE SCHEMA IF NOT EXISTS dbl;
 CREATE EXTENSION IF NOT EXISTS dblink SCHEMA dbl;
 
-CREATE FUNCTION sys.ora_invalid_rows_writer_password() RETURNS text
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-RETURN encode(sha256(convert_to(coalesce((SELECT rolpassword FROM pg_authid WHERE oid = 10), '')
-                                || ':ora_invalid_rows_writer', 'UTF8')), 'hex');
-REVOKE ALL ON FUNCTION sys.ora_invalid_rows_writer_password() FROM PUBLIC;
-DO $$
-BEGIN
-    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'ora_invalid_rows_writer') THEN
-        EXECUTE format('CREATE ROLE ora_invalid_rows_writer LOGIN NOINHERIT PASSWORD %L',
-                       sys.ora_invalid_rows_writer_password());
-    END IF;
-END
-$$;
+CALL sys.ora_service_role('ora_invalid_rows_writer');
 
 -- In the writer's session: the rows of one table into INVALID_ROWS of schema p_schema; how many.
 CREATE FUNCTION sys.ora_invalid_rows_put(p_schema name, p_owner text, p_table text, p_rowids text[])
@@ -222,7 +210,7 @@ BEGIN
                    ('port', current_setting('port')),
                    ('dbname', current_database()::text),
                    ('user', 'ora_invalid_rows_writer'),
-                   ('password', sys.ora_invalid_rows_writer_password()),
+                   ('password', sys.ora_service_password('ora_invalid_rows_writer')),
                    ('application_name', 'ORACLE@INVALID_ROWS'),
                    ('options', '-c lock_timeout=10000')) AS p(k, v);
     PERFORM * FROM dbl.dblink(v_conn, format('SELECT sys.ora_invalid_rows_put(%L, %L, %L, %L)',
