@@ -750,23 +750,34 @@ const char *const kRule = "------- ------  -------- ---------- ---------- ------
 // The report's figures are written here rather than through printf, which costs more than
 // reading the trace's lines did; the text is printf's to the byte.
 
+// The decimal digits of u written backwards, ending just before b; the first digit's place.
+char *digitsBefore(char *b, uint64_t u)
+{
+    do {
+        *--b = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    return b;
+}
+
+// The text [b, e) right-aligned in width.
+void appendRightAligned(std::string &out, const char *b, const char *e, size_t width)
+{
+    const size_t n = size_t(e - b);
+    if (n < width)
+        out.append(width - n, ' ');
+    out.append(b, n);
+}
+
 // v right-aligned in width (printf's %<width>lld).
 void appendInt(std::string &out, int64_t v, size_t width)
 {
     char buf[24];
     char *const e = buf + sizeof buf;
-    char *b = e;
-    uint64_t u = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
-    do {
-        *--b = char('0' + u % 10);
-        u /= 10;
-    } while (u);
+    char *b = digitsBefore(e, v < 0 ? 0 - uint64_t(v) : uint64_t(v));
     if (v < 0)
         *--b = '-';
-    const size_t n = size_t(e - b);
-    if (n < width)
-        out.append(width - n, ' ');
-    out.append(b, n);
+    appendRightAligned(out, b, e, width);
 }
 
 // Microseconds as seconds with two decimals, right-aligned in width: printf's %<width>.2f of
@@ -792,16 +803,10 @@ void appendSeconds(std::string &out, int64_t micros, size_t width)
     *--b = char('0' + hundredths % 10);
     hundredths /= 10;
     *--b = '.';
-    do {
-        *--b = char('0' + hundredths % 10);
-        hundredths /= 10;
-    } while (hundredths);
+    b = digitsBefore(b, hundredths);
     if (micros < 0)
         *--b = '-';
-    const size_t n = size_t(e - b);
-    if (n < width)
-        out.append(width - n, ' ');
-    out.append(b, n);
+    appendRightAligned(out, b, e, width);
 }
 
 // "%-7s%7lld  %8.2f %10.2f %10lld %10lld %10lld  %10lld\n"
