@@ -26,22 +26,48 @@ bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 enum : unsigned char {
     kIdent = 1,     // may continue a word
     kHash = 2,      // '#': a word holding it is odd
-    kWordStart = 4, // starts a word that cannot open a quote (a letter but q and n)
     kSpace = 8,
+};
+
+// What a token starting with an ASCII character may be, looked up once per token.
+enum : unsigned char {
+    kLeadOp,          // an operator (one or two characters)
+    kLeadWord,        // a word that cannot open a quote (a letter but q and n)
+    kLeadSpace,
+    kLeadQN,          // q'..', nq'..', N'..' or a word
+    kLeadQuote,
+    kLeadDoubleQuote,
+    kLeadDigit,
+    kLeadDot,         // a number (.5) or an operator
+    kLeadMinus,       // a comment (--) or an operator
+    kLeadSlash,       // a comment (/*) or an operator
+    kLeadColon,       // a bind or an operator
 };
 
 struct AsciiClasses {
     unsigned char of[128] = {};
+    unsigned char lead[128] = {};
     constexpr AsciiClasses()
     {
+        for (int c = 0; c < 128; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            lead[c] = letter ? ((c | 32) == 'q' || (c | 32) == 'n' ? kLeadQN : kLeadWord)
+                      : (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') ? kLeadSpace
+                      : c == '\'' ? kLeadQuote
+                      : c == '"' ? kLeadDoubleQuote
+                      : (c >= '0' && c <= '9') ? kLeadDigit
+                      : c == '.' ? kLeadDot
+                      : c == '-' ? kLeadMinus
+                      : c == '/' ? kLeadSlash
+                      : c == ':' ? kLeadColon
+                                 : kLeadOp;
+        }
         for (int c = 0; c < 128; ++c) {
             const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
             if (letter || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#')
                 of[c] |= kIdent;
             if (c == '#')
                 of[c] |= kHash;
-            if (letter && c != 'q' && c != 'Q' && c != 'n' && c != 'N')
-                of[c] |= kWordStart;
             if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r')
                 of[c] |= kSpace;
         }
@@ -123,37 +149,26 @@ void tokenize(QStringView s, Tokens &out)
     const char16_t *p = s.utf16();
     std::vector<int> open; // the "(" not closed yet
     open.reserve(16);
-    auto push = [&](Tok k, int start, int end) {
-        const Token t{k, false, start, end - start};
-        switch (k) {
-        case Tok::Comment:
-        case Tok::Hint:
-            out.comments.push_back(t);
-            return;
-        case Tok::Bad:
-            out.badOffset = start;
-            return;
-        case Tok::Op: {
-            const char16_t c = p[start];
-            if (c < 128)
-                out.ops[c >> 6] |= quint64(1) << (c & 63);
-            if (end - start == 1 && c == u'(') {
+    auto pushOp = [&](int start, int end) __attribute__((always_inline)) {
+        const char16_t c = p[start];
+        if (c < 128)
+            out.ops[c >> 6] |= quint64(1) << (c & 63);
+        if (end - start == 1) {
+            if (c == u'(') {
                 open.push_back(int(sig.size()));
-            } else if (end - start == 1 && c == u')' && !open.empty()) {
+            } else if (c == u')' && !open.empty()) {
                 sig[size_t(open.back())].close = int(sig.size());
                 open.pop_back();
             }
-            break;
         }
-        default:
-            break;
-        }
-        sig.push_back(t);
+        sig.push_back(Token{Tok::Op, false, start, end - start});
     };
+    auto push = [&](Tok k, int start, int end) { sig.push_back(Token{k, false, start, end - start}); };
+    auto comment = [&](Tok k, int start, int end) { out.comments.push_back(Token{k, false, start, end - start}); };
     auto isOp = [&](size_t k, char16_t c) {
         return sig[k].kind == Tok::Op && sig[k].len == 1 && p[sig[k].start] == c;
     };
-    auto pushWord = [&](int start, int from, bool odd) {
+    auto pushWord = [&](int start, int from, bool odd) __attribute__((always_inline)) {
         const int end = wordEnd(p, from, n, &odd);
         const int len = end - start;
         if (const int bit = Tokens::wordShape(p[start], len); bit >= 0) {
@@ -170,147 +185,13 @@ void tokenize(QStringView s, Tokens &out)
         sig.push_back(Token{Tok::Word, odd, start, len});
         return end;
     };
-    while (i < n) {
-        const QChar c = s[i];
-        const int start = i;
-        // The common cases first: a plain ASCII word that cannot open a quote, white space.
-        if (const char16_t x = c.unicode(); x < 128) {
-            const unsigned char k = kClasses.of[x];
-            if (k & kWordStart) {
-                i = pushWord(start, i + 1, false);
-                continue;
-            }
-            if (k & kSpace) {
-                i = spaceEnd(p, i + 1, n);
-                continue;
-            }
-        } else if (c.isSpace()) {
-            i = spaceEnd(p, i + 1, n);
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            const bool hint = i + 2 < n && s[i + 2] == u'+';
-            while (i < n && s[i] != u'\n')
-                ++i;
-            push(hint ? Tok::Hint : Tok::Comment, start, i);
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const bool hint = i + 2 < n && s[i + 2] == u'+';
-            i += 2;
-            while (i + 1 < n && !(s[i] == u'*' && s[i + 1] == u'/'))
-                ++i;
-            if (i + 1 >= n) {
-                push(Tok::Bad, start, n);
-                return;
-            }
-            i += 2;
-            push(hint ? Tok::Hint : Tok::Comment, start, i);
-            continue;
-        }
-        // q-quotes: q'x...x', Q'...', nq'...'
-        if (c == u'q' || c == u'Q' || c == u'n' || c == u'N') {
-            int j = i;
-            if ((s[j] == u'n' || s[j] == u'N') && j + 1 < n && (s[j + 1] == u'q' || s[j + 1] == u'Q'))
-                ++j;
-            if ((s[j] == u'q' || s[j] == u'Q') && j + 2 < n && s[j + 1] == u'\'') {
-                const QChar close = qClose(s[j + 2]);
-                int k = j + 3;
-                while (k + 1 < n && !(s[k] == close && s[k + 1] == u'\''))
-                    ++k;
-                if (k + 1 >= n) {
-                    push(Tok::Bad, start, n);
-                    return;
-                }
-                i = k + 2;
-                push(Tok::QString, start, i);
-                continue;
-            }
-        }
-        if (c == u'\'' || ((c == u'n' || c == u'N') && i + 1 < n && s[i + 1] == u'\'')) {
-            i += (c == u'\'') ? 1 : 2;
-            for (;;) {
-                if (i >= n) {
-                    push(Tok::Bad, start, n);
-                    return;
-                }
-                if (s[i] == u'\'') {
-                    if (i + 1 < n && s[i + 1] == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            push(Tok::String, start, i);
-            continue;
-        }
-        if (c == u'"') {
-            ++i;
-            while (i < n && s[i] != u'"')
-                ++i;
-            if (i >= n) {
-                push(Tok::Bad, start, n);
-                return;
-            }
-            ++i;
-            push(Tok::QuotedIdent, start, i);
-            continue;
-        }
-        if (c.isLetter()) {
-            i = pushWord(start, i + 1, c.unicode() > 127);
-            continue;
-        }
-        if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(s[i + 1]))) {
-            while (i < n && isDigit(s[i]))
-                ++i;
-            // "1..10" is a range, not a decimal point
-            if (i < n && s[i] == u'.' && !(i + 1 < n && s[i + 1] == u'.')) {
-                ++i;
-                while (i < n && isDigit(s[i]))
-                    ++i;
-            }
-            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-                int k = i + 1;
-                if (k < n && (s[k] == u'+' || s[k] == u'-'))
-                    ++k;
-                if (k < n && isDigit(s[k])) {
-                    i = k;
-                    while (i < n && isDigit(s[i]))
-                        ++i;
-                }
-            }
-            push(Tok::Number, start, i);
-            continue;
-        }
-        if (c == u':' && i + 1 < n) {
-            const QChar d = s[i + 1];
-            // A bind: ":name", ":1", ':"name"'. Not "::" (a cast), not ":=" (assignment).
-            if (d.isLetter() || isDigit(d)) {
-                i += 2;
-                while (i < n && isIdentChar(s[i]))
-                    ++i;
-                push(Tok::Bind, start, i);
-                continue;
-            }
-            if (d == u'"') {
-                int k = i + 2;
-                while (k < n && s[k] != u'"')
-                    ++k;
-                if (k < n) {
-                    i = k + 1;
-                    push(Tok::Bind, start, i);
-                    continue;
-                }
-            }
-        }
-        // Operators of two characters: || := => <= >= <> != ^= ~= :: .. ** << >>
-        if (i + 1 < n) {
-            const char16_t d = p[i + 1];
+    // An operator at i: two characters (|| := => <= >= <> != ^= ~= :: .. ** << >>) or one.
+    auto op = [&](int start) {
+        int end = start + 1;
+        if (end < n) {
+            const char16_t d = p[end];
             bool two = false;
-            switch (c.unicode()) {
+            switch (p[start]) {
             case u'|': two = d == u'|'; break;
             case u':': two = d == u'=' || d == u':'; break;
             case u'=': two = d == u'>'; break;
@@ -321,14 +202,169 @@ void tokenize(QStringView s, Tokens &out)
             case u'*': two = d == u'*'; break;
             default: break;
             }
-            if (two) {
-                i += 2;
-                push(Tok::Op, start, i);
-                continue;
+            end += two;
+        }
+        pushOp(start, end);
+        return end;
+    };
+    auto number = [&](int start) {
+        int k = start;
+        while (k < n && isDigit(p[k]))
+            ++k;
+        // "1..10" is a range, not a decimal point
+        if (k < n && p[k] == u'.' && !(k + 1 < n && p[k + 1] == u'.')) {
+            ++k;
+            while (k < n && isDigit(p[k]))
+                ++k;
+        }
+        if (k < n && (p[k] == u'e' || p[k] == u'E')) {
+            int e = k + 1;
+            if (e < n && (p[e] == u'+' || p[e] == u'-'))
+                ++e;
+            if (e < n && isDigit(p[e])) {
+                k = e;
+                while (k < n && isDigit(p[k]))
+                    ++k;
             }
         }
-        ++i;
-        push(Tok::Op, start, i);
+        push(Tok::Number, start, k);
+        return k;
+    };
+    while (i < n) {
+        const char16_t x = p[i];
+        const int start = i;
+        if (x >= 128) {
+            const QChar c(x);
+            if (c.isSpace())
+                i = spaceEnd(p, i + 1, n);
+            else if (c.isLetter())
+                i = pushWord(start, i + 1, true);
+            else
+                pushOp(start, ++i);
+            continue;
+        }
+        switch (kClasses.lead[x]) {
+        case kLeadWord:
+            i = pushWord(start, i + 1, false);
+            continue;
+        case kLeadSpace:
+            i = spaceEnd(p, i + 1, n);
+            continue;
+        case kLeadMinus:
+            if (i + 1 < n && p[i + 1] == u'-') {
+                const bool hint = i + 2 < n && p[i + 2] == u'+';
+                while (i < n && p[i] != u'\n')
+                    ++i;
+                comment(hint ? Tok::Hint : Tok::Comment, start, i);
+                continue;
+            }
+            break;
+        case kLeadSlash:
+            if (i + 1 < n && p[i + 1] == u'*') {
+                const bool hint = i + 2 < n && p[i + 2] == u'+';
+                i += 2;
+                while (i + 1 < n && !(p[i] == u'*' && p[i + 1] == u'/'))
+                    ++i;
+                if (i + 1 >= n) {
+                    out.badOffset = start;
+                    return;
+                }
+                i += 2;
+                comment(hint ? Tok::Hint : Tok::Comment, start, i);
+                continue;
+            }
+            break;
+        case kLeadQN: {
+            // q-quotes: q'x...x', Q'...', nq'...'; N'...'; else a word
+            int j = i;
+            if ((x | 32) == u'n' && j + 1 < n && (p[j + 1] | 32) == u'q')
+                ++j;
+            if ((p[j] | 32) == u'q' && j + 2 < n && p[j + 1] == u'\'') {
+                const char16_t close = qClose(QChar(p[j + 2])).unicode();
+                int k = j + 3;
+                while (k + 1 < n && !(p[k] == close && p[k + 1] == u'\''))
+                    ++k;
+                if (k + 1 >= n) {
+                    out.badOffset = start;
+                    return;
+                }
+                i = k + 2;
+                push(Tok::QString, start, i);
+                continue;
+            }
+            if (!((x | 32) == u'n' && i + 1 < n && p[i + 1] == u'\'')) {
+                i = pushWord(start, i + 1, false);
+                continue;
+            }
+            ++i; // N'...': a string
+        }
+            [[fallthrough]];
+        case kLeadQuote:
+            ++i;
+            for (;;) {
+                if (i >= n) {
+                    out.badOffset = start;
+                    return;
+                }
+                if (p[i] == u'\'') {
+                    if (i + 1 < n && p[i + 1] == u'\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            push(Tok::String, start, i);
+            continue;
+        case kLeadDoubleQuote:
+            ++i;
+            while (i < n && p[i] != u'"')
+                ++i;
+            if (i >= n) {
+                out.badOffset = start;
+                return;
+            }
+            ++i;
+            push(Tok::QuotedIdent, start, i);
+            continue;
+        case kLeadDigit:
+            i = number(start);
+            continue;
+        case kLeadDot:
+            if (i + 1 < n && isDigit(p[i + 1])) {
+                i = number(start);
+                continue;
+            }
+            break;
+        case kLeadColon:
+            if (i + 1 < n) {
+                const QChar d(p[i + 1]);
+                // A bind: ":name", ":1", ':"name"'. Not "::" (a cast), not ":=" (assignment).
+                if (d.isLetter() || isDigit(d)) {
+                    i += 2;
+                    while (i < n && isIdentChar(QChar(p[i])))
+                        ++i;
+                    push(Tok::Bind, start, i);
+                    continue;
+                }
+                if (d == u'"') {
+                    int k = i + 2;
+                    while (k < n && p[k] != u'"')
+                        ++k;
+                    if (k < n) {
+                        i = k + 1;
+                        push(Tok::Bind, start, i);
+                        continue;
+                    }
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        i = op(start);
     }
 }
 

@@ -229,14 +229,86 @@ void Rewriter::insertBefore(int si, const QString &text)
     addEdit(Edit{at, at, text});
 }
 
-int Rewriter::bindIndex(const QString &upperName)
+int Rewriter::bindSlot(QStringView name, size_t hash) const
 {
-    const auto known = bindNumbers_.constFind(upperName);
-    if (known != bindNumbers_.constEnd())
-        return *known;
-    binds.append(upperName);
-    bindNumbers_.insert(upperName, int(binds.size()));
-    return int(binds.size());
+    // binds[n - 1] == name upper-cased (ASCII letters folded here; others were upper-cased
+    // before); returns the slot holding n, or the empty slot where it goes.
+    const size_t mask = bindSlots_.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int n = bindSlots_[slot];
+        if (!n)
+            return int(slot);
+        const QString &known = binds[n - 1];
+        if (known.size() != name.size())
+            continue;
+        const QChar *a = known.constData();
+        qsizetype i = 0;
+        for (; i < name.size(); ++i) {
+            const char16_t c = name[i].unicode();
+            if (a[i].unicode() != (c >= u'a' && c <= u'z' ? char16_t(c - 32) : c))
+                break;
+        }
+        if (i == name.size())
+            return int(slot);
+    }
+}
+
+int Rewriter::bindNumber(int si)
+{
+    QStringView name = str(si).mid(1);
+    if (name.startsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    // Looked up as written, upper-cased on the way; a copy is made for a new name only.
+    QString nonAscii;
+    size_t hash = 0;
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        const char16_t c = name[k].unicode();
+        if (c > 127) {
+            nonAscii = name.toString().toUpper();
+            name = nonAscii;
+            hash = 0;
+            for (QChar u : name)
+                hash = (hash ^ u.unicode()) * 0x100000001b3ull;
+            break;
+        }
+        hash = (hash ^ (c >= u'a' && c <= u'z' ? char16_t(c - 32) : c)) * 0x100000001b3ull;
+    }
+    hash ^= hash >> 29;
+    if (bindSlots_.empty())
+        bindSlots_.assign(32, 0);
+    int slot = bindSlot(name, hash);
+    const int known = bindSlots_[size_t(slot)];
+    const bool byPosition = ctx_.bindsByPosition && !plsql_;
+    if (known && !byPosition)
+        return known;
+    QString upper = nonAscii;
+    if (upper.isNull()) {
+        upper.resize(name.size());
+        QChar *u = upper.data();
+        for (qsizetype k = 0; k < name.size(); ++k) {
+            const char16_t c = name[k].unicode();
+            u[k] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+        }
+    }
+    binds.append(upper);
+    const int n = int(binds.size());
+    if (!known) { // a later look-up finds the first place of a name
+        bindSlots_[size_t(slot)] = n;
+        if (size_t(n) * 2 > bindSlots_.size()) {
+            std::vector<int> old(bindSlots_.size() * 2, 0);
+            old.swap(bindSlots_);
+            for (const int m : old) {
+                if (!m)
+                    continue;
+                size_t h = 0;
+                for (QChar u : binds.at(m - 1))
+                    h = (h ^ u.unicode()) * 0x100000001b3ull;
+                h ^= h >> 29;
+                bindSlots_[size_t(bindSlot(binds.at(m - 1), h))] = m;
+            }
+        }
+    }
+    return n;
 }
 
 bool Rewriter::isPackageAt(int ownerSi, int nameSi)
@@ -250,7 +322,17 @@ bool Rewriter::isPackageAt(int ownerSi, int nameSi)
         return v.isEmpty() ? 0 : (quint64(v.size()) << 32) | (quint64(v.front().unicode()) << 16) | v.back().unicode();
     };
     const quint64 k = key(name) ^ (key(owner) * 0x9e3779b97f4a7c15ull) ^ quint64(owner.isNull());
-    for (const PackageAnswer &a : packageCache_) {
+    // An open-addressed table of the answers' places, by their key.
+    constexpr size_t places = sizeof packageSlots_;
+    size_t slot = size_t((k * 0x9e3779b97f4a7c15ull) >> 58) & (places - 1);
+    for (size_t probes = 0; probes < places && packageSlots_[slot]; ++probes, slot = (slot + 1) & (places - 1)) {
+        const PackageAnswer &a = packageCache_[packageSlots_[slot] - 1];
+        if (a.key == k && a.name == name && a.owner.isNull() == owner.isNull() && a.owner == owner)
+            return a.yes;
+    }
+    // Past half the table the rest are looked through one by one.
+    for (size_t i = places / 2; i < packageCache_.size(); ++i) {
+        const PackageAnswer &a = packageCache_[i];
         if (a.key == k && a.name == name && a.owner.isNull() == owner.isNull() && a.owner == owner)
             return a.yes;
     }
@@ -263,6 +345,8 @@ bool Rewriter::isPackageAt(int ownerSi, int nameSi)
     if (packageCache_.empty())
         packageCache_.reserve(16);
     packageCache_.push_back(PackageAnswer{owner, name, k, yes});
+    if (packageCache_.size() <= places / 2)
+        packageSlots_[slot] = static_cast<unsigned char>(packageCache_.size());
     return yes;
 }
 
@@ -486,34 +570,6 @@ QString Rewriter::bindRef(int si)
     ref += plsql_ ? QLatin1StringView("b$") : QLatin1StringView("$");
     ref += QLatin1StringView(digits, end - digits);
     return ref;
-}
-
-int Rewriter::bindNumber(int si)
-{
-    QStringView name = str(si).mid(1);
-    if (name.startsWith(u'"'))
-        name = name.mid(1, name.size() - 2);
-    // Upper-cased in one copy (binds are ASCII nearly always).
-    QString upper(name.size(), Qt::Uninitialized);
-    QChar *u = upper.data();
-    bool ascii = true;
-    for (qsizetype k = 0; k < name.size(); ++k) {
-        char16_t c = name[k].unicode();
-        ascii = ascii && c < 128;
-        u[k] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
-    }
-    if (!ascii)
-        upper = name.toString().toUpper();
-    int n;
-    if (ctx_.bindsByPosition && !plsql_) {
-        binds.append(upper);
-        n = int(binds.size());
-        if (!bindNumbers_.contains(upper))
-            bindNumbers_.insert(upper, n);   // a later bindIndex finds the first
-    } else {
-        n = bindIndex(upper);
-    }
-    return n;
 }
 
 Rewriter::CallTarget Rewriter::callTarget(int si, int *last)
@@ -800,6 +856,25 @@ bool Rewriter::selectsFromDualOnly(int si, int depth)
     return dualAnswer_;
 }
 
+bool Rewriter::isPseudoWord(int si) const
+{
+    // The lone words rewritten below (SYSDATE, USER, ROWNUM, MINUS, USERENV(...), ...), by
+    // first letter and length before the text.
+    const char16_t f = firstLower(si);
+    if (f != u's' && f != u'u' && f != u'r' && f != u'm')
+        return false;
+    switch (tok(si).len) {
+    case 3: return is(si, "uid");
+    case 4: return is(si, "user");
+    case 5: return is(si, "rowid") || is(si, "minus");
+    case 6: return is(si, "rownum");
+    case 7: return is(si, "sysdate") || is(si, "userenv");
+    case 11: return is(si, "sys_context");
+    case 12: return is(si, "systimestamp");
+    default: return false;
+    }
+}
+
 int Rewriter::rewriteName(int si, int to, int depth)
 {
     if (isOp(si - 1, "."))
@@ -812,9 +887,7 @@ int Rewriter::rewriteName(int si, int to, int depth)
     // Most words: a lone plain word (no chain, no link) that none of the rules below names;
     // it stays as written.
     if (const Token &t = tok(si); t.kind == Tok::Word && !t.odd && !isOp(si + 1, ".") && !isOp(si + 1, "@")) {
-        const char16_t f = firstLower(si);
-        if (f != u's' && f != u'u' && f != u'r' && f != u'm'
-            && !(ctx_.routineKind && !plsql_ && !clause_.empty() && clause_.back() == 's'))
+        if (!(ctx_.routineKind && !plsql_ && !clause_.empty() && clause_.back() == 's') && !isPseudoWord(si))
             return si;
     }
     int parts[8];
@@ -965,16 +1038,72 @@ int Rewriter::rewriteName(int si, int to, int depth)
     // Plain names: fold what PostgreSQL would read otherwise.
     for (int k = 0; k < n; ++k) {
         const int p = parts[k];
-        if (tok(p).kind == Tok::QuotedIdent) {
-            const QStringView s = str(p);
-            const QString stored = nameOf(p);
-            if (stored != s.mid(1, s.size() - 2))
-                replace(p, p, pgIdent(stored));
-        } else if (tok(p).odd) {
-            replace(p, p, pgIdent(nameOf(p)));
+        if (tok(p).kind != Tok::QuotedIdent && !tok(p).odd)
+            continue;
+        QString folded;
+        switch (foldedAscii(p, folded)) {
+        case Folded::Same:
+            break;
+        case Folded::Changed:
+            replace(p, p, folded);
+            break;
+        case Folded::NotAscii:
+            if (tok(p).kind == Tok::QuotedIdent) {
+                const QStringView s = str(p);
+                const QString stored = nameOf(p);
+                if (stored != s.mid(1, s.size() - 2))
+                    replace(p, p, pgIdent(stored));
+            } else {
+                replace(p, p, pgIdent(nameOf(p)));
+            }
+            break;
         }
     }
     return last;
+}
+
+Rewriter::Folded Rewriter::foldedAscii(int si, QString &out) const
+{
+    // nameOf and pgIdent in one pass and one allocation, for the ASCII names (nearly all).
+    const bool quoted = tok(si).kind == Tok::QuotedIdent;
+    const QStringView s = quoted ? str(si).mid(1, tok(si).len - 2) : str(si);
+    bool upper = false, lower = false, bare = !s.isEmpty(), quote = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c > 127)
+            return Folded::NotAscii;
+        const bool u = c >= u'A' && c <= u'Z', l = c >= u'a' && c <= u'z';
+        upper = upper || u;
+        lower = lower || l;
+        quote = quote || c == u'"';
+        bare = bare && (u || l || c == u'_' || (i > 0 && ((c >= u'0' && c <= u'9') || c == u'$')));
+    }
+    // A quoted name keeps its case unless it is all upper case; a word always folds (and an
+    // odd word, holding '#', is never bare).
+    if (quoted && (lower || !upper))
+        return Folded::Same;
+    auto fold = [](char16_t c) { return QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c); };
+    if (bare) {
+        out.resize(s.size());
+        QChar *o = out.data();
+        for (qsizetype i = 0; i < s.size(); ++i)
+            o[i] = fold(s[i].unicode());
+        if (!isPgReserved(out))
+            return Folded::Changed;
+    }
+    qsizetype len = s.size() + 2;
+    if (quote)
+        len += s.count(u'"');
+    out.resize(len);
+    QChar *o = out.data();
+    *o++ = u'"';
+    for (QChar c : s) {
+        if (c == u'"')
+            *o++ = u'"';
+        *o++ = fold(c.unicode());
+    }
+    *o = u'"';
+    return Folded::Changed;
 }
 
 } // namespace tavo::ora::tr

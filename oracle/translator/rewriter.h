@@ -151,12 +151,12 @@ public:
     void render(int from, int to, QString &out, QList<Translation::Segment> *segs) const;
     void sortEdits();
 
-    QStringList binds;   // grows through bindIndex and bindRef only
-    int bindIndex(const QString &upperName);
+    QStringList binds;   // grows through bindRef only
 
 private:
     int bindNumber(int si); // the $n of the bind token at si (binds grows)
     int rewriteName(int si, int to, int depth);
+    bool isPseudoWord(int si) const;
     bool rewriteDecode(int si, int close, const Options &opt);
     bool rewriteNvl(int si, int close, const Options &opt);
     bool isSoleSelectItem(int first, int last) const;
@@ -172,7 +172,10 @@ private:
     std::vector<Token> comments_;  // comments and hints
     void addEdit(Edit edit);
     std::vector<Edit> edits_;            // ordered by start (addEdit)
-    QHash<QString, int> bindNumbers_;    // $n of each name in binds, its first place
+    // $n of each name in binds (its first place), open-addressed by a hash of the upper-cased
+    // name; 0 is an empty slot.
+    std::vector<int> bindSlots_;
+    int bindSlot(QStringView name, size_t hash) const;
     bool bad_ = false;
     int badOffset_ = -1;
     struct PackageAnswer {
@@ -181,8 +184,13 @@ private:
         bool yes;
     };
     std::vector<PackageAnswer> packageCache_;
+    unsigned char packageSlots_[64] = {}; // 1 + the place in packageCache_ of the first 32, by key
     QString schemaLower_;
     void foldName(int si, QString &out) const;
+    // The PostgreSQL text of the quoted or odd name token si (nameOf, then pgIdent) when it
+    // is ASCII: Same when it stands as written, Changed with the text in out.
+    enum class Folded { Same, Changed, NotAscii };
+    Folded foldedAscii(int si, QString &out) const;
     QString ownerScratch_, nameScratch_; // the names asked about, in buffers kept for the next
 
     int dualDepth_ = -1, dualFrom_ = -1, dualTo_ = -1; // the last select list asked about DUAL
