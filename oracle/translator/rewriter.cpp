@@ -383,31 +383,114 @@ void Rewriter::sortEdits()
     // The edits are in order as they are made (addEdit).
 }
 
+qsizetype Rewriter::editLength(const Edit &e) const
+{
+    switch (e.form) {
+    case Edit::Small:
+        return e.smallLen;
+    case Edit::QQuote: {
+        // q'[...]' -> '...' with its quotes doubled; nq'...' -> N'...'
+        const QStringView s = QStringView(src_).mid(e.start, e.end - e.start);
+        const int q = (s[0] == u'n' || s[0] == u'N') ? 1 : 0;
+        return q + 2 + (s.size() - q - 5) + s.mid(q + 3, s.size() - q - 5).count(u'\'');
+    }
+    case Edit::FoldedBare:
+    case Edit::FoldedQuoted: {
+        QStringView s = QStringView(src_).mid(e.start, e.end - e.start);
+        if (s.front() == u'"')
+            s = s.mid(1, s.size() - 2);
+        return e.form == Edit::FoldedBare ? s.size() : s.size() + 2 + s.count(u'"');
+    }
+    case Edit::Text:
+        break;
+    }
+    return e.text.size();
+}
+
+QChar *Rewriter::writeEdit(const Edit &e, QChar *o) const
+{
+    auto fold = [](char16_t c) { return QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c); };
+    switch (e.form) {
+    case Edit::Small:
+        for (int k = 0; k < e.smallLen; ++k)
+            *o++ = QLatin1Char(e.small[k]);
+        return o;
+    case Edit::QQuote: {
+        const QStringView s = QStringView(src_).mid(e.start, e.end - e.start);
+        const int q = (s[0] == u'n' || s[0] == u'N') ? 1 : 0;
+        if (q)
+            *o++ = u'N';
+        *o++ = u'\'';
+        for (QChar c : s.mid(q + 3, s.size() - q - 5)) {
+            if (c == u'\'')
+                *o++ = u'\'';
+            *o++ = c;
+        }
+        *o++ = u'\'';
+        return o;
+    }
+    case Edit::FoldedBare:
+    case Edit::FoldedQuoted: {
+        QStringView s = QStringView(src_).mid(e.start, e.end - e.start);
+        if (s.front() == u'"')
+            s = s.mid(1, s.size() - 2);
+        const bool quote = e.form == Edit::FoldedQuoted;
+        if (quote)
+            *o++ = u'"';
+        for (QChar c : s) {
+            if (quote && c == u'"')
+                *o++ = u'"';
+            *o++ = fold(c.unicode());
+        }
+        if (quote)
+            *o++ = u'"';
+        return o;
+    }
+    case Edit::Text:
+        break;
+    }
+    std::copy(e.text.cbegin(), e.text.cend(), o);
+    return o + e.text.size();
+}
+
 void Rewriter::render(int from, int to, QString &out, QList<Translation::Segment> *segs) const
 {
-    auto copy = [&](int a, int b) {
-        if (b <= a)
-            return;
-        if (segs)
-            segs->append(Translation::Segment{int(out.size()), a, b - a});
-        out += QStringView(src_).mid(a, b - a);
+    const auto first = std::lower_bound(edits_.begin(), edits_.end(), from,
+                                        [](const Edit &e, int v) { return e.start < v; });
+    // Twice over the edits that apply (overlapping ones: the first wins): to size the text
+    // and its segments, then to write them.
+    auto walk = [&](auto &&copy, auto &&edit) {
+        int pos = from;
+        for (auto it = first; it != edits_.end() && (it->start < to || (it->start == to && it->end == to)); ++it) {
+            if (it->start < pos || it->end > to)
+                continue;
+            if (it->start > pos)
+                copy(pos, it->start);
+            edit(*it);
+            pos = it->end;
+        }
+        if (to > pos)
+            copy(pos, to);
     };
-    int pos = from;
-    auto it = std::lower_bound(edits_.begin(), edits_.end(), from,
-                               [](const Edit &e, int v) { return e.start < v; });
-    if (segs && segs->isEmpty())
-        segs->reserve(qsizetype(edits_.end() - it) + 1);
-    for (; it != edits_.end() && (it->start < to || (it->start == to && it->end == to)); ++it) {
-        if (it->start < pos || it->end > to)
-            continue; // overlapping edits: the first one wins
-        copy(pos, it->start);
-        if (it->smallLen)
-            out += QLatin1StringView(it->small, it->smallLen);
-        else
-            out += it->text;
-        pos = it->end;
+    qsizetype length = 0, pieces = 0;
+    walk([&](int a, int b) { length += b - a, ++pieces; }, [&](const Edit &e) { length += editLength(e); });
+    const qsizetype base = out.size();
+    out.resize(base + length);
+    QChar *o = out.data() + base;
+    Translation::Segment *seg = nullptr;
+    if (segs) {
+        const qsizetype s0 = segs->size();
+        segs->resize(s0 + pieces);
+        seg = segs->data() + s0;
     }
-    copy(pos, to);
+    const QChar *src = src_.constData();
+    walk(
+        [&](int a, int b) {
+            if (seg)
+                *seg++ = Translation::Segment{int(o - out.constData()), a, b - a};
+            o = std::copy(src + a, src + b, o);
+        },
+        [&](const Edit &e) { o = writeEdit(e, o); });
 }
 
 bool Rewriter::isSoleSelectItem(int first, int last) const
@@ -654,6 +737,7 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
             if (size_t(out - ref) <= sizeof e.small) {
                 std::copy(ref, out, e.small);
                 e.smallLen = static_cast<unsigned char>(out - ref);
+                e.form = Edit::Small;
             } else {
                 e.text = QLatin1StringView(ref, out - ref);
             }
@@ -665,20 +749,10 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
                 replace(i, i, QStringLiteral("NULL"));
             break;
         case Tok::QString: {
-            const QStringView s = str(i);
-            const int q = (s[0] == u'n' || s[0] == u'N') ? 1 : 0;
-            QString lit;
-            lit.reserve(s.size());
-            if (q)
-                lit += u'N';
-            lit += u'\'';
-            for (QChar c : s.mid(q + 3, s.size() - q - 5)) {
-                if (c == u'\'')
-                    lit += u'\'';
-                lit += c;
-            }
-            lit += u'\'';
-            replace(i, i, lit);
+            // A plain literal, written out by render from the text
+            Edit e{t.start, t.end(), QString()};
+            e.form = Edit::QQuote;
+            addEdit(std::move(e));
             break;
         }
         case Tok::Word: {
@@ -1040,13 +1114,18 @@ int Rewriter::rewriteName(int si, int to, int depth)
         const int p = parts[k];
         if (tok(p).kind != Tok::QuotedIdent && !tok(p).odd)
             continue;
-        QString folded;
-        switch (foldedAscii(p, folded)) {
+        const Folded folded = foldedAscii(p);
+        switch (folded) {
         case Folded::Same:
             break;
-        case Folded::Changed:
-            replace(p, p, folded);
+        case Folded::Bare:
+        case Folded::Quoted: {
+            // written out by render from the text
+            Edit e{tok(p).start, tok(p).end(), QString()};
+            e.form = folded == Folded::Bare ? Edit::FoldedBare : Edit::FoldedQuoted;
+            addEdit(std::move(e));
             break;
+        }
         case Folded::NotAscii:
             if (tok(p).kind == Tok::QuotedIdent) {
                 const QStringView s = str(p);
@@ -1062,12 +1141,12 @@ int Rewriter::rewriteName(int si, int to, int depth)
     return last;
 }
 
-Rewriter::Folded Rewriter::foldedAscii(int si, QString &out) const
+Rewriter::Folded Rewriter::foldedAscii(int si) const
 {
-    // nameOf and pgIdent in one pass and one allocation, for the ASCII names (nearly all).
+    // nameOf, then pgIdent, for the ASCII names (nearly all): what the text becomes.
     const bool quoted = tok(si).kind == Tok::QuotedIdent;
     const QStringView s = quoted ? str(si).mid(1, tok(si).len - 2) : str(si);
-    bool upper = false, lower = false, bare = !s.isEmpty(), quote = false;
+    bool upper = false, lower = false, bare = !s.isEmpty();
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
         if (c > 127)
@@ -1075,35 +1154,13 @@ Rewriter::Folded Rewriter::foldedAscii(int si, QString &out) const
         const bool u = c >= u'A' && c <= u'Z', l = c >= u'a' && c <= u'z';
         upper = upper || u;
         lower = lower || l;
-        quote = quote || c == u'"';
         bare = bare && (u || l || c == u'_' || (i > 0 && ((c >= u'0' && c <= u'9') || c == u'$')));
     }
     // A quoted name keeps its case unless it is all upper case; a word always folds (and an
     // odd word, holding '#', is never bare).
     if (quoted && (lower || !upper))
         return Folded::Same;
-    auto fold = [](char16_t c) { return QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c); };
-    if (bare) {
-        out.resize(s.size());
-        QChar *o = out.data();
-        for (qsizetype i = 0; i < s.size(); ++i)
-            o[i] = fold(s[i].unicode());
-        if (!isPgReserved(out))
-            return Folded::Changed;
-    }
-    qsizetype len = s.size() + 2;
-    if (quote)
-        len += s.count(u'"');
-    out.resize(len);
-    QChar *o = out.data();
-    *o++ = u'"';
-    for (QChar c : s) {
-        if (c == u'"')
-            *o++ = u'"';
-        *o++ = fold(c.unicode());
-    }
-    *o = u'"';
-    return Folded::Changed;
+    return bare && !isPgReserved(s) ? Folded::Bare : Folded::Quoted;
 }
 
 } // namespace tavo::ora::tr

@@ -14,10 +14,14 @@ struct Edit {
     int start;   // original span [start, end) replaced by text; start == end inserts
     int end;
     QString text;
-    // A short ASCII text made here (a bind's number), kept without an allocation; used
-    // when smallLen > 0.
-    char small[7] = {};
+    // A short ASCII text made here (a bind's number), kept without an allocation.
+    char small[6] = {};
     unsigned char smallLen = 0;
+    // What replaces the span: text, small, or a form of the original span written out by
+    // render (no text made for it): a q-quote as a plain literal, a name folded to lower
+    // case (bare, or quoted with its quotes doubled).
+    enum Form : unsigned char { Text, Small, QQuote, FoldedBare, FoldedQuoted };
+    Form form = Text;
 };
 
 // Text of a name fit for PostgreSQL: bare when it can be, quoted otherwise.
@@ -188,9 +192,11 @@ private:
     QString schemaLower_;
     void foldName(int si, QString &out) const;
     // The PostgreSQL text of the quoted or odd name token si (nameOf, then pgIdent) when it
-    // is ASCII: Same when it stands as written, Changed with the text in out.
-    enum class Folded { Same, Changed, NotAscii };
-    Folded foldedAscii(int si, QString &out) const;
+    // is ASCII: Same when it stands as written, else folded to lower case, bare or quoted.
+    enum class Folded { Same, Bare, Quoted, NotAscii };
+    Folded foldedAscii(int si) const;
+    qsizetype editLength(const Edit &e) const;
+    QChar *writeEdit(const Edit &e, QChar *out) const;
     QString ownerScratch_, nameScratch_; // the names asked about, in buffers kept for the next
 
     int dualDepth_ = -1, dualFrom_ = -1, dualTo_ = -1; // the last select list asked about DUAL

@@ -289,6 +289,46 @@ TEST(Translator, ForUpdateLocks)
 
 // The server reports a position in the translated text; it must land on the same
 // token of the original, at the right line and column.
+// Statements with many names: each bind keeps the number of its first place (in any case, also
+// past the first few dozen), or gets one per place when bound by position; a package is still
+// known among many other dotted names.
+TEST(Translator, ManyBindsAndNames)
+{
+    QString oracle = QStringLiteral("select :\"q x\", :šifra");
+    QString pg = QStringLiteral("select $1, $2");
+    QStringList binds = {QStringLiteral("Q X"), QStringLiteral("ŠIFRA")};
+    for (int k = 0; k < 80; ++k) {
+        oracle += QStringLiteral(", :b%1").arg(k);
+        pg += QStringLiteral(", $%1").arg(k + 3);
+        binds << QStringLiteral("B%1").arg(k);
+    }
+    for (int k = 79; k >= 0; --k) {
+        oracle += QStringLiteral(", :B%1").arg(k);
+        pg += QStringLiteral(", $%1").arg(k + 3);
+    }
+    oracle += QStringLiteral(", :ŠIFRA, :\"Q x\" from dual");
+    pg += QStringLiteral(", $2, $1 from dual");
+    Translation t = translate(oracle);
+    EXPECT_EQ(t.sql, pg);
+    EXPECT_EQ(t.binds, binds);
+
+    TranslationContext byPosition;
+    byPosition.bindsByPosition = true;
+    t = translate(QStringLiteral("select :a, :B, :A, :b from dual"), byPosition);
+    EXPECT_EQ(t.sql, QStringLiteral("select $1, $2, $3, $4 from dual"));
+    EXPECT_EQ(t.binds, QStringList({"A", "B", "A", "B"}));
+
+    QString names = QStringLiteral("select ");
+    QString expected = names;
+    for (int k = 0; k < 70; ++k) {
+        names += QStringLiteral("a%1.x, PckLogParam.f(a%1.y), ").arg(k);
+        expected += QStringLiteral("a%1.x, darv$pcklogparam.f(a%1.y), ").arg(k);
+    }
+    names += QStringLiteral("DARV.PCKLogParam.g from dual");
+    expected += QStringLiteral("darv$pcklogparam.g() from dual");
+    EXPECT_EQ(translate(names, darvContext()).sql, expected);
+}
+
 TEST(Translator, ErrorPositionsMapBack)
 {
     const QString oracle = QStringLiteral("select /*+ RULE */ a,\n  :x, sysdate,\n  SERIAL#, b || '' \n  from t\n where bogus = 1");
