@@ -28,6 +28,11 @@ using ora::TOracleQuery;
 
 const QString kDatIpl = QStringLiteral(", to_char(%1.datumipl,'DD.MM.YYYY HH24:MI:SS') DATIPL");
 
+// The ids of a group's items (:GRUPA) and of the items holding one of them.
+const QString kPostavkeGrupe = QStringLiteral("select sifra055 from darv.po065hc0 where sifra061=:GRUPA "
+                                              "union select s.sifna055 from darv.po055shc s where s.sifra055 in "
+                                              "(select sifra055 from darv.po065hc0 where sifra061=:GRUPA)");
+
 QString imeSeznama() { return QStringLiteral("xg_grupe.str"); }
 
 // Removes the entries whose key begins with one of the prefixes from the
@@ -82,6 +87,8 @@ private:
     }
     template <typename F>
     void poKosih(const QString &sql, const QList<qlonglong> &ids, F &&row);
+    template <typename F>
+    void zaIzbor(const QString &sql, const QString &subquery, const QList<qlonglong> &ids, F &&row);
     void pripraviHC(const Vrstica &item, const QString &code);
     void pripraviHCPovezave(qlonglong itemId);
 
@@ -99,6 +106,7 @@ private:
     void naloziPostavke(const QList<Postavka> &groupItems, const QList<qlonglong> &roots);
 
     TfmRFS &m_fm;
+    QVariant m_grupa;  // the id of the group being exported
     // The keys written by this export: the files were emptied at its start,
     // so they hold exactly these.
     QSet<QString> m_akt, m_hc, m_nhc, m_shc;
@@ -136,9 +144,39 @@ void Izvoz::poKosih(const QString &sql, const QList<qlonglong> &ids, F &&row)
     }
 }
 
+// Runs sql, whose "%1" names a set of ids, and hands every row to row. The
+// set is subquery, a subquery over the group being exported (its :GRUPA
+// bound), when there is one, else the ids. A subquery keeps the ids out of
+// the text: the server estimates the selectivity of each value of a list
+// anew, which cost it more than the look-up itself. A subquery may name
+// more ids than wanted: row leaves their rows out.
+template <typename F>
+void Izvoz::zaIzbor(const QString &sql, const QString &subquery, const QList<qlonglong> &ids, F &&row)
+{
+    if (subquery.isEmpty()) {
+        poKosih(sql, ids, row);
+        return;
+    }
+    auto q = poizvedba(sql.arg(subquery));
+    q->DeclareVariable(QStringLiteral("GRUPA"), ora::otInteger);
+    q->SetVariable(QStringLiteral("GRUPA"), m_grupa);
+    q->Execute();
+    const Vrstica::Stolpci columns = Vrstica::stolpciPoizvedbe(*q);
+    for (; !q->Eof(); q->Next())
+        row(*q, columns);
+}
+
 void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlonglong> &roots)
 {
-    // The components reachable from the roots, a level at a time.
+    // The components reachable from the roots, a level at a time, with the
+    // item rows of each level not read yet. The first levels are named by
+    // subqueries over the group's item links, each a level deeper than the
+    // one before; the levels of a longer chain by their ids (and then so
+    // are the look-ups after the walk).
+    constexpr qsizetype kGlobina = 4;
+    QString levelSql = QStringLiteral("select sifra055 from darv.po065hc0 where sifra061=:GRUPA");
+    QStringList levels;  // the subqueries of the levels read
+    bool byIds = false;
     QList<qlonglong> reached;
     QSet<qlonglong> queued;
     QList<qlonglong> level;
@@ -148,18 +186,36 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
             level << id;
         }
     while (!level.isEmpty()) {
+        const QSet<qlonglong> owners(level.cbegin(), level.cend());
         for (qlonglong id : level)
             m_sestavine[id];  // read, even when it has no components
         reached << level;
-        poKosih(QStringLiteral("select p.sifra055, p.sifna055, p.ordin055, p.card_055, p.user_ipl, a.code_055 CODE_055, "
+        byIds = byIds || levelSql.isEmpty();
+        zaIzbor(QStringLiteral("select p.sifra055, p.sifna055, p.ordin055, p.card_055, p.user_ipl, a.code_055 CODE_055, "
                                "b.code_055 CODEN055")
                     + kDatIpl.arg(QStringLiteral("p"))
                     + QStringLiteral(" from darv.po055shc p, darv.ka055hc0 a, darv.ka055hc0 b "
                                      "where a.sifra055=p.sifra055 and b.sifra055=p.sifna055 and p.sifna055 in (%1)"),
-                level, [this](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
-                    m_sestavine[q.FieldAsInteger(QStringLiteral("SIFNA055"))].append(
-                        {q.FieldAsInteger(QStringLiteral("SIFRA055")), Vrstica(q, columns)});
+                levelSql, level, [this, &owners](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+                    const qlonglong owner = q.FieldAsInteger(QStringLiteral("SIFNA055"));
+                    if (owners.contains(owner))
+                        m_sestavine[owner].append({q.FieldAsInteger(QStringLiteral("SIFRA055")), Vrstica(q, columns)});
                 });
+        QList<qlonglong> ids;
+        for (qlonglong id : level)
+            if (!m_postavkeIskane.contains(id)) {
+                m_postavkeIskane.insert(id);
+                ids << id;
+            }
+        const QSet<qlonglong> wanted(ids.cbegin(), ids.cend());
+        if (!ids.isEmpty())
+            zaIzbor(QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
+                        + QStringLiteral(" from darv.ka055hc0 h where h.sifra055 in (%1) order by h.stat_055 desc"),
+                    levelSql, ids, [this, &wanted](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+                        const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
+                        if (wanted.contains(id) && !m_postavke.contains(id))
+                            m_postavke.insert(id, Vrstica(q, columns));
+                    });
         QList<qlonglong> next;
         for (qlonglong owner : level)
             for (const Sestavina &s : m_sestavine[owner])
@@ -168,28 +224,22 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
                     next << s.del;
                 }
         level = next;
+        if (!levelSql.isEmpty())
+            levels << levelSql;
+        levelSql = levels.size() < kGlobina && !byIds
+                        ? QStringLiteral("select sifra055 from darv.po055shc where sifna055 in (") + levelSql + u')'
+                        : QString();
     }
 
-    QList<qlonglong> ids;
-    for (qlonglong id : reached)
-        if (!m_postavkeIskane.contains(id)) {
-            m_postavkeIskane.insert(id);
-            ids << id;
-        }
-    poKosih(QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
-                + QStringLiteral(" from darv.ka055hc0 h where h.sifra055 in (%1) order by h.stat_055 desc"),
-            ids, [this](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
-                const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
-                if (!m_postavke.contains(id))
-                    m_postavke.insert(id, Vrstica(q, columns));
-            });
-
     // The first id of each code of the items this group may write, looked
-    // up through the ids of the rows holding the codes.
+    // up through the ids of the rows holding the codes: the group's items
+    // and the items reached.
     QList<qlonglong> holders;
+    QSet<QString> codes;
     const auto addCode = [&](const QString &code, qlonglong holder) {
         if (!m_hc.contains(code) && !m_kodeIskane.contains(code)) {
             m_kodeIskane.insert(code);
+            codes.insert(code);
             holders << holder;
         }
     };
@@ -200,12 +250,21 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
         if (it != m_postavke.cend())
             addCode(it->besedilo(QLatin1StringView("CODE_055")), id);
     }
+    if (codes.isEmpty())
+        return;
+    // The group's items include the first level's.
+    QString holdersSql;
+    if (!byIds) {
+        holdersSql = QStringLiteral("select sifra055 from darv.ka055hc0 where sifra055 in (") + kPostavkeGrupe + u')';
+        for (const QString &l : levels.mid(1))
+            holdersSql += QStringLiteral(" or sifra055 in (") + l + u')';
+    }
     QList<qlonglong> itemIds;
-    poKosih(QStringLiteral("select h.sifra055, h.code_055 from darv.ka055hc0 h where h.code_055 in "
+    zaIzbor(QStringLiteral("select h.sifra055, h.code_055 from darv.ka055hc0 h where h.code_055 in "
                            "(select code_055 from darv.ka055hc0 where sifra055 in (%1)) order by h.stat_055 desc"),
-            holders, [this, &itemIds](const TOracleQuery &q, const Vrstica::Stolpci &) {
+            holdersSql, holders, [this, &codes, &itemIds](const TOracleQuery &q, const Vrstica::Stolpci &) {
                 const QString code = q.FieldAsString(QStringLiteral("CODE_055"));
-                if (m_sifraKode.contains(code))
+                if (!codes.contains(code) || m_sifraKode.contains(code))
                     return;
                 const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
                 m_sifraKode.insert(code, id);
@@ -214,18 +273,28 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
                     itemIds << id;
                 }
             });
-    poKosih(QStringLiteral("select l.*") + kDatIpl.arg(QStringLiteral("l"))
+    if (itemIds.isEmpty())
+        return;
+    // Their laboratory rows and services, through the ids holding the codes.
+    const QString idsSql = byIds ? QString()
+                                  : QStringLiteral("select sifra055 from darv.ka055hc0 where code_055 in "
+                                                   "(select code_055 from darv.ka055hc0 where sifra055 in (")
+                                        + holdersSql + QStringLiteral("))");
+    const QSet<qlonglong> wanted(itemIds.cbegin(), itemIds.cend());
+    zaIzbor(QStringLiteral("select l.*") + kDatIpl.arg(QStringLiteral("l"))
                 + QStringLiteral(" from darv.ka055lab l where l.sifra055 in (%1)"),
-            itemIds, [this](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+            idsSql, itemIds, [this, &wanted](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
                 const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
-                if (!m_lab.contains(id))
+                if (wanted.contains(id) && !m_lab.contains(id))
                     m_lab.insert(id, Vrstica(q, columns));
             });
-    poKosih(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
+    zaIzbor(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
                 + QStringLiteral(" from darv.ka062nhh n, darv.ka011nhc s "
                                  "where s.sifra011=n.sifra011 and n.sifra055 in (%1) order by n.stat_062 desc"),
-            itemIds, [this](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
-                m_storitve[q.FieldAsInteger(QStringLiteral("SIFRA055"))].append(Vrstica(q, columns));
+            idsSql, itemIds, [this, &wanted](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+                const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
+                if (wanted.contains(id))
+                    m_storitve[id].append(Vrstica(q, columns));
             });
 }
 
@@ -328,10 +397,8 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
                                                 "where h.sifra055=p.sifra055 and p.sifra061=:GRUPA"));
     auto groupItems = poizvedba(
         QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
-        + QStringLiteral(" from darv.ka055hc0 h where h.sifra055 in "
-                         "(select sifra055 from darv.po065hc0 where sifra061=:GRUPA "
-                         "union select s.sifna055 from darv.po055shc s where s.sifra055 in "
-                         "(select sifra055 from darv.po065hc0 where sifra061=:GRUPA)) order by h.stat_055 desc"));
+        + QStringLiteral(" from darv.ka055hc0 h where h.sifra055 in (") + kPostavkeGrupe
+        + QStringLiteral(") order by h.stat_055 desc"));
     auto services = poizvedba(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
                               + QStringLiteral(" from darv.ka062nhc n, darv.ka011nhc s "
                                                "where s.sifra011=n.sifra011 and n.sifra060=:AKTIVNOST "
@@ -355,6 +422,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
                 break;
             }
         const QVariant grupa = groups->FieldAsInteger(QStringLiteral("SIFRA061"));
+        m_grupa = grupa;
 
         for (odpri(*activities, QStringLiteral("GRUPA"), grupa); !activities->Eof(); activities->Next()) {
             const QString code060 = activities->FieldAsString(QStringLiteral("CODE_060"));

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -135,6 +136,61 @@ TEST_F(PripraviGrupeDb, MatchesWholeCodesAndLeavesOtherGroupsOut)
         EXPECT_EQ(rows("xgo65hc0.dbf", {"CODE_055"}), QStringList{}) << c.name;
     }
     EXPECT_EQ(rows("xgo61spg.dbf", {"CODE_061", "CODE_031"}), QStringList{});
+}
+
+TEST_F(PripraviGrupeDb, FollowsLongComponentChainsAndTheFirstItemOfACode)
+{
+    // H02 holds C1, the head of a chain C1 -> C2 -> ... -> C7 that ends in a
+    // cycle back to C3: deeper than the levels the export names by
+    // subqueries. Item 908 shares C2's code with a higher status, so C2's
+    // laboratory row and services are 908's.
+    super("INSERT INTO darv.ka061grp (sifra061, code_061, desc_061, type_061, stat_061, datumipl, user_ipl) "
+          "VALUES (606, 'H02', 'Verige', 'H', '1', '2015-03-12 00:00:00', 'ANA'); "
+          "INSERT INTO darv.ka055hc0 (sifra055, code_055, desc_055, stat_055, datumipl, user_ipl) "
+          "SELECT 900 + i, 'C' || i, 'Člen ' || i, '1', '2015-03-12 00:00:00', 'ANA' FROM generate_series(1, 7) i; "
+          "INSERT INTO darv.ka055hc0 (sifra055, code_055, desc_055, stat_055, datumipl, user_ipl) "
+          "VALUES (908, 'C2', 'Drugi C2', '2', '2015-03-12 00:00:00', 'ANA'); "
+          "INSERT INTO darv.po065hc0 (idpo_065, sifra061, sifra055, ordin065, card_065, datumipl, user_ipl) "
+          "VALUES (6601, 606, 901, '1', 'A', '2015-03-12 00:00:00', 'ANA'); "
+          "INSERT INTO darv.po055shc (idpo_055, sifna055, sifra055, ordin055, card_055, datumipl, user_ipl) "
+          "SELECT 5600 + i, 900 + i, 901 + i, '1', 'A', '2015-03-12 00:00:00', 'ANA' FROM generate_series(1, 6) i; "
+          "INSERT INTO darv.po055shc (idpo_055, sifna055, sifra055, ordin055, card_055, datumipl, user_ipl) "
+          "VALUES (5607, 907, 903, '2', 'B', '2015-03-12 00:00:00', 'ANA'); "
+          "INSERT INTO darv.ka055lab (sifra055, izvid055, datumipl, user_ipl) "
+          "SELECT 900 + i, 'L' || i, '2015-03-12 00:00:00', 'ANA' FROM generate_series(1, 8) i; "
+          "INSERT INTO darv.ka062nhh (sifra062, sifra055, sifra011, kol1_062, stat_062, datumipl, user_ipl) "
+          "VALUES (6601, 902, 1101, 1, '1', '2015-03-12 00:00:00', 'ANA'), "
+          "(6602, 908, 1103, 2, '1', '2015-03-12 00:00:00', 'ANA'), "
+          "(6603, 907, 1102, 3, '1', '2015-03-12 00:00:00', 'ANA')");
+
+    // H01 after it: the shallow walk of the demo group in the same export.
+    izvozi({"###", "H02", "###", "H01"});
+    EXPECT_EQ(messages, QStringList{"PRIPRAVA GRUP NAREJENA!"});
+    EXPECT_EQ(rows("xgk61grp.dbf", {"CODE_061"}), (QStringList{"H01", "H02"}));
+    // Depth first, each link once.
+    const QStringList links = rows("xgo55shc.dbf", {"CODEN055", "CODE_055", "ORDIN055"});
+    EXPECT_EQ(links.filter(QRegularExpression("^C")),
+              (QStringList{"C1|C2|1", "C2|C3|1", "C3|C4|1", "C4|C5|1", "C5|C6|1", "C6|C7|1", "C7|C3|2"}));
+    EXPECT_EQ(sorted(links.filter(QRegularExpression("^HC"))), (QStringList{"HC1|HC2|1", "HC2|HC1|1"}));
+    EXPECT_EQ(sorted(rows("xgk55hc0.dbf", {"CODE_055", "DESC_055"})),
+              (QStringList{"C1|Člen 1", "C2|Člen 2", "C3|Člen 3", "C4|Člen 4", "C5|Člen 5", "C6|Člen 6", "C7|Člen 7",
+                           "HC1|Levkociti", "HC2|Eritrociti", "HC3|Hemoglobin", "HC4|Trombociti", "HC5|Krvna slika"}));
+    EXPECT_EQ(sorted(rows("xgk55lab.dbf", {"CODE_055", "IZVID055"})),
+              (QStringList{"C1|L1", "C2|L8", "C3|L3", "C4|L4", "C5|L5", "C6|L6", "C7|L7", "HC1|D", "HC2|D", "HC3|D"}));
+    EXPECT_EQ(sorted(rows("xgk62nhh.dbf", {"CODE_055", "CODE_011", "KOL1_062"})),
+              (QStringList{"C2|S300|2", "C7|S200|3", "HC1|S200|1,5", "HC3|S200|1"}));
+
+    // The same code through a shallow group: H03 holds only 909, a third C2.
+    super("INSERT INTO darv.ka061grp (sifra061, code_061, desc_061, type_061, stat_061, datumipl, user_ipl) "
+          "VALUES (607, 'H03', 'Tretji C2', 'H', '1', '2015-03-12 00:00:00', 'ANA'); "
+          "INSERT INTO darv.ka055hc0 (sifra055, code_055, desc_055, stat_055, datumipl, user_ipl) "
+          "VALUES (909, 'C2', 'Tretji C2', '1', '2015-03-12 00:00:00', 'ANA'); "
+          "INSERT INTO darv.po065hc0 (idpo_065, sifra061, sifra055, ordin065, card_065, datumipl, user_ipl) "
+          "VALUES (6602, 607, 909, '1', 'A', '2015-03-12 00:00:00', 'ANA')");
+    izvozi({"###", "H03"});
+    EXPECT_EQ(rows("xgk55hc0.dbf", {"CODE_055", "DESC_055"}), QStringList{"C2|Tretji C2"});
+    EXPECT_EQ(rows("xgk55lab.dbf", {"CODE_055", "IZVID055"}), QStringList{"C2|L8"});
+    EXPECT_EQ(rows("xgk62nhh.dbf", {"CODE_055", "CODE_011"}), QStringList{"C2|S300"});
 }
 
 TEST_F(PripraviGrupeDb, RefusalsLeaveTheFilesAsTheyWere)
