@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QLineEdit>
 
-#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
@@ -334,20 +333,16 @@ QString dopolniPresledke(const QString &text, int width)
     return text.size() >= width ? text : text + QString(width - text.size(), u' ');
 }
 
-namespace {
-
-QString besediloStolpcaSt(const ora::TOracleQuery &q, int i)
+QString besediloStolpcaSt(const ora::TOracleQuery &q, int column)
 {
-    if (q.FieldIsNull(i))
+    if (q.FieldIsNull(column))
         return QString();
-    if (q.FieldType(i) == ora::otDate)
-        return platform::formats::dateTimeToStr(q.FieldAsDate(i));
-    if (q.FieldType(i) == ora::otFloat)
-        return platform::formats::floatToStr(q.FieldAsFloat(i));
-    return q.FieldAsString(i);
+    if (q.FieldType(column) == ora::otDate)
+        return platform::formats::dateTimeToStr(q.FieldAsDate(column));
+    if (q.FieldType(column) == ora::otFloat)
+        return platform::formats::floatToStr(q.FieldAsFloat(column));
+    return q.FieldAsString(column);
 }
-
-} // namespace
 
 QString besediloStolpca(const ora::TOracleQuery &q, const QString &column)
 {
@@ -357,63 +352,6 @@ QString besediloStolpca(const ora::TOracleQuery &q, const QString &column)
     return besediloStolpcaSt(q, i);
 }
 
-TShranjenaVrstica::Stolpci TShranjenaVrstica::stolpciPoizvedbe(const ora::TOracleQuery &q)
-{
-    auto columns = std::make_shared<std::vector<Stolpec>>();
-    for (int i = 0; i < q.FieldCount(); ++i)
-        columns->push_back({q.FieldName(i).toUpper().toLatin1(), int(q.FieldType(i))});
-    return columns;
-}
-
-TShranjenaVrstica::TShranjenaVrstica(const ora::TOracleQuery &q, Stolpci columns) : m_stolpci(std::move(columns))
-{
-    const int n = int(m_stolpci->size());
-    m_vrednosti.resize(n);
-    for (int i = 0; i < n; ++i) {
-        if (q.FieldIsNull(i))
-            continue;
-        const int type = (*m_stolpci)[i].tip;
-        if (type == ora::otDate || type == ora::otFloat)
-            m_vrednosti[i] = q.Field(i);
-        else
-            m_vrednosti[i] = q.FieldAsString(i);
-    }
-}
-
-QString TShranjenaVrstica::besedilo(QLatin1StringView column) const
-{
-    size_t from = 0;
-    return besedilo(column, from);
-}
-
-QString TShranjenaVrstica::besedilo(QLatin1StringView column, size_t &from) const
-{
-    // A few dozen columns at most: a scan of the Latin-1 names costs less
-    // than hashing the name. It starts where the last one was found, as the
-    // lists asked for mostly follow the order of the query.
-    const auto &columns = *m_stolpci;
-    const size_t n = columns.size();
-    const qsizetype size = column.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = (from + k) % n;
-        const QByteArray &name = columns[i].ime;
-        if (name.size() != size || std::memcmp(name.constData(), column.data(), size_t(size)) != 0)
-            continue;
-        from = i + 1;
-        // As besediloStolpca.
-        const int type = columns[i].tip;
-        const QVariant &v = m_vrednosti.at(qsizetype(i));
-        if (!v.isValid())
-            return QString();
-        if (type != ora::otDate && type != ora::otFloat)
-            return qvariant_cast<QString>(v);
-        if (type == ora::otDate)
-            return platform::formats::dateTimeToStr(v.toDateTime());
-        return platform::formats::floatToStr(v.toDouble());
-    }
-    throw std::runtime_error("Field '" + std::string(column.data(), size_t(column.size())) + "' not found");
-}
-
 TVrsticaDBF &TVrsticaDBF::stolpci(const ora::TOracleQuery &q, std::initializer_list<const char *> columns)
 {
     for (const char *c : columns)
@@ -421,24 +359,10 @@ TVrsticaDBF &TVrsticaDBF::stolpci(const ora::TOracleQuery &q, std::initializer_l
     return *this;
 }
 
-TVrsticaDBF &TVrsticaDBF::stolpci(const TShranjenaVrstica &row, std::initializer_list<const char *> columns)
-{
-    size_t from = 0;
-    for (const char *c : columns)
-        polje(QLatin1StringView(c), row.besedilo(QLatin1StringView(c), from));
-    return *this;
-}
-
 TVrsticaDBF &TVrsticaDBF::sprememba(const ora::TOracleQuery &q)
 {
     return polje(QLatin1StringView("DATUMIPL"), datumZaDBF(q.FieldAsString(QStringLiteral("DATIPL"))))
         .stolpci(q, {"USER_IPL"});
-}
-
-TVrsticaDBF &TVrsticaDBF::sprememba(const TShranjenaVrstica &row)
-{
-    return polje(QLatin1StringView("DATUMIPL"), datumZaDBF(row.besedilo(QLatin1StringView("DATIPL"))))
-        .stolpci(row, {"USER_IPL"});
 }
 
 void TVrsticaDBF::vpisi(dbf::TXBase &dbf) const

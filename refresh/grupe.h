@@ -4,13 +4,10 @@
 // and their field lists, the exchange date form with its comparison key, the
 // bind routines of the imports and the statement runner that counts, asks
 // and logs the errors of one insert or update.
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
-#include <memory>
 #include <vector>
 
 class QLineEdit;
@@ -123,34 +120,8 @@ QString dopolniPresledke(const QString &text, int width);
 // writes them (the time only when it is not midnight), decimals with the
 // program's decimal comma, NULL empty.
 QString besediloStolpca(const ora::TOracleQuery &q, const QString &column);
-
-// A row of a query kept after the query has moved on; a column's text (as
-// besediloStolpca gives it) is made when it is asked for. The rows of one
-// result share their column names and types.
-class TShranjenaVrstica
-{
-public:
-    struct Stolpec
-    {
-        QByteArray ime;  // upper case, in Latin-1 as the look-ups name it
-        int tip;         // the data layer's type
-    };
-    using Stolpci = std::shared_ptr<const std::vector<Stolpec>>;
-    // The columns of q's result, for the rows kept of it.
-    static Stolpci stolpciPoizvedbe(const ora::TOracleQuery &q);
-    // q's current row.
-    TShranjenaVrstica(const ora::TOracleQuery &q, Stolpci columns);
-    // A column's text (its name in upper case); an unknown column raises.
-    QString besedilo(QLatin1StringView column) const;
-    // The same, searching from the column after from and leaving from after
-    // the column found: a list asked for in the query's order is found
-    // without a scan.
-    QString besedilo(QLatin1StringView column, size_t &from) const;
-
-private:
-    Stolpci m_stolpci;
-    QVariantList m_vrednosti;  // the values, texts as QString (NULL invalid)
-};
+// The same of the column at index (from 0).
+QString besediloStolpcaSt(const ora::TOracleQuery &q, int column);
 
 // One exchange row gathered before it is appended; a field the template
 // lacks is left out.
@@ -169,10 +140,8 @@ public:
         return *this;
     }
     TVrsticaDBF &stolpci(const ora::TOracleQuery &q, std::initializer_list<const char *> columns);
-    TVrsticaDBF &stolpci(const TShranjenaVrstica &row, std::initializer_list<const char *> columns);
     // DATUMIPL (from the query's DATIPL) in the exchange date form, USER_IPL.
     TVrsticaDBF &sprememba(const ora::TOracleQuery &q);
-    TVrsticaDBF &sprememba(const TShranjenaVrstica &row);
     void vpisi(dbf::TXBase &dbf) const;
 
 private:

@@ -18,7 +18,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <memory>
+#include <span>
 
 namespace tavo::refresh {
 
@@ -62,16 +64,114 @@ void izbrisiIzShrambe(QStringList &lines, const QStringList &prefixes)
     lines = out;
 }
 
+// The fields of one kind of exchange row, in the order its values are kept.
+using ImenaPolj = std::span<const char *const>;
+
+// The fields of one exchange file that one kind of row fills, their
+// numbers in the open file looked up once (a field the template lacks is
+// left out).
+class Polja
+{
+public:
+    Polja(dbf::TXBase &file, ImenaPolj names) : m_file(file)
+    {
+        for (const char *n : names)
+            m_stevilke.push_back(file.GetFieldNumberFromName(QString::fromLatin1(n)));
+    }
+    // Appends a record: values for the first fields, extra for the last ones.
+    void vpisi(const QString *values, std::initializer_list<QString> extra = {}) const
+    {
+        m_file.Insert();
+        const size_t n = m_stevilke.size() - extra.size();
+        for (size_t i = 0; i < n; ++i)
+            if (m_stevilke[i] > 0)
+                m_file.PutFieldByNumber(m_stevilke[i], values[i]);
+        size_t i = n;
+        for (const QString &value : extra)
+            if (const int field = m_stevilke[i++]; field > 0)
+                m_file.PutFieldByNumber(field, value);
+        m_file.Post();
+    }
+
+private:
+    dbf::TXBase &m_file;
+    std::vector<int> m_stevilke;
+};
+
+// A row kept for the walk: the values of its fields, made when the row is
+// fetched as the exchange file takes them.
+using Vrstica = QStringList;
+
+// Reads the kept rows of a query: the columns named as the fields
+// (DATUMIPL from the query's DATIPL), found once; their texts as
+// besediloStolpca makes them, the date as datumZaDBF makes it.
+class Branje
+{
+public:
+    Branje(const TOracleQuery &q, ImenaPolj names)
+    {
+        for (const char *c : names) {
+            const bool date = std::strcmp(c, "DATUMIPL") == 0;
+            const QString name = date ? QStringLiteral("DATIPL") : QString::fromLatin1(c);
+            const int i = q.FieldIndex(name);
+            if (i < 0)
+                q.FieldAsString(name);  // raises the data layer's error for an unknown column
+            if (date)
+                m_datum = qsizetype(m_stolpci.size());
+            m_stolpci.push_back(i);
+        }
+    }
+    Vrstica beri(const TOracleQuery &q) const
+    {
+        Vrstica row;
+        row.reserve(qsizetype(m_stolpci.size()));
+        for (int i : m_stolpci)
+            row.append(besediloStolpcaSt(q, i));
+        if (m_datum >= 0)
+            row[m_datum] = datumZaDBF(row[m_datum]);
+        return row;
+    }
+
+private:
+    std::vector<int> m_stolpci;
+    qsizetype m_datum = -1;
+};
+
+// The fields of the kept rows. An item keeps its long text and its code
+// last, written as the marker of the stored text and as the code asked for.
+constexpr const char *kPostavka[] = {"KONC_055", "STRU_055", "SIFRA000", "TYPE_055", "VALID055",
+                                     "DESC_055", "STAT_055", "CRIT_055", "COTX_055", "COTXD055",
+                                     "COTXL055", "DATUMIPL", "USER_IPL", "INFO_055", "CODE_055"};
+constexpr qsizetype kPostavkaInfo = 13, kPostavkaKoda = 14;
+// The laboratory row and the service take the item's code last.
+constexpr const char *kLab[] = {"IZVID055", "SSIF_GP1", "REF__055", "REFMI055", "REFMA055", "VRMIN055", "VRMAX055",
+                                "VRED_055", "TOL__055", "OPOZ_055", "PREV_055", "STIZP055", "STDEC055", "RESUL055",
+                                "SIFRA031", "SIFRA",    "INSTRU",   "INSTR",    "LAB",      "ULAB",     "TIP_IZPIS",
+                                "SK_IZPIS", "RSIFRA",   "PIKE",     "RED",      "VKLOP",    "RMIMO055", "RMAMO055",
+                                "RMIZE055", "RMAZE055", "SIFRA069", "DATUMIPL", "USER_IPL", "CODE_055"};
+constexpr const char *kStoritev[] = {"SIFRA062", "KOL1_062", "STAT_062", "DATUMIPL", "USER_IPL", "CODE_011", "CODE_055"};
+// A component link: the component's code, then the owner's.
+constexpr const char *kSestavina[] = {"CODE_055", "CODEN055", "ORDIN055", "CARD_055", "DATUMIPL", "USER_IPL"};
+constexpr qsizetype kDel = 0, kLastnik = 1;
+// An item link of the group takes the group's code last.
+constexpr const char *kPovezava[] = {"ORDIN065", "CODE_055", "CARD_065", "DATUMIPL", "USER_IPL", "CODE_061"};
+
 class Izvoz
 {
 public:
-    explicit Izvoz(TfmRFS &fm) : m_fm(fm) {}
+    explicit Izvoz(TfmRFS &fm)
+        : m_fm(fm),
+          m_itemLinkFields(fm.taDBF4, kPovezava),
+          m_linkFields(fm.taDBF5, kSestavina),
+          m_itemFields(fm.taDBF6, kPostavka),
+          m_labFields(fm.taDBF8, kLab),
+          m_serviceFields(fm.taDBF9, kStoritev)
+    {
+    }
 
     void tek(const std::vector<tipGrupaStr> &entries, const QString &codeList);
 
 private:
-    using Vrstica = TShranjenaVrstica;
-
     std::unique_ptr<TOracleQuery> poizvedba(const QString &sql)
     {
         auto q = std::make_unique<TOracleQuery>();
@@ -86,9 +186,9 @@ private:
         q.Execute();
     }
     template <typename F>
-    void poKosih(const QString &sql, const QList<qlonglong> &ids, F &&row);
+    void poKosih(const QString &sql, const QList<qlonglong> &ids, ImenaPolj kept, F &&row);
     template <typename F>
-    void zaIzbor(const QString &sql, const QString &subquery, const QList<qlonglong> &ids, F &&row);
+    void zaIzbor(const QString &sql, const QString &subquery, const QList<qlonglong> &ids, ImenaPolj kept, F &&row);
     void pripraviHC(const Vrstica &item, const QString &code);
     void pripraviHCPovezave(qlonglong itemId);
 
@@ -106,6 +206,7 @@ private:
     void naloziPostavke(const QList<Postavka> &groupItems, const QList<qlonglong> &roots);
 
     TfmRFS &m_fm;
+    const Polja m_itemLinkFields, m_linkFields, m_itemFields, m_labFields, m_serviceFields;
     QVariant m_grupa;  // the id of the group being exported
     // The keys written by this export: the files were emptied at its start,
     // so they hold exactly these.
@@ -126,10 +227,11 @@ private:
 };
 
 // Runs sql, whose "%1" is a list of ids, for the ids in chunks and hands
-// every row to row. The ids are numbers the database gave, written into the
-// text (a list of a thousand bound values costs the server twice the time).
+// every row to row with the reading of the kept fields. The ids are numbers
+// the database gave, written into the text (a list of a thousand bound
+// values costs the server twice the time).
 template <typename F>
-void Izvoz::poKosih(const QString &sql, const QList<qlonglong> &ids, F &&row)
+void Izvoz::poKosih(const QString &sql, const QList<qlonglong> &ids, ImenaPolj kept, F &&row)
 {
     constexpr qsizetype kKos = 1000;
     for (qsizetype from = 0; from < ids.size(); from += kKos) {
@@ -138,9 +240,9 @@ void Izvoz::poKosih(const QString &sql, const QList<qlonglong> &ids, F &&row)
             list << QString::number(id);
         auto q = poizvedba(sql.arg(list.join(u',')));
         q->Execute();
-        const Vrstica::Stolpci columns = Vrstica::stolpciPoizvedbe(*q);
+        const Branje read(*q, kept);
         for (; !q->Eof(); q->Next())
-            row(*q, columns);
+            row(*q, read);
     }
 }
 
@@ -151,19 +253,19 @@ void Izvoz::poKosih(const QString &sql, const QList<qlonglong> &ids, F &&row)
 // anew, which cost it more than the look-up itself. A subquery may name
 // more ids than wanted: row leaves their rows out.
 template <typename F>
-void Izvoz::zaIzbor(const QString &sql, const QString &subquery, const QList<qlonglong> &ids, F &&row)
+void Izvoz::zaIzbor(const QString &sql, const QString &subquery, const QList<qlonglong> &ids, ImenaPolj kept, F &&row)
 {
     if (subquery.isEmpty()) {
-        poKosih(sql, ids, row);
+        poKosih(sql, ids, kept, row);
         return;
     }
     auto q = poizvedba(sql.arg(subquery));
     q->DeclareVariable(QStringLiteral("GRUPA"), ora::otInteger);
     q->SetVariable(QStringLiteral("GRUPA"), m_grupa);
     q->Execute();
-    const Vrstica::Stolpci columns = Vrstica::stolpciPoizvedbe(*q);
+    const Branje read(*q, kept);
     for (; !q->Eof(); q->Next())
-        row(*q, columns);
+        row(*q, read);
 }
 
 void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlonglong> &roots)
@@ -196,10 +298,10 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
                     + kDatIpl.arg(QStringLiteral("p"))
                     + QStringLiteral(" from darv.po055shc p, darv.ka055hc0 a, darv.ka055hc0 b "
                                      "where a.sifra055=p.sifra055 and b.sifra055=p.sifna055 and p.sifna055 in (%1)"),
-                levelSql, level, [this, &owners](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+                levelSql, level, kSestavina, [this, &owners](const TOracleQuery &q, const Branje &read) {
                     const qlonglong owner = q.FieldAsInteger(QStringLiteral("SIFNA055"));
                     if (owners.contains(owner))
-                        m_sestavine[owner].append({q.FieldAsInteger(QStringLiteral("SIFRA055")), Vrstica(q, columns)});
+                        m_sestavine[owner].append({q.FieldAsInteger(QStringLiteral("SIFRA055")), read.beri(q)});
                 });
         QList<qlonglong> ids;
         for (qlonglong id : level)
@@ -211,10 +313,10 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
         if (!ids.isEmpty())
             zaIzbor(QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
                         + QStringLiteral(" from darv.ka055hc0 h where h.sifra055 in (%1) order by h.stat_055 desc"),
-                    levelSql, ids, [this, &wanted](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+                    levelSql, ids, kPostavka, [this, &wanted](const TOracleQuery &q, const Branje &read) {
                         const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
                         if (wanted.contains(id) && !m_postavke.contains(id))
-                            m_postavke.insert(id, Vrstica(q, columns));
+                            m_postavke.insert(id, read.beri(q));
                     });
         QList<qlonglong> next;
         for (qlonglong owner : level)
@@ -248,7 +350,7 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
     for (qlonglong id : reached) {
         const auto it = m_postavke.constFind(id);
         if (it != m_postavke.cend())
-            addCode(it->besedilo(QLatin1StringView("CODE_055")), id);
+            addCode(it->at(kPostavkaKoda), id);
     }
     if (codes.isEmpty())
         return;
@@ -262,7 +364,7 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
     QList<qlonglong> itemIds;
     zaIzbor(QStringLiteral("select h.sifra055, h.code_055 from darv.ka055hc0 h where h.code_055 in "
                            "(select code_055 from darv.ka055hc0 where sifra055 in (%1)) order by h.stat_055 desc"),
-            holdersSql, holders, [this, &codes, &itemIds](const TOracleQuery &q, const Vrstica::Stolpci &) {
+            holdersSql, holders, {}, [this, &codes, &itemIds](const TOracleQuery &q, const Branje &) {
                 const QString code = q.FieldAsString(QStringLiteral("CODE_055"));
                 if (!codes.contains(code) || m_sifraKode.contains(code))
                     return;
@@ -283,18 +385,20 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
     const QSet<qlonglong> wanted(itemIds.cbegin(), itemIds.cend());
     zaIzbor(QStringLiteral("select l.*") + kDatIpl.arg(QStringLiteral("l"))
                 + QStringLiteral(" from darv.ka055lab l where l.sifra055 in (%1)"),
-            idsSql, itemIds, [this, &wanted](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+            idsSql, itemIds, ImenaPolj(kLab).first(std::size(kLab) - 1),
+            [this, &wanted](const TOracleQuery &q, const Branje &read) {
                 const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
                 if (wanted.contains(id) && !m_lab.contains(id))
-                    m_lab.insert(id, Vrstica(q, columns));
+                    m_lab.insert(id, read.beri(q));
             });
     zaIzbor(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
                 + QStringLiteral(" from darv.ka062nhh n, darv.ka011nhc s "
                                  "where s.sifra011=n.sifra011 and n.sifra055 in (%1) order by n.stat_062 desc"),
-            idsSql, itemIds, [this, &wanted](const TOracleQuery &q, const Vrstica::Stolpci &columns) {
+            idsSql, itemIds, ImenaPolj(kStoritev).first(std::size(kStoritev) - 1),
+            [this, &wanted](const TOracleQuery &q, const Branje &read) {
                 const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
                 if (wanted.contains(id))
-                    m_storitve[id].append(Vrstica(q, columns));
+                    m_storitve[id].append(read.beri(q));
             });
 }
 
@@ -303,14 +407,8 @@ void Izvoz::pripraviHC(const Vrstica &item, const QString &code)
     if (m_hc.contains(code))
         return;
     m_hc.insert(code);
-    TVrsticaDBF()
-        .stolpci(item, {"KONC_055", "STRU_055", "SIFRA000", "TYPE_055", "VALID055", "DESC_055", "STAT_055"})
-        .polje(QLatin1StringView("CODE_055"), code)
-        .polje(QLatin1StringView("INFO_055"),
-               m_fm.ShraniLongText(QStringLiteral("INFO055") + code, item.besedilo(QLatin1StringView("INFO_055"))))
-        .stolpci(item, {"CRIT_055", "COTX_055", "COTXD055", "COTXL055"})
-        .sprememba(item)
-        .vpisi(m_fm.taDBF6);
+    m_itemFields.vpisi(item.constData(),
+                       {m_fm.ShraniLongText(QStringLiteral("INFO055") + code, item.at(kPostavkaInfo)), code});
 
     // The laboratory row and the services go with the first item of the
     // code.
@@ -320,21 +418,9 @@ void Izvoz::pripraviHC(const Vrstica &item, const QString &code)
     const auto lab = m_lab.constFind(*id);
     if (lab == m_lab.cend())
         return;
-    TVrsticaDBF()
-        .stolpci(*lab, {"IZVID055", "SSIF_GP1", "REF__055", "REFMI055", "REFMA055", "VRMIN055", "VRMAX055", "VRED_055",
-                        "TOL__055", "OPOZ_055", "PREV_055", "STIZP055", "STDEC055"})
-        .polje(QLatin1StringView("CODE_055"), code)
-        .stolpci(*lab, {"RESUL055", "SIFRA031", "SIFRA", "INSTRU", "INSTR", "LAB", "ULAB", "TIP_IZPIS", "SK_IZPIS",
-                        "RSIFRA", "PIKE", "RED", "VKLOP", "RMIMO055", "RMAMO055", "RMIZE055", "RMAZE055", "SIFRA069"})
-        .sprememba(*lab)
-        .vpisi(m_fm.taDBF8);
+    m_labFields.vpisi(lab->constData(), {code});
     for (const Vrstica &service : m_storitve.value(*id))
-        TVrsticaDBF()
-            .polje(QLatin1StringView("CODE_055"), code)
-            .stolpci(service, {"SIFRA062", "KOL1_062", "STAT_062"})
-            .sprememba(service)
-            .stolpci(service, {"CODE_011"})
-            .vpisi(m_fm.taDBF9);
+        m_serviceFields.vpisi(service.constData(), {code});
 }
 
 // The item, then depth first each link it owns that is not written yet with
@@ -343,15 +429,15 @@ void Izvoz::pripraviHCPovezave(qlonglong itemId)
 {
     const auto item = m_postavke.constFind(itemId);
     if (item != m_postavke.cend())
-        pripraviHC(*item, item->besedilo(QLatin1StringView("CODE_055")));
+        pripraviHC(*item, item->at(kPostavkaKoda));
     // Nothing is added to the components while the walk runs, so the list
     // stays valid across the recursion.
     const auto components = m_sestavine.constFind(itemId);
     if (components == m_sestavine.cend())
         return;
     for (const Sestavina &c : *components) {
-        const QString owner = c.vrstica.besedilo(QLatin1StringView("CODEN055"));
-        const QString part = c.vrstica.besedilo(QLatin1StringView("CODE_055"));
+        const QString &owner = c.vrstica.at(kLastnik);
+        const QString &part = c.vrstica.at(kDel);
         // Both codes padded to ten, built in one allocation.
         const qsizetype ownerWidth = std::max<qsizetype>(owner.size(), 10);
         QString key;
@@ -363,12 +449,7 @@ void Izvoz::pripraviHCPovezave(qlonglong itemId)
         if (m_shc.contains(key))
             continue;
         m_shc.insert(key);
-        TVrsticaDBF()
-            .polje(QLatin1StringView("CODE_055"), part)
-            .polje(QLatin1StringView("CODEN055"), owner)
-            .stolpci(c.vrstica, {"ORDIN055", "CARD_055"})
-            .sprememba(c.vrstica)
-            .vpisi(m_fm.taDBF5);
+        m_linkFields.vpisi(c.vrstica.constData());
         pripraviHCPovezave(c.del);
     }
 }
@@ -490,9 +571,9 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
         // already fetched.
         QList<Postavka> items;
         odpri(*groupItems, QStringLiteral("GRUPA"), grupa);
-        for (const auto columns = Vrstica::stolpciPoizvedbe(*groupItems); !groupItems->Eof(); groupItems->Next())
+        for (const Branje read(*groupItems, kPostavka); !groupItems->Eof(); groupItems->Next())
             items.append({groupItems->FieldAsString(QStringLiteral("CODE_055")),
-                          groupItems->FieldAsInteger(QStringLiteral("SIFRA055")), Vrstica(*groupItems, columns)});
+                          groupItems->FieldAsInteger(QStringLiteral("SIFRA055")), read.beri(*groupItems)});
         groupItems->Close();
         // These are the item rows the walk reads by id (the same columns of
         // the same table): the walk's item query needs only the others.
@@ -503,8 +584,9 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
             }
         QList<std::pair<qlonglong, Vrstica>> itemLinkRows;
         odpri(*itemLinks, QStringLiteral("GRUPA"), grupa);
-        for (const auto columns = Vrstica::stolpciPoizvedbe(*itemLinks); !itemLinks->Eof(); itemLinks->Next())
-            itemLinkRows.append({itemLinks->FieldAsInteger(QStringLiteral("SIFRA055")), Vrstica(*itemLinks, columns)});
+        for (const Branje read(*itemLinks, ImenaPolj(kPovezava).first(std::size(kPovezava) - 1)); !itemLinks->Eof();
+             itemLinks->Next())
+            itemLinkRows.append({itemLinks->FieldAsInteger(QStringLiteral("SIFRA055")), read.beri(*itemLinks)});
         itemLinks->Close();
         QList<qlonglong> roots;
         for (const auto &[id, row] : itemLinkRows)
@@ -514,11 +596,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
         for (const Postavka &p : items)
             pripraviHC(p.vrstica, p.koda);
         for (const auto &[id, row] : itemLinkRows) {
-            TVrsticaDBF()
-                .polje(QLatin1StringView("CODE_061"), code061)
-                .stolpci(row, {"ORDIN065", "CODE_055", "CARD_065"})
-                .sprememba(row)
-                .vpisi(m_fm.taDBF4);
+            m_itemLinkFields.vpisi(row.constData(), {code061});
             pripraviHCPovezave(id);
         }
     }
