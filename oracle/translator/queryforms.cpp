@@ -32,7 +32,11 @@ Level scanLevel(const Rewriter &rw, int select, int limit)
     int depth = 0;
     for (int k = select + 1; k < limit; ++k) {
         if (rw.isOp(k, "(")) {
-            ++depth;
+            // a group closed later holds no clause of this level: passed over whole
+            if (const int close = rw.tok(k).close; close >= 0 && close < limit)
+                k = close;
+            else
+                ++depth;
             continue;
         }
         if (rw.isOp(k, ")")) {
@@ -110,11 +114,20 @@ std::vector<Range> splitAnd(const Rewriter &rw, int a, int b)
     int s = a, depth = 0;
     bool between = false;
     for (int k = a; k < b; ++k) {
-        if (rw.isOp(k, "("))
-            ++depth;
-        else if (rw.isOp(k, ")"))
-            --depth;
-        else if (depth == 0 && rw.is(k, "or"))
+        const Token &t = rw.tok(k);
+        if (t.kind == Tok::Op) {
+            if (rw.isOp(k, "(")) {
+                // a group closed inside the range holds no top-level word: passed over whole
+                if (t.close >= 0 && t.close < b)
+                    k = t.close;
+                else
+                    ++depth;
+            } else if (rw.isOp(k, ")")) {
+                --depth;
+            }
+        } else if (t.kind != Tok::Word) {
+            continue;
+        } else if (depth == 0 && rw.is(k, "or"))
             return {{a, b}};
         else if (depth == 0 && rw.is(k, "between"))
             between = true;
@@ -240,18 +253,25 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
     if (fromEnd != L.where)
         return;
     std::vector<Range> terms = splitAnd(rw, L.where + 1, whereEnd);
-    bool anyMark = false, anyRownum = false;
-    for (const Range &t : terms) {
-        for (int k = t.a; k < t.b; ++k) {
-            if (rw.isOp(k, "(") && rw.is(k + 1, "select")) { // a subquery is a level of its own
-                k = rw.closeParen(k);
-                continue;
+    bool anyRownum = false;
+    std::vector<int> marks; // the (+) marks outside subqueries, in order
+    const bool rownumWord = rw.mayHaveWord("rownum");
+    for (int k = L.where + 1; k < whereEnd; ++k) {
+        const Token &t = rw.tok(k);
+        if (t.kind == Tok::Op) {
+            if (rw.isOp(k, "(")) {
+                if (rw.is(k + 1, "select")) { // a subquery is a level of its own
+                    k = rw.closeParen(k);
+                    continue;
+                }
+                if (isOuterMark(rw, k))
+                    marks.push_back(k);
             }
-            anyMark = anyMark || isOuterMark(rw, k);
+        } else if (rownumWord && t.kind == Tok::Word) {
             anyRownum = anyRownum || rw.is(k, "rownum");
         }
     }
-    if (!anyMark && !anyRownum)
+    if (marks.empty() && !anyRownum)
         return;
     if (terms.size() == 1) { // an OR on top: Oracle refuses (+) there too
         for (int k = terms[0].a, depth = 0; k < terms[0].b; ++k) {
@@ -289,6 +309,7 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
     std::vector<char> fate(terms.size(), Keep);
     QString limit;
     std::vector<int> others; // per term: tokens naming other tables; looked at when the term is a join
+    auto nextMark = marks.cbegin();
     for (size_t ti = 0; ti < terms.size(); ++ti) {
         const Range &t = terms[ti];
         // ROWNUM < n, ROWNUM <= n, ROWNUM = 1
@@ -299,10 +320,18 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
                 continue;
             }
         }
+        // A term without a mark is no join: not looked into.
+        while (nextMark != marks.cend() && *nextMark < t.a)
+            ++nextMark;
+        if (nextMark == marks.cend() || *nextMark >= t.b)
+            continue;
         QString outerAlias;
         others.clear();
         bool marked = false;
         for (int k = t.a; k < t.b; ++k) {
+            const Tok kind = rw.tok(k).kind;
+            if (kind != Tok::Op && kind != Tok::Word && kind != Tok::QuotedIdent)
+                continue;
             if (rw.isOp(k, "(") && rw.is(k + 1, "select")) {
                 k = rw.closeParen(k);
                 continue;
@@ -616,12 +645,15 @@ void rewriteQueryForms(Rewriter &rw, int from, int to)
     std::vector<std::pair<int, int>> selects; // (depth, token)
     int depth = 0;
     for (int k = from; k < to; ++k) {
-        if (rw.isOp(k, "("))
-            ++depth;
-        else if (rw.isOp(k, ")"))
-            --depth;
-        else if (rw.is(k, "select"))
+        const Token &t = rw.tok(k);
+        if (t.kind == Tok::Op) {
+            if (rw.isOp(k, "("))
+                ++depth;
+            else if (rw.isOp(k, ")"))
+                --depth;
+        } else if (t.kind == Tok::Word && t.len == 6 && rw.is(k, "select")) {
             selects.emplace_back(depth, k);
+        }
     }
     std::stable_sort(selects.begin(), selects.end(), [](auto a, auto b) { return a.first > b.first; });
     // A subquery of the DML's WHERE is rewritten first, with the SELECTs.
