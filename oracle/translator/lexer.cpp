@@ -77,7 +77,7 @@ constexpr AsciiClasses kClasses;
 
 // The end of the word whose rest starts at i; *odd is set when it holds '#' or a non-ASCII
 // letter. Local copies only, so that the loop keeps them in registers.
-inline int wordEnd(const char16_t *p, int i, int n, bool *odd)
+Q_ALWAYS_INLINE int wordEnd(const char16_t *p, int i, int n, bool *odd)
 {
 #ifdef __SSE2__
     // Eight characters at a time: most words end within the first eight, found without a
@@ -231,6 +231,11 @@ void tokenize(QStringView s, Tokens &out)
         return k;
     };
     while (i < n) {
+        // The one blank after most tokens is passed without a branch; the token's kind, next,
+        // is hard enough to guess.
+        i += p[i] == u' ';
+        if (i == n)
+            break;
         const char16_t x = p[i];
         const int start = i;
         if (x >= 128) {
@@ -243,10 +248,13 @@ void tokenize(QStringView s, Tokens &out)
                 pushOp(start, ++i);
             continue;
         }
-        switch (kClasses.lead[x]) {
-        case kLeadWord:
+        // Words first (half of all tokens), then the rest by their first character.
+        const unsigned char lead = kClasses.lead[x];
+        if (lead == kLeadWord) {
             i = pushWord(start, i + 1, false);
             continue;
+        }
+        switch (lead) {
         case kLeadSpace:
             i = spaceEnd(p, i + 1, n);
             continue;

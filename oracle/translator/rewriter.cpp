@@ -322,19 +322,30 @@ bool Rewriter::isPackageAt(int ownerSi, int nameSi)
         return v.isEmpty() ? 0 : (quint64(v.size()) << 32) | (quint64(v.front().unicode()) << 16) | v.back().unicode();
     };
     const quint64 k = key(name) ^ (key(owner) * 0x9e3779b97f4a7c15ull) ^ quint64(owner.isNull());
-    // An open-addressed table of the answers' places, by their key.
+    auto same = [&](const PackageAnswer &a) {
+        auto equal = [](QStringView x, QStringView y) {
+            return x.size() == y.size() && std::equal(x.utf16(), x.utf16() + x.size(), y.utf16());
+        };
+        return a.key == k && a.owner.isNull() == owner.isNull() && equal(a.name, name) && equal(a.owner, owner);
+    };
+    // The name asked last (a statement names one alias's columns one after the other), then an
+    // open-addressed table of the answers' places, by their key.
+    if (lastPackage_ < packageCache_.size() && same(packageCache_[lastPackage_]))
+        return packageCache_[lastPackage_].yes;
     constexpr size_t places = sizeof packageSlots_;
     size_t slot = size_t((k * 0x9e3779b97f4a7c15ull) >> 58) & (places - 1);
     for (size_t probes = 0; probes < places && packageSlots_[slot]; ++probes, slot = (slot + 1) & (places - 1)) {
-        const PackageAnswer &a = packageCache_[packageSlots_[slot] - 1];
-        if (a.key == k && a.name == name && a.owner.isNull() == owner.isNull() && a.owner == owner)
-            return a.yes;
+        if (const size_t i = packageSlots_[slot] - 1u; same(packageCache_[i])) {
+            lastPackage_ = i;
+            return packageCache_[i].yes;
+        }
     }
     // Past half the table the rest are looked through one by one.
     for (size_t i = places / 2; i < packageCache_.size(); ++i) {
-        const PackageAnswer &a = packageCache_[i];
-        if (a.key == k && a.name == name && a.owner.isNull() == owner.isNull() && a.owner == owner)
-            return a.yes;
+        if (same(packageCache_[i])) {
+            lastPackage_ = i;
+            return packageCache_[i].yes;
+        }
     }
     if (ownerSi < 0 && schemaLower_.isNull())
         schemaLower_ = ctx_.currentSchema.toLower();
@@ -344,6 +355,7 @@ bool Rewriter::isPackageAt(int ownerSi, int nameSi)
     const bool yes = ctx_.isPackage(ownerSi < 0 ? schemaLower_ : ownerScratch_, nameScratch_);
     if (packageCache_.empty())
         packageCache_.reserve(16);
+    lastPackage_ = packageCache_.size();
     packageCache_.push_back(PackageAnswer{owner, name, k, yes});
     if (packageCache_.size() <= places / 2)
         packageSlots_[slot] = static_cast<unsigned char>(packageCache_.size());
@@ -696,6 +708,46 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
     int depth = 0;
     for (int i = from; i < to; ++i) {
         const Token &t = tok(i);
+        // Words first (half of all tokens), the rest by their kind.
+        if (t.kind == Tok::Word) {
+            const char16_t f = firstLower(i);
+            if (f == u's' && is(i, "select")) {
+                clause_.back() = 's';
+            } else if ((f == u'f' && is(i, "from")) || (f == u'i' && is(i, "into")) || (f == u'f' && is(i, "for"))
+                       || (f == u'u' && is(i, "union"))) {
+                clause_.back() = 0;
+            } else if (f == u'o' && is(i, "order") && is(i + 1, "by")) {
+                clause_.back() = 'o';
+            } else if (f == u'n' && is(i, "nvl") && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
+                const int close = closeParen(i + 1);
+                if (close < to && rewriteNvl(i, close, opt)) {
+                    i = close;
+                    continue;
+                }
+            } else if (f == u'd' && is(i, "decode") && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
+                const int close = closeParen(i + 1);
+                if (close < to && rewriteDecode(i, close, opt)) {
+                    i = close;
+                    continue;
+                }
+            } else if (f == u'c' && is(i, "cast") && isOp(i + 1, "(")) {
+                castDepth.push_back(depth + 1);
+            } else if (f == u'a' && !castDepth.empty() && castDepth.back() == depth && is(i, "as")) {
+                const int e = rewriteType(i + 1);
+                if (e >= 0) {
+                    i = e;
+                    continue;
+                }
+            } else if (opt.ddlTypes && !isOp(i - 1, ".")) {
+                const int e = rewriteType(i);
+                if (e >= 0) {
+                    i = e;
+                    continue;
+                }
+            }
+            i = rewriteName(i, to, depth);
+            continue;
+        }
         switch (t.kind) {
         case Tok::Op: {
             const char16_t c = src_[t.start].unicode();
@@ -753,45 +805,6 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
             Edit e{t.start, t.end(), QString()};
             e.form = Edit::QQuote;
             addEdit(std::move(e));
-            break;
-        }
-        case Tok::Word: {
-            const char16_t f = firstLower(i);
-            if (f == u's' && is(i, "select")) {
-                clause_.back() = 's';
-            } else if ((f == u'f' && is(i, "from")) || (f == u'i' && is(i, "into")) || (f == u'f' && is(i, "for"))
-                       || (f == u'u' && is(i, "union"))) {
-                clause_.back() = 0;
-            } else if (f == u'o' && is(i, "order") && is(i + 1, "by")) {
-                clause_.back() = 'o';
-            } else if (f == u'n' && is(i, "nvl") && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
-                const int close = closeParen(i + 1);
-                if (close < to && rewriteNvl(i, close, opt)) {
-                    i = close;
-                    break;
-                }
-            } else if (f == u'd' && is(i, "decode") && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
-                const int close = closeParen(i + 1);
-                if (close < to && rewriteDecode(i, close, opt)) {
-                    i = close;
-                    break;
-                }
-            } else if (f == u'c' && is(i, "cast") && isOp(i + 1, "(")) {
-                castDepth.push_back(depth + 1);
-            } else if (f == u'a' && !castDepth.empty() && castDepth.back() == depth && is(i, "as")) {
-                const int e = rewriteType(i + 1);
-                if (e >= 0) {
-                    i = e;
-                    break;
-                }
-            } else if (opt.ddlTypes && !isOp(i - 1, ".")) {
-                const int e = rewriteType(i);
-                if (e >= 0) {
-                    i = e;
-                    break;
-                }
-            }
-            i = rewriteName(i, to, depth);
             break;
         }
         case Tok::QuotedIdent:

@@ -189,6 +189,7 @@ private:
     };
     std::vector<PackageAnswer> packageCache_;
     unsigned char packageSlots_[64] = {}; // 1 + the place in packageCache_ of the first 32, by key
+    size_t lastPackage_ = 0;              // the place of the answer given last
     QString schemaLower_;
     void foldName(int si, QString &out) const;
     // The PostgreSQL text of the quoted or odd name token si (nameOf, then pgIdent) when it
