@@ -333,14 +333,60 @@ QString dopolniPresledke(const QString &text, int width)
     return text.size() >= width ? text : text + QString(width - text.size(), u' ');
 }
 
+namespace {
+
+// floatToStr of a number the data layer gives as a plain decimal text
+// ("-1250.5": no exponent, no trailing zeros of the scale) without the round
+// trip through a double, where that round trip gives the text back: at most
+// 15 significant digits, written in fixed form (from 1e-4 to below 1e15).
+// Else empty.
+QString decimalnoBesedilo(QString text)
+{
+    const QChar *c = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && c[0] == u'-' ? 1 : 0;
+    qsizetype point = -1, significant = 0, leadingZeros = 0;
+    bool seenDigit = false;
+    for (; i < n; ++i) {
+        const char16_t ch = c[i].unicode();
+        if (ch == u'.' && point < 0) {
+            point = i;
+        } else if (ch >= u'0' && ch <= u'9') {
+            if (seenDigit || ch != u'0') {
+                seenDigit = true;
+                ++significant;
+            } else if (point >= 0) {
+                ++leadingZeros;  // zeros after the point before the first digit
+            }
+        } else {
+            return QString();
+        }
+    }
+    const qsizetype start = c[0] == u'-' ? 1 : 0;
+    if (n == start || significant > 15 || (point >= 0 && (point == start || point == n - 1 || c[n - 1] == u'0'))
+        || (point >= 0 && c[start] == u'0' && point != start + 1) || (point < 0 && c[start] == u'0' && n > start + 1)
+        || leadingZeros > 3)
+        return QString();
+    if (!seenDigit)
+        return point < 0 && start == 0 ? text : QString();  // "0"
+    if (point >= 0)
+        text[point] = platform::formats::kDecimalSeparator;
+    return text;
+}
+
+} // namespace
+
 QString besediloStolpcaSt(const ora::TOracleQuery &q, int column)
 {
     if (q.FieldIsNull(column))
         return QString();
     if (q.FieldType(column) == ora::otDate)
         return platform::formats::dateTimeToStr(q.FieldAsDate(column));
-    if (q.FieldType(column) == ora::otFloat)
+    if (q.FieldType(column) == ora::otFloat) {
+        if (QString text = decimalnoBesedilo(q.FieldAsString(column)); !text.isEmpty())
+            return text;
         return platform::formats::floatToStr(q.FieldAsFloat(column));
+    }
     return q.FieldAsString(column);
 }
 

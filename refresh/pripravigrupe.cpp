@@ -104,11 +104,15 @@ using Vrstica = QStringList;
 
 // Reads the kept rows of a query: the columns named as the fields
 // (DATUMIPL from the query's DATIPL), found once; their texts as
-// besediloStolpca makes them, the date as datumZaDBF makes it.
+// besediloStolpca makes them, the date as datumZaDBF makes it. The ids and
+// the code of a row are read by their positions too.
 class Branje
 {
 public:
     Branje(const TOracleQuery &q, ImenaPolj names)
+        : m_sifra(q.FieldIndex(QStringLiteral("SIFRA055"))),
+          m_lastnik(q.FieldIndex(QStringLiteral("SIFNA055"))),
+          m_koda(q.FieldIndex(QStringLiteral("CODE_055")))
     {
         for (const char *c : names) {
             const bool date = std::strcmp(c, "DATUMIPL") == 0;
@@ -132,7 +136,13 @@ public:
         return row;
     }
 
+    // The item's id, the owner's id of a component link, the item's code.
+    qlonglong sifra(const TOracleQuery &q) const { return q.FieldAsInteger(m_sifra); }
+    qlonglong lastnik(const TOracleQuery &q) const { return q.FieldAsInteger(m_lastnik); }
+    QString koda(const TOracleQuery &q) const { return q.FieldAsString(m_koda); }
+
 private:
+    int m_sifra, m_lastnik, m_koda;
     std::vector<int> m_stolpci;
     qsizetype m_datum = -1;
 };
@@ -177,6 +187,8 @@ private:
         auto q = std::make_unique<TOracleQuery>();
         q->SetSession(&m_fm.osOracle);
         q->SetSQL(m_fm.zamenjave(sql, QStringLiteral("SQL")));
+        // The rows are read to the end: in a few large fetches.
+        q->SetReadBuffer(1000);
         return q;
     }
     static void odpri(TOracleQuery &q, const QString &name, const QVariant &value)
@@ -221,6 +233,9 @@ private:
     QSet<qlonglong> m_postavkeIskane;
     QHash<QString, qlonglong> m_sifraKode;
     QSet<QString> m_kodeIskane;
+    // The first id of each code held by more than one row, once read.
+    QHash<QString, qlonglong> m_prvaPodvojene;
+    bool m_podvojeneNalozene = false;
     QHash<qlonglong, Vrstica> m_lab;
     QHash<qlonglong, QList<Vrstica>> m_storitve;
     QSet<qlonglong> m_sifreIskane;
@@ -299,9 +314,9 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
                     + QStringLiteral(" from darv.po055shc p, darv.ka055hc0 a, darv.ka055hc0 b "
                                      "where a.sifra055=p.sifra055 and b.sifra055=p.sifna055 and p.sifna055 in (%1)"),
                 levelSql, level, kSestavina, [this, &owners](const TOracleQuery &q, const Branje &read) {
-                    const qlonglong owner = q.FieldAsInteger(QStringLiteral("SIFNA055"));
+                    const qlonglong owner = read.lastnik(q);
                     if (owners.contains(owner))
-                        m_sestavine[owner].append({q.FieldAsInteger(QStringLiteral("SIFRA055")), read.beri(q)});
+                        m_sestavine[owner].append({read.sifra(q), read.beri(q)});
                 });
         QList<qlonglong> ids;
         for (qlonglong id : level)
@@ -314,7 +329,7 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
             zaIzbor(QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
                         + QStringLiteral(" from darv.ka055hc0 h where h.sifra055 in (%1) order by h.stat_055 desc"),
                     levelSql, ids, kPostavka, [this, &wanted](const TOracleQuery &q, const Branje &read) {
-                        const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
+                        const qlonglong id = read.sifra(q);
                         if (wanted.contains(id) && !m_postavke.contains(id))
                             m_postavke.insert(id, read.beri(q));
                     });
@@ -333,73 +348,80 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
                         : QString();
     }
 
-    // The first id of each code of the items this group may write, looked
-    // up through the ids of the rows holding the codes: the group's items
-    // and the items reached.
-    QList<qlonglong> holders;
-    QSet<QString> codes;
-    const auto addCode = [&](const QString &code, qlonglong holder) {
-        if (!m_hc.contains(code) && !m_kodeIskane.contains(code)) {
-            m_kodeIskane.insert(code);
-            codes.insert(code);
-            holders << holder;
-        }
-    };
+    // The first id of each code of the items this group may write (the
+    // group's items and the items reached): its holder's when no other row
+    // has the code, else the first of the rows holding it, the highest
+    // status first; those are read once for the export.
+    QList<std::pair<QString, qlonglong>> codes;
     for (const Postavka &p : groupItems)
-        addCode(p.koda, p.sifra);
+        codes.append({p.koda, p.sifra});
     for (qlonglong id : reached) {
         const auto it = m_postavke.constFind(id);
         if (it != m_postavke.cend())
-            addCode(it->at(kPostavkaKoda), id);
+            codes.append({it->at(kPostavkaKoda), id});
     }
-    if (codes.isEmpty())
+    if (!m_podvojeneNalozene) {
+        m_podvojeneNalozene = true;
+        auto q = poizvedba(QStringLiteral("select h.sifra055, h.code_055 from darv.ka055hc0 h where h.code_055 in "
+                                          "(select code_055 from darv.ka055hc0 group by code_055 having count(*)>1) "
+                                          "order by h.stat_055 desc"));
+        q->Execute();
+        for (const Branje read(*q, {}); !q->Eof(); q->Next())
+            if (const QString code = read.koda(*q); !m_prvaPodvojene.contains(code))
+                m_prvaPodvojene.insert(code, read.sifra(*q));
+    }
+    QSet<qlonglong> held(reached.cbegin(), reached.cend());
+    for (const Postavka &p : groupItems)
+        held.insert(p.sifra);
+    QList<qlonglong> itemIds, notHeld;
+    for (const auto &[code, holder] : codes) {
+        // A NULL code is held by no row.
+        if (code.isEmpty() || m_hc.contains(code) || m_kodeIskane.contains(code))
+            continue;
+        m_kodeIskane.insert(code);
+        const qlonglong id = m_prvaPodvojene.value(code, holder);
+        m_sifraKode.insert(code, id);
+        if (!m_sifreIskane.contains(id)) {
+            m_sifreIskane.insert(id);
+            itemIds << id;
+            if (!held.contains(id))
+                notHeld << id;
+        }
+    }
+    if (itemIds.isEmpty())
         return;
-    // The group's items include the first level's.
+
+    // Their laboratory rows and services: by the subquery of the group's
+    // items and the levels, and by their ids those of a code's first row
+    // that the group does not hold.
     QString holdersSql;
     if (!byIds) {
         holdersSql = QStringLiteral("select sifra055 from darv.ka055hc0 where sifra055 in (") + kPostavkeGrupe + u')';
         for (const QString &l : levels.mid(1))
             holdersSql += QStringLiteral(" or sifra055 in (") + l + u')';
     }
-    QList<qlonglong> itemIds;
-    zaIzbor(QStringLiteral("select h.sifra055, h.code_055 from darv.ka055hc0 h where h.code_055 in "
-                           "(select code_055 from darv.ka055hc0 where sifra055 in (%1)) order by h.stat_055 desc"),
-            holdersSql, holders, {}, [this, &codes, &itemIds](const TOracleQuery &q, const Branje &) {
-                const QString code = q.FieldAsString(QStringLiteral("CODE_055"));
-                if (!codes.contains(code) || m_sifraKode.contains(code))
-                    return;
-                const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
-                m_sifraKode.insert(code, id);
-                if (!m_sifreIskane.contains(id)) {
-                    m_sifreIskane.insert(id);
-                    itemIds << id;
-                }
-            });
-    if (itemIds.isEmpty())
-        return;
-    // Their laboratory rows and services, through the ids holding the codes.
-    const QString idsSql = byIds ? QString()
-                                  : QStringLiteral("select sifra055 from darv.ka055hc0 where code_055 in "
-                                                   "(select code_055 from darv.ka055hc0 where sifra055 in (")
-                                        + holdersSql + QStringLiteral("))");
     const QSet<qlonglong> wanted(itemIds.cbegin(), itemIds.cend());
-    zaIzbor(QStringLiteral("select l.*") + kDatIpl.arg(QStringLiteral("l"))
-                + QStringLiteral(" from darv.ka055lab l where l.sifra055 in (%1)"),
-            idsSql, itemIds, ImenaPolj(kLab).first(std::size(kLab) - 1),
-            [this, &wanted](const TOracleQuery &q, const Branje &read) {
-                const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
-                if (wanted.contains(id) && !m_lab.contains(id))
-                    m_lab.insert(id, read.beri(q));
-            });
-    zaIzbor(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
-                + QStringLiteral(" from darv.ka062nhh n, darv.ka011nhc s "
-                                 "where s.sifra011=n.sifra011 and n.sifra055 in (%1) order by n.stat_062 desc"),
-            idsSql, itemIds, ImenaPolj(kStoritev).first(std::size(kStoritev) - 1),
-            [this, &wanted](const TOracleQuery &q, const Branje &read) {
-                const qlonglong id = q.FieldAsInteger(QStringLiteral("SIFRA055"));
-                if (wanted.contains(id))
-                    m_storitve[id].append(read.beri(q));
-            });
+    const auto fetch = [&](const QString &sql, ImenaPolj kept, const auto &row) {
+        zaIzbor(sql, holdersSql, itemIds, kept, row);
+        if (!holdersSql.isEmpty() && !notHeld.isEmpty())
+            poKosih(sql, notHeld, kept, row);
+    };
+    fetch(QStringLiteral("select l.*") + kDatIpl.arg(QStringLiteral("l"))
+              + QStringLiteral(" from darv.ka055lab l where l.sifra055 in (%1)"),
+          ImenaPolj(kLab).first(std::size(kLab) - 1), [this, &wanted](const TOracleQuery &q, const Branje &read) {
+              const qlonglong id = read.sifra(q);
+              if (wanted.contains(id) && !m_lab.contains(id))
+                  m_lab.insert(id, read.beri(q));
+          });
+    fetch(QStringLiteral("select n.*, s.code_011") + kDatIpl.arg(QStringLiteral("n"))
+              + QStringLiteral(" from darv.ka062nhh n, darv.ka011nhc s "
+                               "where s.sifra011=n.sifra011 and n.sifra055 in (%1) order by n.stat_062 desc"),
+          ImenaPolj(kStoritev).first(std::size(kStoritev) - 1),
+          [this, &wanted](const TOracleQuery &q, const Branje &read) {
+              const qlonglong id = read.sifra(q);
+              if (wanted.contains(id))
+                  m_storitve[id].append(read.beri(q));
+          });
 }
 
 void Izvoz::pripraviHC(const Vrstica &item, const QString &code)
@@ -572,8 +594,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
         QList<Postavka> items;
         odpri(*groupItems, QStringLiteral("GRUPA"), grupa);
         for (const Branje read(*groupItems, kPostavka); !groupItems->Eof(); groupItems->Next())
-            items.append({groupItems->FieldAsString(QStringLiteral("CODE_055")),
-                          groupItems->FieldAsInteger(QStringLiteral("SIFRA055")), read.beri(*groupItems)});
+            items.append({read.koda(*groupItems), read.sifra(*groupItems), read.beri(*groupItems)});
         groupItems->Close();
         // These are the item rows the walk reads by id (the same columns of
         // the same table): the walk's item query needs only the others.
@@ -586,7 +607,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
         odpri(*itemLinks, QStringLiteral("GRUPA"), grupa);
         for (const Branje read(*itemLinks, ImenaPolj(kPovezava).first(std::size(kPovezava) - 1)); !itemLinks->Eof();
              itemLinks->Next())
-            itemLinkRows.append({itemLinks->FieldAsInteger(QStringLiteral("SIFRA055")), read.beri(*itemLinks)});
+            itemLinkRows.append({read.sifra(*itemLinks), read.beri(*itemLinks)});
         itemLinks->Close();
         QList<qlonglong> roots;
         for (const auto &[id, row] : itemLinkRows)

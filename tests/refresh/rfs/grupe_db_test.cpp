@@ -1,5 +1,7 @@
 // The bind routines and the statement runner of the group-type imports
 // against the stand-in.
+#include "oracle/oraclequery.h"
+#include "platform/formats.h"
 #include "refresh/grupe.h"
 #include "refresh/rfsui.h"
 #include "tests/refresh/rfs/rfs_db_fixture.h"
@@ -61,6 +63,41 @@ TEST_F(RfsGrupeDb, BindsCountsAsksAndLogs)
     // Texts that are not numbers reach the caller.
     EXPECT_THROW(refresh::nastaviInt(q, "a", "1x"), std::exception);
     EXPECT_THROW(refresh::nastaviFloat(q, "c", "2.5.1"), std::exception);
+}
+
+TEST_F(RfsGrupeDb, WritesDecimalColumnsAsTheirNumbers)
+{
+    // Each decimal as floatToStr writes its value: the plain decimals the
+    // server gives read straight, the others (more than 15 digits, beyond the
+    // fixed form, a scale of zeros) through the number.
+    const struct
+    {
+        const char *value, *text;
+    } cases[] = {
+        {"0", "0"},
+        {"0.5", "0,5"},
+        {"-1250.50", "-1250,5"},
+        {"0.0001", "0,0001"},
+        {"0.00001", "1e-05"},
+        {"123456789012345", "123456789012345"},
+        {"1234567890123456", "1.23456789012346e+15"},
+        {"1000000000000000", "1e+15"},
+        {"0.123456789012345678", "0,123456789012346"},
+        {"2.000", "2"},
+    };
+    auto fm = loggedOn();
+    QStringList columns;
+    for (const auto &c : cases)
+        columns << QString("cast(%1 as number) c%2").arg(c.value).arg(columns.size());
+    ora::TOracleQuery q;
+    q.SetSession(&fm->osOracle);
+    q.SetSQL("select " + columns.join(", ") + " from dual");
+    q.Execute();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        ASSERT_EQ(q.FieldType(i), ora::otFloat) << cases[i].value;
+        EXPECT_EQ(refresh::besediloStolpcaSt(q, i), QString::fromUtf8(cases[i].text).replace(u'.', u',')) << cases[i].value;
+        EXPECT_EQ(refresh::besediloStolpcaSt(q, i), platform::formats::floatToStr(q.FieldAsFloat(i))) << cases[i].value;
+    }
 }
 
 } // namespace
