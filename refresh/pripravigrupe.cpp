@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QVarLengthArray>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -78,14 +79,16 @@ public:
         for (const char *n : names)
             m_stevilke.push_back(file.GetFieldNumberFromName(QString::fromLatin1(n)));
     }
-    // Appends a record: values for the first fields, extra for the last ones.
-    void vpisi(const QString *values, std::initializer_list<QString> extra = {}) const
+    // Appends a record: the row's values for the first fields, extra for the
+    // last ones.
+    template <typename Row>
+    void vpisi(const Row &row, std::initializer_list<QString> extra = {}) const
     {
         m_file.Insert();
         const size_t n = m_stevilke.size() - extra.size();
         for (size_t i = 0; i < n; ++i)
             if (m_stevilke[i] > 0)
-                m_file.PutFieldByNumber(m_stevilke[i], values[i]);
+                m_file.PutFieldByNumber(m_stevilke[i], row.besedilo(qsizetype(i)));
         size_t i = n;
         for (const QString &value : extra)
             if (const int field = m_stevilke[i++]; field > 0)
@@ -99,8 +102,36 @@ private:
 };
 
 // A row kept for the walk: the values of its fields, made when the row is
-// fetched as the exchange file takes them.
-using Vrstica = QStringList;
+// fetched as the exchange file takes them. They are kept in one text with
+// the ends of the values, one allocation a row instead of one a value (tens
+// of thousands of rows are kept and freed at once).
+class Vrstica
+{
+public:
+    void rezerviraj(qsizetype size) { m_besedilo.reserve(size); }
+    qsizetype dolzina() const { return m_besedilo.size(); }
+    void dodaj(const QString &value)
+    {
+        m_besedilo += value;
+        m_konci.append(int(m_besedilo.size()));
+    }
+    QStringView at(qsizetype i) const
+    {
+        const int from = i == 0 ? 0 : m_konci[i - 1];
+        return QStringView(m_besedilo).mid(from, m_konci[i] - from);
+    }
+    // The value as a string that refers to the row's text: valid while the
+    // row lives.
+    QString besedilo(qsizetype i) const
+    {
+        const QStringView v = at(i);
+        return QString::fromRawData(v.data(), v.size());
+    }
+
+private:
+    QString m_besedilo;
+    QVarLengthArray<int, 16> m_konci;
+};
 
 // Reads the kept rows of a query: the columns named as the fields
 // (DATUMIPL from the query's DATIPL), found once; their texts as
@@ -128,11 +159,13 @@ public:
     Vrstica beri(const TOracleQuery &q) const
     {
         Vrstica row;
-        row.reserve(qsizetype(m_stolpci.size()));
-        for (int i : m_stolpci)
-            row.append(besediloStolpcaSt(q, i));
-        if (m_datum >= 0)
-            row[m_datum] = datumZaDBF(row[m_datum]);
+        // Room for a row as long as the last one, grown once if need be.
+        row.rezerviraj(m_dolzina);
+        for (size_t k = 0; k < m_stolpci.size(); ++k) {
+            const QString value = besediloStolpcaSt(q, m_stolpci[k]);
+            row.dodaj(qsizetype(k) == m_datum ? datumZaDBF(value) : value);
+        }
+        m_dolzina = row.dolzina();
         return row;
     }
 
@@ -145,6 +178,7 @@ private:
     int m_sifra, m_lastnik, m_koda;
     std::vector<int> m_stolpci;
     qsizetype m_datum = -1;
+    mutable qsizetype m_dolzina = 0;
 };
 
 // The fields of the kept rows. An item keeps its long text and its code
@@ -358,7 +392,7 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
     for (qlonglong id : reached) {
         const auto it = m_postavke.constFind(id);
         if (it != m_postavke.cend())
-            codes.append({it->at(kPostavkaKoda), id});
+            codes.append({it->at(kPostavkaKoda).toString(), id});
     }
     if (!m_podvojeneNalozene) {
         m_podvojeneNalozene = true;
@@ -428,9 +462,9 @@ void Izvoz::pripraviHC(const Vrstica &item, const QString &code)
 {
     if (m_hc.contains(code))
         return;
-    m_hc.insert(code);
-    m_itemFields.vpisi(item.constData(),
-                       {m_fm.ShraniLongText(QStringLiteral("INFO055") + code, item.at(kPostavkaInfo)), code});
+    m_hc.insert(QString(code.constData(), code.size()));  // code may refer to a kept row
+    m_itemFields.vpisi(item,
+                       {m_fm.ShraniLongText(QStringLiteral("INFO055") + code, item.besedilo(kPostavkaInfo)), code});
 
     // The laboratory row and the services go with the first item of the
     // code.
@@ -440,9 +474,11 @@ void Izvoz::pripraviHC(const Vrstica &item, const QString &code)
     const auto lab = m_lab.constFind(*id);
     if (lab == m_lab.cend())
         return;
-    m_labFields.vpisi(lab->constData(), {code});
-    for (const Vrstica &service : m_storitve.value(*id))
-        m_serviceFields.vpisi(service.constData(), {code});
+    m_labFields.vpisi(*lab, {code});
+    const auto services = m_storitve.constFind(*id);
+    if (services != m_storitve.cend())
+        for (const Vrstica &service : *services)
+            m_serviceFields.vpisi(service, {code});
 }
 
 // The item, then depth first each link it owns that is not written yet with
@@ -451,15 +487,15 @@ void Izvoz::pripraviHCPovezave(qlonglong itemId)
 {
     const auto item = m_postavke.constFind(itemId);
     if (item != m_postavke.cend())
-        pripraviHC(*item, item->at(kPostavkaKoda));
+        pripraviHC(*item, item->besedilo(kPostavkaKoda));
     // Nothing is added to the components while the walk runs, so the list
     // stays valid across the recursion.
     const auto components = m_sestavine.constFind(itemId);
     if (components == m_sestavine.cend())
         return;
     for (const Sestavina &c : *components) {
-        const QString &owner = c.vrstica.at(kLastnik);
-        const QString &part = c.vrstica.at(kDel);
+        const QStringView owner = c.vrstica.at(kLastnik);
+        const QStringView part = c.vrstica.at(kDel);
         // Both codes padded to ten, built in one allocation.
         const qsizetype ownerWidth = std::max<qsizetype>(owner.size(), 10);
         QString key;
@@ -471,7 +507,7 @@ void Izvoz::pripraviHCPovezave(qlonglong itemId)
         if (m_shc.contains(key))
             continue;
         m_shc.insert(key);
-        m_linkFields.vpisi(c.vrstica.constData());
+        m_linkFields.vpisi(c.vrstica);
         pripraviHCPovezave(c.del);
     }
 }
@@ -617,7 +653,7 @@ void Izvoz::tek(const std::vector<tipGrupaStr> &entries, const QString &codeList
         for (const Postavka &p : items)
             pripraviHC(p.vrstica, p.koda);
         for (const auto &[id, row] : itemLinkRows) {
-            m_itemLinkFields.vpisi(row.constData(), {code061});
+            m_itemLinkFields.vpisi(row, {code061});
             pripraviHCPovezave(id);
         }
     }
