@@ -143,7 +143,8 @@ public:
     Branje(const TOracleQuery &q, ImenaPolj names)
         : m_sifra(q.FieldIndex(QStringLiteral("SIFRA055"))),
           m_lastnik(q.FieldIndex(QStringLiteral("SIFNA055"))),
-          m_koda(q.FieldIndex(QStringLiteral("CODE_055")))
+          m_koda(q.FieldIndex(QStringLiteral("CODE_055"))),
+          m_imaDele(q.FieldIndex(QStringLiteral("IMA_DELE")))
     {
         for (const char *c : names) {
             const bool date = std::strcmp(c, "DATUMIPL") == 0;
@@ -154,6 +155,7 @@ public:
             if (date)
                 m_datum = qsizetype(m_stolpci.size());
             m_stolpci.push_back(i);
+            m_besedilo.push_back(q.FieldType(i) != ora::otFloat && q.FieldType(i) != ora::otDate);
         }
     }
     Vrstica beri(const TOracleQuery &q) const
@@ -162,7 +164,11 @@ public:
         // Room for a row as long as the last one, grown once if need be.
         row.rezerviraj(m_dolzina);
         for (size_t k = 0; k < m_stolpci.size(); ++k) {
-            const QString value = besediloStolpcaSt(q, m_stolpci[k]);
+            // A text as the data layer gives it (NULL and empty are both
+            // written as blanks); numbers and dates as besediloStolpca
+            // makes them.
+            const int i = m_stolpci[k];
+            const QString value = m_besedilo[k] ? q.FieldAsString(i) : besediloStolpcaSt(q, i);
             row.dodaj(qsizetype(k) == m_datum ? datumZaDBF(value) : value);
         }
         m_dolzina = row.dolzina();
@@ -173,10 +179,13 @@ public:
     qlonglong sifra(const TOracleQuery &q) const { return q.FieldAsInteger(m_sifra); }
     qlonglong lastnik(const TOracleQuery &q) const { return q.FieldAsInteger(m_lastnik); }
     QString koda(const TOracleQuery &q) const { return q.FieldAsString(m_koda); }
+    // Does the item own a component link (IMA_DELE)?
+    bool imaDele(const TOracleQuery &q) const { return q.FieldAsInteger(m_imaDele) != 0; }
 
 private:
-    int m_sifra, m_lastnik, m_koda;
+    int m_sifra, m_lastnik, m_koda, m_imaDele;
     std::vector<int> m_stolpci;
+    std::vector<bool> m_besedilo;  // read as the text the data layer gives
     qsizetype m_datum = -1;
     mutable qsizetype m_dolzina = 0;
 };
@@ -342,30 +351,42 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
             m_sestavine[id];  // read, even when it has no components
         reached << level;
         byIds = byIds || levelSql.isEmpty();
-        zaIzbor(QStringLiteral("select p.sifra055, p.sifna055, p.ordin055, p.card_055, p.user_ipl, a.code_055 CODE_055, "
-                               "b.code_055 CODEN055")
-                    + kDatIpl.arg(QStringLiteral("p"))
-                    + QStringLiteral(" from darv.po055shc p, darv.ka055hc0 a, darv.ka055hc0 b "
-                                     "where a.sifra055=p.sifra055 and b.sifra055=p.sifna055 and p.sifna055 in (%1)"),
-                levelSql, level, kSestavina, [this, &owners](const TOracleQuery &q, const Branje &read) {
-                    const qlonglong owner = read.lastnik(q);
-                    if (owners.contains(owner))
-                        m_sestavine[owner].append({read.sifra(q), read.beri(q)});
-                });
+        // The item rows of the level not read yet, each with whether it owns
+        // a component link: a level whose items all own none (the leaves,
+        // as a rule) needs no query for their links.
         QList<qlonglong> ids;
         for (qlonglong id : level)
             if (!m_postavkeIskane.contains(id)) {
                 m_postavkeIskane.insert(id);
                 ids << id;
             }
+        bool owning = ids.size() < level.size();  // of the others it is not known
         const QSet<qlonglong> wanted(ids.cbegin(), ids.cend());
         if (!ids.isEmpty())
             zaIzbor(QStringLiteral("select h.*") + kDatIpl.arg(QStringLiteral("h"))
-                        + QStringLiteral(" from darv.ka055hc0 h where h.sifra055 in (%1) order by h.stat_055 desc"),
-                    levelSql, ids, kPostavka, [this, &wanted](const TOracleQuery &q, const Branje &read) {
+                        + QStringLiteral(", case when exists (select 1 from darv.po055shc c where c.sifna055=h.sifra055) "
+                                         "then 1 else 0 end IMA_DELE from darv.ka055hc0 h where h.sifra055 in (%1) "
+                                         "order by h.stat_055 desc"),
+                    levelSql, ids, kPostavka, [this, &wanted, &owning](const TOracleQuery &q, const Branje &read) {
                         const qlonglong id = read.sifra(q);
-                        if (wanted.contains(id) && !m_postavke.contains(id))
+                        if (!wanted.contains(id))
+                            return;
+                        owning = owning || read.imaDele(q);
+                        if (!m_postavke.contains(id))
                             m_postavke.insert(id, read.beri(q));
+                    });
+        // An id without an item row owns no link the query below gives: it
+        // takes the owner's code from the owner's row.
+        if (owning)
+            zaIzbor(QStringLiteral("select p.sifra055, p.sifna055, p.ordin055, p.card_055, p.user_ipl, a.code_055 CODE_055, "
+                                   "b.code_055 CODEN055")
+                        + kDatIpl.arg(QStringLiteral("p"))
+                        + QStringLiteral(" from darv.po055shc p, darv.ka055hc0 a, darv.ka055hc0 b "
+                                         "where a.sifra055=p.sifra055 and b.sifra055=p.sifna055 and p.sifna055 in (%1)"),
+                    levelSql, level, kSestavina, [this, &owners](const TOracleQuery &q, const Branje &read) {
+                        const qlonglong owner = read.lastnik(q);
+                        if (owners.contains(owner))
+                            m_sestavine[owner].append({read.sifra(q), read.beri(q)});
                     });
         QList<qlonglong> next;
         for (qlonglong owner : level)
