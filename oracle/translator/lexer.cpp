@@ -47,8 +47,25 @@ enum : unsigned char {
 struct AsciiClasses {
     unsigned char of[128] = {};
     unsigned char lead[128] = {};
+    // Operators of two characters (|| := :: => <= <> << >= >> != ^= ~= .. **): the second
+    // characters that may follow the first.
+    char second[128][3] = {};
     constexpr AsciiClasses()
     {
+        auto pairs = [this](char first, const char *seconds) {
+            for (int k = 0; seconds[k]; ++k)
+                second[int(first)][k] = seconds[k];
+        };
+        pairs('|', "|");
+        pairs(':', "=:");
+        pairs('=', ">");
+        pairs('<', "=><");
+        pairs('>', "=>");
+        pairs('!', "=");
+        pairs('^', "=");
+        pairs('~', "=");
+        pairs('.', ".");
+        pairs('*', "*");
         for (int c = 0; c < 128; ++c) {
             const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
             lead[c] = letter ? ((c | 32) == 'q' || (c | 32) == 'n' ? kLeadQN : kLeadWord)
@@ -149,6 +166,9 @@ void tokenize(QStringView s, Tokens &out)
     const char16_t *p = s.utf16();
     std::vector<int> open; // the "(" not closed yet
     open.reserve(16);
+    auto isOp = [&](size_t k, char16_t c) {
+        return sig[k].kind == Tok::Op && sig[k].len == 1 && p[sig[k].start] == c;
+    };
     auto pushOp = [&](int start, int end) __attribute__((always_inline)) {
         const char16_t c = p[start];
         if (c < 128)
@@ -157,17 +177,20 @@ void tokenize(QStringView s, Tokens &out)
             if (c == u'(') {
                 open.push_back(int(sig.size()));
             } else if (c == u')' && !open.empty()) {
-                sig[size_t(open.back())].close = int(sig.size());
+                const size_t k = sig.size();
+                sig[size_t(open.back())].close = int(k);
                 open.pop_back();
+                if (k >= 2 && isOp(k - 1, u'+') && isOp(k - 2, u'(')) {
+                    if (out.outerMarks.empty())
+                        out.outerMarks.reserve(16);
+                    out.outerMarks.push_back(int(k - 2));
+                }
             }
         }
         sig.push_back(Token{Tok::Op, false, start, end - start});
     };
     auto push = [&](Tok k, int start, int end) { sig.push_back(Token{k, false, start, end - start}); };
     auto comment = [&](Tok k, int start, int end) { out.comments.push_back(Token{k, false, start, end - start}); };
-    auto isOp = [&](size_t k, char16_t c) {
-        return sig[k].kind == Tok::Op && sig[k].len == 1 && p[sig[k].start] == c;
-    };
     auto pushWord = [&](int start, int from, bool odd) __attribute__((always_inline)) {
         const int end = wordEnd(p, from, n, &odd);
         const int len = end - start;
@@ -175,12 +198,16 @@ void tokenize(QStringView s, Tokens &out)
             out.words[size_t(bit >> 6)] |= quint64(1) << (bit & 63);
             constexpr int select = Tokens::wordShape(u's', 6);
             const size_t k = sig.size();
-            if (bit == select && !out.subqueryInFrom && k >= 2 && isOp(k - 1, u'(')
-                && (isOp(k - 2, u',') || (sig[k - 2].kind == Tok::Word && sig[k - 2].len == 4
-                                          && (p[sig[k - 2].start] | 32) == u'f' && (p[sig[k - 2].start + 1] | 32) == u'r'
-                                          && (p[sig[k - 2].start + 2] | 32) == u'o' && (p[sig[k - 2].start + 3] | 32) == u'm'))
-                && QStringView(p + start, len).compare(u"select", Qt::CaseInsensitive) == 0)
-                out.subqueryInFrom = true;
+            if (bit == select && k >= 1 && isOp(k - 1, u'(') && (p[start + 1] | 32) == u'e' && (p[start + 2] | 32) == u'l'
+                && (p[start + 3] | 32) == u'e' && (p[start + 4] | 32) == u'c' && (p[start + 5] | 32) == u't') {
+                if (out.subqueries.empty())
+                    out.subqueries.reserve(16);
+                out.subqueries.push_back(int(k - 1));
+                if (k >= 2 && (isOp(k - 2, u',') || (sig[k - 2].kind == Tok::Word && sig[k - 2].len == 4
+                                                     && (p[sig[k - 2].start] | 32) == u'f' && (p[sig[k - 2].start + 1] | 32) == u'r'
+                                                     && (p[sig[k - 2].start + 2] | 32) == u'o' && (p[sig[k - 2].start + 3] | 32) == u'm')))
+                    out.subqueryInFrom = true;
+            }
         }
         sig.push_back(Token{Tok::Word, odd, start, len});
         return end;
@@ -188,21 +215,10 @@ void tokenize(QStringView s, Tokens &out)
     // An operator at i: two characters (|| := => <= >= <> != ^= ~= :: .. ** << >>) or one.
     auto op = [&](int start) {
         int end = start + 1;
-        if (end < n) {
+        if (end < n && p[start] < 128) {
             const char16_t d = p[end];
-            bool two = false;
-            switch (p[start]) {
-            case u'|': two = d == u'|'; break;
-            case u':': two = d == u'=' || d == u':'; break;
-            case u'=': two = d == u'>'; break;
-            case u'<': two = d == u'=' || d == u'>' || d == u'<'; break;
-            case u'>': two = d == u'=' || d == u'>'; break;
-            case u'!': case u'^': case u'~': two = d == u'='; break;
-            case u'.': two = d == u'.'; break;
-            case u'*': two = d == u'*'; break;
-            default: break;
-            }
-            end += two;
+            const char *second = kClasses.second[p[start]]; // looked up: no branch per kind
+            end += d != 0 && (d == char16_t(second[0]) || d == char16_t(second[1]) || d == char16_t(second[2]));
         }
         pushOp(start, end);
         return end;

@@ -39,6 +39,8 @@ struct Tokens {
     quint64 ops[2] = {};            // first characters (ASCII) of the operator tokens
     quint64 words[7] = {};          // words by first letter and length (wordShape)
     bool subqueryInFrom = false;    // "FROM (SELECT" or ", (SELECT"
+    std::vector<int> subqueries;    // the "(" of each "(SELECT", in order
+    std::vector<int> outerMarks;    // the "(" of each "(+)", in order
 
     // Bit of a word by its first letter and length, -1 when it starts with no ASCII letter.
     static constexpr int wordShape(char16_t first, int len)

@@ -111,6 +111,7 @@ std::vector<Range> splitCommas(const Rewriter &rw, int a, int b)
 std::vector<Range> splitAnd(const Rewriter &rw, int a, int b)
 {
     std::vector<Range> out;
+    out.reserve(16);
     int s = a, depth = 0;
     bool between = false;
     for (int k = a; k < b; ++k) {
@@ -256,7 +257,21 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
     bool anyRownum = false;
     std::vector<int> marks; // the (+) marks outside subqueries, in order
     const bool rownumWord = rw.mayHaveWord("rownum");
-    for (int k = L.where + 1; k < whereEnd; ++k) {
+    if (!rownumWord) {
+        // The marks the tokenizer noted, but for those inside a subquery (a level of its own).
+        const std::vector<int> &all = rw.outerMarks(), &subqueries = rw.subqueries();
+        auto q = std::lower_bound(subqueries.begin(), subqueries.end(), L.where + 1);
+        int hiddenTo = -1; // the last token of the subquery passed over last
+        for (auto m = std::lower_bound(all.begin(), all.end(), L.where + 1); m != all.end() && *m < whereEnd; ++m) {
+            for (; q != subqueries.end() && *q < *m; ++q) {
+                if (*q > hiddenTo)
+                    hiddenTo = rw.closeParen(*q);
+            }
+            if (*m > hiddenTo)
+                marks.push_back(*m);
+        }
+    }
+    for (int k = L.where + 1; rownumWord && k < whereEnd; ++k) {
         const Token &t = rw.tok(k);
         if (t.kind == Tok::Op) {
             if (rw.isOp(k, "(")) {

@@ -115,6 +115,8 @@ Rewriter::Rewriter(const QString &text, const TranslationContext &ctx)
     std::copy(std::begin(tokens.ops), std::end(tokens.ops), opSeen_);
     std::copy(std::begin(tokens.words), std::end(tokens.words), wordShapes_);
     subqueryInFrom_ = tokens.subqueryInFrom;
+    subqueries_ = std::move(tokens.subqueries);
+    outerMarks_ = std::move(tokens.outerMarks);
     edits_.reserve(sig_.size() / 8 + 8);
 }
 
@@ -181,7 +183,7 @@ void Rewriter::replace(int fromSi, int toSi, const QString &text)
     toSi = std::min(toSi, count() - 1);
     if (fromSi < 0 || fromSi > toSi)
         return;
-    addEdit(Edit{tok(fromSi).start, tok(toSi).end(), text});
+    addEdit(textEdit(tok(fromSi).start, tok(toSi).end(), text));
 }
 
 void Rewriter::clearEdits(int fromSi, int toSi)
@@ -210,7 +212,7 @@ QString Rewriter::rendered(int fromSi, int toSi)
 void Rewriter::dropText(int fromChar, int toChar)
 {
     if (fromChar < toChar)
-        addEdit(Edit{fromChar, toChar, QString()});
+        addEdit(Edit{fromChar, toChar});
 }
 
 void Rewriter::insertAfter(int si, const QString &text)
@@ -218,7 +220,7 @@ void Rewriter::insertAfter(int si, const QString &text)
     if (si < 0 || si >= count())
         return;
     const int at = tok(si).end();
-    addEdit(Edit{at, at, text});
+    addEdit(textEdit(at, at, text));
 }
 
 void Rewriter::insertBefore(int si, const QString &text)
@@ -226,7 +228,7 @@ void Rewriter::insertBefore(int si, const QString &text)
     if (si < 0 || si >= count())
         return;
     const int at = tok(si).start;
-    addEdit(Edit{at, at, text});
+    addEdit(textEdit(at, at, text));
 }
 
 int Rewriter::bindSlot(QStringView name, size_t hash) const
@@ -283,14 +285,20 @@ int Rewriter::bindNumber(int si)
         return known;
     QString upper = nonAscii;
     if (upper.isNull()) {
-        upper.resize(name.size());
-        QChar *u = upper.data();
-        for (qsizetype k = 0; k < name.size(); ++k) {
-            const char16_t c = name[k].unicode();
-            u[k] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+        char16_t buffer[64];
+        if (name.size() <= qsizetype(std::size(buffer))) { // made in one step
+            for (qsizetype k = 0; k < name.size(); ++k) {
+                const char16_t c = name[k].unicode();
+                buffer[k] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+            }
+            upper = QString(reinterpret_cast<const QChar *>(buffer), name.size());
+        } else {
+            upper = name.toString().toUpper();
         }
     }
-    binds.append(upper);
+    if (binds.isEmpty())
+        binds.reserve(16);
+    binds.append(std::move(upper));
     const int n = int(binds.size());
     if (!known) { // a later look-up finds the first place of a name
         bindSlots_[size_t(slot)] = n;
@@ -368,14 +376,26 @@ void Rewriter::rewriteComments(int fromChar, int toChar)
         if (t.start < fromChar || t.end() > toChar)
             continue;
         if (t.kind == Tok::Hint) {
-            addEdit(Edit{t.start, t.end(), QStringLiteral(" ")});
+            addEdit(textEdit(t.start, t.end(), QStringLiteral(" ")));
         } else if (t.kind == Tok::Comment && src_[t.start + 1] == u'*') {
             // PostgreSQL nests block comments, Oracle does not: "/* a /* b */" ends here.
             const QStringView body = QStringView(src_).mid(t.start + 2, t.len - 4);
             if (body.contains(u"/*"))
-                addEdit(Edit{t.start, t.end(), QStringLiteral(" ")});
+                addEdit(textEdit(t.start, t.end(), QStringLiteral(" ")));
         }
     }
+}
+
+Edit Rewriter::textEdit(int start, int end, const QString &text)
+{
+    Edit e{start, end};
+    if (!text.isEmpty()) {
+        if (texts_.empty())
+            texts_.reserve(16);
+        e.text = int(texts_.size());
+        texts_.push_back(text);
+    }
+    return e;
 }
 
 void Rewriter::addEdit(Edit edit)
@@ -416,7 +436,7 @@ qsizetype Rewriter::editLength(const Edit &e) const
     case Edit::Text:
         break;
     }
-    return e.text.size();
+    return e.text < 0 ? 0 : texts_[size_t(e.text)].size();
 }
 
 QChar *Rewriter::writeEdit(const Edit &e, QChar *o) const
@@ -461,8 +481,10 @@ QChar *Rewriter::writeEdit(const Edit &e, QChar *o) const
     case Edit::Text:
         break;
     }
-    std::copy(e.text.cbegin(), e.text.cend(), o);
-    return o + e.text.size();
+    if (e.text < 0)
+        return o;
+    const QString &text = texts_[size_t(e.text)];
+    return std::copy(text.cbegin(), text.cend(), o);
 }
 
 void Rewriter::render(int from, int to, QString &out, QList<Translation::Segment> *segs) const
@@ -785,13 +807,13 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
                 *out++ = 'b';
             *out++ = '$';
             out = std::to_chars(out, ref + sizeof ref, bindNumber(i)).ptr;
-            Edit e{t.start, t.end(), QString()};
+            Edit e{t.start, t.end()};
             if (size_t(out - ref) <= sizeof e.small) {
                 std::copy(ref, out, e.small);
                 e.smallLen = static_cast<unsigned char>(out - ref);
                 e.form = Edit::Small;
             } else {
-                e.text = QLatin1StringView(ref, out - ref);
+                e = textEdit(t.start, t.end(), QLatin1StringView(ref, out - ref));
             }
             addEdit(std::move(e));
             break;
@@ -802,7 +824,7 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
             break;
         case Tok::QString: {
             // A plain literal, written out by render from the text
-            Edit e{t.start, t.end(), QString()};
+            Edit e{t.start, t.end()};
             e.form = Edit::QQuote;
             addEdit(std::move(e));
             break;
@@ -1134,7 +1156,7 @@ int Rewriter::rewriteName(int si, int to, int depth)
         case Folded::Bare:
         case Folded::Quoted: {
             // written out by render from the text
-            Edit e{tok(p).start, tok(p).end(), QString()};
+            Edit e{tok(p).start, tok(p).end()};
             e.form = folded == Folded::Bare ? Edit::FoldedBare : Edit::FoldedQuoted;
             addEdit(std::move(e));
             break;

@@ -13,7 +13,7 @@ namespace tavo::ora::tr {
 struct Edit {
     int start;   // original span [start, end) replaced by text; start == end inserts
     int end;
-    QString text;
+    int text = -1; // the text's place in the rewriter's list of texts; -1: none (the span goes)
     // A short ASCII text made here (a bind's number), kept without an allocation.
     char small[6] = {};
     unsigned char smallLen = 0;
@@ -100,6 +100,9 @@ public:
         return bit < 0 || (wordShapes_[size_t(bit >> 6)] >> (bit & 63) & 1);
     }
     bool subqueryInFrom() const { return subqueryInFrom_; }
+    // The "(" of each "(SELECT" and of each "(+)", in order.
+    const std::vector<int> &subqueries() const { return subqueries_; }
+    const std::vector<int> &outerMarks() const { return outerMarks_; }
 
     // The stored form of a name token (upper-case words and all-upper quoted names fold).
     QString nameOf(int si) const;
@@ -175,6 +178,9 @@ private:
     std::vector<Token> sig_;       // significant tokens
     std::vector<Token> comments_;  // comments and hints
     void addEdit(Edit edit);
+    // Edits hold no string of their own (they move as plain bytes when one is put among them).
+    Edit textEdit(int start, int end, const QString &text);
+    std::vector<QString> texts_;
     std::vector<Edit> edits_;            // ordered by start (addEdit)
     // $n of each name in binds (its first place), open-addressed by a hash of the upper-cased
     // name; 0 is an empty slot.
@@ -207,6 +213,7 @@ private:
     quint64 opSeen_[2] = {};
     quint64 wordShapes_[7] = {};
     bool subqueryInFrom_ = false;
+    std::vector<int> subqueries_, outerMarks_;
 };
 
 } // namespace tavo::ora::tr
