@@ -176,7 +176,9 @@ void tokenize(QStringView s, Tokens &out)
         if (end - start == 1) {
             if (c == u'(') {
                 open.push_back(int(sig.size()));
-            } else if (c == u')' && !open.empty()) {
+            } else if (c == u')' && open.empty()) {
+                out.strayClose = true;
+            } else if (c == u')') {
                 const size_t k = sig.size();
                 sig[size_t(open.back())].close = int(k);
                 open.pop_back();
@@ -198,6 +200,12 @@ void tokenize(QStringView s, Tokens &out)
             out.words[size_t(bit >> 6)] |= quint64(1) << (bit & 63);
             constexpr int select = Tokens::wordShape(u's', 6);
             const size_t k = sig.size();
+            if (bit == select && (p[start + 1] | 32) == u'e' && (p[start + 2] | 32) == u'l' && (p[start + 3] | 32) == u'e'
+                && (p[start + 4] | 32) == u'c' && (p[start + 5] | 32) == u't') {
+                if (out.selects.empty())
+                    out.selects.reserve(16);
+                out.selects.emplace_back(int(open.size()), int(k));
+            }
             if (bit == select && k >= 1 && isOp(k - 1, u'(') && (p[start + 1] | 32) == u'e' && (p[start + 2] | 32) == u'l'
                 && (p[start + 3] | 32) == u'e' && (p[start + 4] | 32) == u'c' && (p[start + 5] | 32) == u't') {
                 if (out.subqueries.empty())

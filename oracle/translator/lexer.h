@@ -41,6 +41,8 @@ struct Tokens {
     bool subqueryInFrom = false;    // "FROM (SELECT" or ", (SELECT"
     std::vector<int> subqueries;    // the "(" of each "(SELECT", in order
     std::vector<int> outerMarks;    // the "(" of each "(+)", in order
+    std::vector<std::pair<int, int>> selects; // each SELECT: (brackets open around it, its place)
+    bool strayClose = false;        // a ")" closing no "("
 
     // Bit of a word by its first letter and length, -1 when it starts with no ASCII letter.
     static constexpr int wordShape(char16_t first, int len)

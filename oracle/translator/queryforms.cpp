@@ -658,8 +658,16 @@ void rewriteQueryForms(Rewriter &rw, int from, int to)
         return;
     // Innermost SELECTs first: an outer one takes their rewritten text along.
     std::vector<std::pair<int, int>> selects; // (depth, token)
+    if (!rw.strayClose()) {
+        // The tokenizer's count of the brackets open around each: the depth from the start of
+        // the text, which orders them as the depth from `from` does.
+        const auto &all = rw.selects();
+        auto first = std::lower_bound(all.begin(), all.end(), from, [](const std::pair<int, int> &s, int v) { return s.second < v; });
+        for (; first != all.end() && first->second < to; ++first)
+            selects.push_back(*first);
+    }
     int depth = 0;
-    for (int k = from; k < to; ++k) {
+    for (int k = from; rw.strayClose() && k < to; ++k) {
         const Token &t = rw.tok(k);
         if (t.kind == Tok::Op) {
             if (rw.isOp(k, "("))

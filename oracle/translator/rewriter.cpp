@@ -117,6 +117,8 @@ Rewriter::Rewriter(const QString &text, const TranslationContext &ctx)
     subqueryInFrom_ = tokens.subqueryInFrom;
     subqueries_ = std::move(tokens.subqueries);
     outerMarks_ = std::move(tokens.outerMarks);
+    selects_ = std::move(tokens.selects);
+    strayClose_ = tokens.strayClose;
     edits_.reserve(sig_.size() / 8 + 8);
 }
 

@@ -103,6 +103,10 @@ public:
     // The "(" of each "(SELECT" and of each "(+)", in order.
     const std::vector<int> &subqueries() const { return subqueries_; }
     const std::vector<int> &outerMarks() const { return outerMarks_; }
+    // Each SELECT with the brackets open around it, in order; a ")" closing no "(" makes the
+    // count no depth.
+    const std::vector<std::pair<int, int>> &selects() const { return selects_; }
+    bool strayClose() const { return strayClose_; }
 
     // The stored form of a name token (upper-case words and all-upper quoted names fold).
     QString nameOf(int si) const;
@@ -214,6 +218,8 @@ private:
     quint64 wordShapes_[7] = {};
     bool subqueryInFrom_ = false;
     std::vector<int> subqueries_, outerMarks_;
+    std::vector<std::pair<int, int>> selects_;
+    bool strayClose_ = false;
 };
 
 } // namespace tavo::ora::tr
