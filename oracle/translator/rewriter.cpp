@@ -321,7 +321,7 @@ int Rewriter::bindNumber(int si)
     return n;
 }
 
-bool Rewriter::isPackageAt(int ownerSi, int nameSi)
+bool Rewriter::askPackage(int ownerSi, int nameSi)
 {
     if (!ctx_.isPackage || (ownerSi < 0 && ctx_.currentSchema.isEmpty()))
         return false;

@@ -5,6 +5,7 @@
 #include "oracle/translator/lexer.h"
 #include "oracle/translator/translator.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -174,7 +175,20 @@ private:
     bool startsSelectItem(int si) const;
     bool selectsFromDualOnly(int si, int depth);
     // Is the name of tokens ownerSi (-1: the session's schema) and nameSi a package?
-    bool isPackageAt(int ownerSi, int nameSi);
+    bool isPackageAt(int ownerSi, int nameSi)
+    {
+        // The name asked last, without an owner (a statement names one alias's columns one
+        // after the other): answered here.
+        if (ownerSi < 0 && lastPackage_ < packageCache_.size()) {
+            const PackageAnswer &a = packageCache_[lastPackage_];
+            const Token &t = tok(nameSi);
+            if (a.owner.isNull() && a.name.size() == t.len
+                && std::equal(a.name.utf16(), a.name.utf16() + t.len, src_.utf16() + t.start))
+                return a.yes;
+        }
+        return askPackage(ownerSi, nameSi);
+    }
+    bool askPackage(int ownerSi, int nameSi);
     QString userenvExpr(const QString &param) const;
 
     const QString &src_;
