@@ -1,6 +1,5 @@
 #include "oracle/translator/queryforms.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace tavo::ora::tr {
@@ -175,7 +174,7 @@ struct Item {
     bool subquery = false;
     bool outer = false;
     QStringList on;
-    QSet<QString> deps;
+    QStringList deps; // the aliases its ON needs, each once (a statement joins a few tables)
 };
 
 bool parseItem(Rewriter &rw, Range r, Item &it)
@@ -376,7 +375,8 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
         for (const int k : others) {
             const QString d = rw.nameOf(k);
             if (d != outerAlias && itemOf(d))
-                o->deps.insert(d);
+                if (!o->deps.contains(d))
+                    o->deps.append(d);
         }
     }
     if (anyRownum && limit.isEmpty())
@@ -392,14 +392,15 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
     }
     // FROM: inner tables cross joined, then each outer-joined one once what it needs is there.
     QString from;
-    QSet<QString> placed;
+    QStringList placed; // each alias once
     for (const Item &it : items) {
         if (it.outer)
             continue;
         if (!from.isEmpty())
             from += QStringLiteral(" CROSS JOIN ");
         from += rw.rendered(it.r.a, it.r.b - 1);
-        placed.insert(it.alias);
+        if (!placed.contains(it.alias))
+            placed.append(it.alias);
     }
     if (from.isEmpty())
         return;
@@ -414,7 +415,7 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
             if (!ready)
                 continue;
             from += QStringLiteral(" LEFT JOIN ") + rw.rendered(it.r.a, it.r.b - 1) + QStringLiteral(" ON ") + it.on.join(QStringLiteral(" AND "));
-            placed.insert(it.alias);
+            placed.append(it.alias); // not there yet: looked at above
             progress = true;
         }
     }

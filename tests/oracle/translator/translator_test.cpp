@@ -106,6 +106,13 @@ const Case kCases[] = {
      "select * FROM a LEFT JOIN b ON a.x = b.x AND b.y = 'v' where a.k = $1 and a.m = 3 order by 1 LIMIT 5", StatementKind::Query, "K"},
     {"outerMarkOnConstantsOnly", "select * from t where t.a(+) = 1 and rownum = 1 and t.b = 2",
      "select * FROM (SELECT * FROM t where t.a = 1 and t.b = 2 LIMIT 1) t", StatementKind::Query, ""},
+    // a subquery in WHERE is a level of its own: its marks stay with it, the outer ones around it move
+    {"outerJoinAroundSubquery",
+     "select * from a, b where a.x = b.x(+) and a.k in (select k from c, d where c.z = d.z(+) and d.w(+) = :w) and b.v(+) = a.v",
+     "select * FROM a LEFT JOIN b ON a.x = b.x AND b.v = a.v where a.k in (select k FROM c LEFT JOIN d ON c.z = d.z AND d.w = $1)",
+     StatementKind::Query, "W"},
+    {"outerMarkOnlyInSubquery", "select * from a, b where a.k in (select k from c where c.z = b.z(+)) and a.x = 1",
+     "select * from a, b where a.k in (select k from c where c.z = b.z(+)) and a.x = 1", StatementKind::Query, ""},
     {"outerJoinOrUntouched", "select * from a, b where a.x = b.x(+) or a.y = 1",
      "select * from a, b where a.x = b.x(+) or a.y = 1", StatementKind::Query, ""},
     {"rownumOneTable", "select count(*) from t where a = 1 and rownum <= :m", "select count(*) FROM (SELECT * FROM t where a = 1 LIMIT $1) t",
