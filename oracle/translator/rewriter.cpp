@@ -998,7 +998,9 @@ int Rewriter::rewriteName(int si, int to, int depth)
     // Most words: a lone plain word (no chain, no link) that none of the rules below names;
     // it stays as written.
     if (const Token &t = tok(si); t.kind == Tok::Word && !t.odd && !isOp(si + 1, ".") && !isOp(si + 1, "@")) {
-        if (!(ctx_.routineKind && !plsql_ && !clause_.empty() && clause_.back() == 's') && !isPseudoWord(si))
+        const char16_t f = firstLower(si);
+        if (!(ctx_.routineKind && !plsql_ && !clause_.empty() && clause_.back() == 's')
+            && ((f != u's' && f != u'u' && f != u'r' && f != u'm') || !isPseudoWord(si)))
             return si;
     }
     int parts[8];
@@ -1061,7 +1063,7 @@ int Rewriter::rewriteName(int si, int to, int depth)
         return last;
     // Supplied packages (schemas of their own here): constants, and functions called without
     // parentheses.
-    if (n == 2 && lastWord && !isOp(last + 1, "(") && isSuppliedPackage(si)) {
+    if (n == 2 && lastWord && !isOp(last + 1, "(") && (firstLower(si) == u'd' || firstLower(si) == u'u') && isSuppliedPackage(si)) {
         if (is(si, "dbms_sql") && (is(last, "native") || is(last, "v7") || is(last, "v6"))) {
             replace(si, last, is(last, "native") ? QStringLiteral("1") : is(last, "v7") ? QStringLiteral("2") : QStringLiteral("0"));
             return last;
