@@ -75,11 +75,19 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
+        // With repetitions the median stands for the runs (the other
+        // aggregates, such as the deviation, are no times of a run).
         for (const Run &r : runs) {
-            if (r.run_name.function_name == program_)
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median)
+                continue;
+            if (r.run_name.function_name == program_ && (median || !programMedian_)) {
                 programSeconds_ = r.GetAdjustedRealTime();
-            else if (r.run_name.function_name == floor_)
+                programMedian_ = median;
+            } else if (r.run_name.function_name == floor_ && (median || !floorMedian_)) {
                 floorSeconds_ = r.GetAdjustedRealTime();
+                floorMedian_ = median;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -93,6 +101,7 @@ public:
 private:
     std::string program_, floor_;
     double programSeconds_ = 0, floorSeconds_ = 0;
+    bool programMedian_ = false, floorMedian_ = false;
 };
 
 // A benchmark program's frame: the folders, the application, Google
