@@ -422,6 +422,17 @@ TEST_F(Transactions, SelectForUpdateHoldsItsLockUntilCommit)
     EXPECT_TRUE(b->InTransaction());
 }
 
+TEST_F(Transactions, LockTableAloneHoldsItsLockUntilCommit)
+{
+    exec(*a, "lock table t_tx in exclusive mode nowait");
+    EXPECT_TRUE(a->InTransaction());
+    EXPECT_EQ(oraCode([&] { exec(*b, "lock table t_tx in exclusive mode nowait"); }), 54);
+    a->Commit();
+    exec(*b, "lock table t_tx in exclusive mode nowait");
+    EXPECT_TRUE(b->InTransaction());
+    b->Rollback();
+}
+
 TEST_F(Transactions, AQueryLeavesNoTransactionOpenOnTheServer)
 {
     exec(*a, "insert into t_tx values (1, 'a')");
