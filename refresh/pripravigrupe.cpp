@@ -31,10 +31,12 @@ using ora::TOracleQuery;
 
 const QString kDatIpl = QStringLiteral(", to_char(%1.datumipl,'DD.MM.YYYY HH24:MI:SS') DATIPL");
 
-// The ids of a group's items (:GRUPA) and of the items holding one of them.
-const QString kPostavkeGrupe = QStringLiteral("select sifra055 from darv.po065hc0 where sifra061=:GRUPA "
-                                              "union select s.sifna055 from darv.po055shc s where s.sifra055 in "
-                                              "(select sifra055 from darv.po065hc0 where sifra061=:GRUPA)");
+// The ids of a group's items (:GRUPA).
+const QString kPostavkeGrupeNeposredno = QStringLiteral("select sifra055 from darv.po065hc0 where sifra061=:GRUPA");
+// The ids of a group's items and of the items holding one of them.
+const QString kPostavkeGrupe = kPostavkeGrupeNeposredno
+                               + QStringLiteral(" union select s.sifna055 from darv.po055shc s where s.sifra055 in (")
+                               + kPostavkeGrupeNeposredno + u')';
 
 QString imeSeznama() { return QStringLiteral("xg_grupe.str"); }
 
@@ -284,6 +286,16 @@ private:
     QSet<qlonglong> m_sifreIskane;
 };
 
+// Executes q and hands every row to row with the reading of the kept fields.
+template <typename F>
+void vseVrstice(TOracleQuery &q, ImenaPolj kept, F &&row)
+{
+    q.Execute();
+    const Branje read(q, kept);
+    for (; !q.Eof(); q.Next())
+        row(q, read);
+}
+
 // Runs sql, whose "%1" is a list of ids, for the ids in chunks and hands
 // every row to row with the reading of the kept fields. The ids are numbers
 // the database gave, written into the text (a list of a thousand bound
@@ -297,10 +309,7 @@ void Izvoz::poKosih(const QString &sql, const QList<qlonglong> &ids, ImenaPolj k
         for (qlonglong id : ids.mid(from, kKos))
             list << QString::number(id);
         auto q = poizvedba(sql.arg(list.join(u',')));
-        q->Execute();
-        const Branje read(*q, kept);
-        for (; !q->Eof(); q->Next())
-            row(*q, read);
+        vseVrstice(*q, kept, row);
     }
 }
 
@@ -320,10 +329,7 @@ void Izvoz::zaIzbor(const QString &sql, const QString &subquery, const QList<qlo
     auto q = poizvedba(sql.arg(subquery));
     q->DeclareVariable(QStringLiteral("GRUPA"), ora::otInteger);
     q->SetVariable(QStringLiteral("GRUPA"), m_grupa);
-    q->Execute();
-    const Branje read(*q, kept);
-    for (; !q->Eof(); q->Next())
-        row(*q, read);
+    vseVrstice(*q, kept, row);
 }
 
 void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlonglong> &roots)
@@ -334,7 +340,7 @@ void Izvoz::naloziPostavke(const QList<Postavka> &groupItems, const QList<qlongl
     // one before; the levels of a longer chain by their ids (and then so
     // are the look-ups after the walk).
     constexpr qsizetype kGlobina = 4;
-    QString levelSql = QStringLiteral("select sifra055 from darv.po065hc0 where sifra061=:GRUPA");
+    QString levelSql = kPostavkeGrupeNeposredno;
     QStringList levels;  // the subqueries of the levels read
     bool byIds = false;
     QList<qlonglong> reached;

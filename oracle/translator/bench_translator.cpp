@@ -8,6 +8,25 @@ using namespace tavo::ora::tr;
 
 namespace {
 
+// Translates text once per iteration.
+void translateEach(benchmark::State &state, const QString &text, const TranslationContext &ctx)
+{
+    for (auto _ : state) {
+        Translation t = translate(text, ctx);
+        benchmark::DoNotOptimize(t.sql.data());
+    }
+    state.counters["chars"] = double(text.size());
+}
+
+// DARV's session, where no name is a package.
+TranslationContext darvContext()
+{
+    TranslationContext ctx;
+    ctx.currentSchema = QStringLiteral("darv");
+    ctx.isPackage = [](const QString &, const QString &) { return false; };
+    return ctx;
+}
+
 QString statement2k()
 {
     QString s = QStringLiteral(
@@ -35,11 +54,7 @@ void BM_Translate2k(benchmark::State &state)
     ctx.isPackage = [](const QString &owner, const QString &name) {
         return owner == u"darv" && name == u"pcklogparam";
     };
-    for (auto _ : state) {
-        Translation t = translate(text, ctx);
-        benchmark::DoNotOptimize(t.sql.data());
-    }
-    state.counters["chars"] = double(text.size());
+    translateEach(state, text, ctx);
 }
 BENCHMARK(BM_Translate2k)->Unit(benchmark::kMicrosecond);
 
@@ -52,14 +67,7 @@ void BM_Translate2kOuterJoin(benchmark::State &state)
     int i = 0;
     while (text.size() < 2048)
         text += QStringLiteral("   AND (a.table_name = :t%1 OR a.table_name LIKE 'X%1%' || :t%1 OR a.num_rows > %1)\n").arg(i++);
-    TranslationContext ctx;
-    ctx.currentSchema = QStringLiteral("darv");
-    ctx.isPackage = [](const QString &, const QString &) { return false; };
-    for (auto _ : state) {
-        Translation t = translate(text, ctx);
-        benchmark::DoNotOptimize(t.sql.data());
-    }
-    state.counters["chars"] = double(text.size());
+    translateEach(state, text, darvContext());
 }
 BENCHMARK(BM_Translate2kOuterJoin)->Unit(benchmark::kMicrosecond);
 
@@ -82,14 +90,7 @@ QString longStatement(qsizetype size)
 void BM_TranslateLong(benchmark::State &state)
 {
     const QString text = longStatement(state.range(0));
-    TranslationContext ctx;
-    ctx.currentSchema = QStringLiteral("darv");
-    ctx.isPackage = [](const QString &, const QString &) { return false; };
-    for (auto _ : state) {
-        Translation t = translate(text, ctx);
-        benchmark::DoNotOptimize(t.sql.data());
-    }
-    state.counters["chars"] = double(text.size());
+    translateEach(state, text, darvContext());
     state.SetComplexityN(text.size());
 }
 BENCHMARK(BM_TranslateLong)->Arg(2000)->Arg(130000)->Arg(530000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -100,11 +101,7 @@ void BM_TranslateNestedNvl(benchmark::State &state)
     QString text = QStringLiteral("select ");
     while (text.size() < 2500)
         text += QStringLiteral("nvl('x', nvl(");
-    for (auto _ : state) {
-        Translation t = translate(text, {});
-        benchmark::DoNotOptimize(t.sql.data());
-    }
-    state.counters["chars"] = double(text.size());
+    translateEach(state, text, {});
 }
 BENCHMARK(BM_TranslateNestedNvl)->Unit(benchmark::kMicrosecond);
 
