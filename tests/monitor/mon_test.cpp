@@ -111,18 +111,19 @@ TEST_F(MonitorTest, SystemAnalysisRunsTheServerFunctionOnce)
 TEST_F(MonServerTest, UtilsDeletesTheResultsOfOneSetUpToADate)
 {
     super("insert into tavo_util.tavo_stat_rez values "
-          "(1, '2026-03-01 10:00', '1#1#'), (1, '2026-03-02 23:59:59', '1#2#'), (1, '2026-03-03 00:00:01', '1#3#'), "
-          "(2, '2026-03-01 10:00', '1#4#')");
+          "(1, '2026-03-01 10:00', '1#1#'), (1, '2026-03-02 00:00:00', '1#5#'), (1, '2026-03-02 23:59:59', '1#2#'), "
+          "(1, '2026-03-03 00:00:01', '1#3#'), (2, '2026-03-01 10:00', '1#4#')");
     TfmUtils fm(ctx);
     fm.p_statNR = 1;
     fm.edUntil->setText("abc");
     fm.btClearStatistics->click();
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts[0].startsWith("ORA-")) << messages.texts[0].toStdString();
-    EXPECT_EQ(value("select count(*) from tavo_util.tavo_stat_rez"), "4");
+    EXPECT_EQ(value("select count(*) from tavo_util.tavo_stat_rez"), "5");
     messages.texts.clear();
 
-    // The day itself up to its midnight: "not later than" the date read.
+    // The day itself up to its midnight: "not later than" the date read, so a result of that
+    // very midnight goes and one of a second later stays, as do the other set's.
     fm.edUntil->setText("02:03:2026");
     fm.btClearStatistics->click();
     EXPECT_EQ(messages.texts, QStringList{"DELETED!"});

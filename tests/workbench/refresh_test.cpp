@@ -422,9 +422,11 @@ TEST_F(RefreshTest, FormWritesAndRunsTheTranslatorsBlock)
               "1a:x1:10:7 1b:y:20:8 2a:new:30:500");
 }
 
-// Three tables with columns of their own; sections one and two run and
-// commit, a section without a destination table is refused, one naming a
-// missing table fails, the last one is never closed.
+// Tables with columns of their own. Section one brings T1D's marked column A
+// in line and commits; section two leaves its rows to the next section, which
+// fails on a missing table and rolls them back with its own; section three runs
+// and commits; a section without a destination table is refused; the last one
+// is never closed.
 const char *const kScript = "#first, lower case\r\n"
                             "owners=darv\r\n"
                             "tables=t1d\r\n"
@@ -434,6 +436,18 @@ const char *const kScript = "#first, lower case\r\n"
                             "unique=k number\r\n"
                             "sequence=nothing\r\n"
                             "commit=true\r\n"
+                            "#left open\r\n"
+                            "OWNERS=DARV\r\n"
+                            "TABLES=T4D\r\n"
+                            "OWNERD=DARV\r\n"
+                            "TABLED=T1S\r\n"
+                            "COMMIT=FALSE\r\n"
+                            "#missing table\r\n"
+                            "OWNERS=DARV\r\n"
+                            "TABLES=NOSUCH\r\n"
+                            "OWNERD=DARV\r\n"
+                            "TABLED=T1S\r\n"
+                            "COMMIT=TRUE\r\n"
                             "#second\r\n"
                             "OWNERS=DARV\r\n"
                             "TABLES=T2D\r\n"
@@ -443,11 +457,6 @@ const char *const kScript = "#first, lower case\r\n"
                             "SEQUENCE=SEQCOL  ,  T2_SEQ\r\n"
                             "#no destination table\r\n"
                             "OWNERS=DARV\r\n"
-                            "OWNERD=DARV\r\n"
-                            "TABLED=T1S\r\n"
-                            "#missing table\r\n"
-                            "OWNERS=DARV\r\n"
-                            "TABLES=NOSUCH\r\n"
                             "OWNERD=DARV\r\n"
                             "TABLED=T1S\r\n"
                             "#\r\n"
@@ -462,18 +471,25 @@ protected:
     void SetUp() override
     {
         RefreshTest::SetUp();
-        darv({"create table t1s (k number primary key, a varchar2(10))", "create table t1d (k number, a varchar2(10))",
-              "create table t3d (k number, a varchar2(10))",
+        darv({"create table t1s (k number primary key, a varchar2(10), b varchar2(10))",
+              "create table t1d (k number, a varchar2(10), b varchar2(10))",
+              "create table t3d (k number, a varchar2(10))", "create table t4d (k number, a varchar2(10), b varchar2(10))",
               "create table t2s (id number primary key, name varchar2(10), seqcol number)",
               "create table t2d (id number, name varchar2(10), seqcol number)", "create sequence t2_seq start with 900",
-              "begin for i in 1..4 loop insert into t1s values (i, 'x' || i); insert into t2s values (i, 'n' || i, null);"
-              " end loop; end;"});
+              "begin for i in 1..4 loop insert into t1s values (i, 'x' || i, 'b' || i);"
+              " insert into t2s values (i, 'n' || i, null); end loop;"
+              // Row 1 differs in the marked A and the unmarked B, row 2 in B only.
+              " insert into t1d values (1, 'old', 'keep'); insert into t1d values (2, 'x2', 'keep'); end;"});
         ASSERT_TRUE(QDir(home()).mkpath("Rfs"));
         writeFile(home() + "/Rfs/THREE.RFS", kScript);
     }
     void expectScriptOutcome(TfmRefresh *f)
     {
-        EXPECT_EQ(superValue("SELECT string_agg(k || a, ',' ORDER BY k) FROM darv.t1d"), "1x1,2x2,3x3,4x4");
+        // Only the marked column is tested and set; new rows come whole.
+        EXPECT_EQ(superValue("SELECT string_agg(k || a || b, ',' ORDER BY k) FROM darv.t1d"),
+                  "1x1keep,2x2keep,3x3b3,4x4b4");
+        // The failed section's rollback took the rows the section before it left open.
+        EXPECT_EQ(superValue("SELECT count(*) FROM darv.t4d"), "0");
         EXPECT_EQ(superValue("SELECT string_agg(id || name || seqcol, ',' ORDER BY id) FROM darv.t2d"),
                   "1n1900,2n2901,3n3902,4n4903");
         EXPECT_EQ(superValue("SELECT count(*) FROM darv.t3d"), "0");
@@ -524,7 +540,7 @@ TEST_F(RefreshScriptTest, UnreadableScriptRunsNothing)
     start({"REFRESH", "C:\\RFS\\MISSING.RFS"});
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Cannot open file ")) << messages[0].toStdString();
-    EXPECT_EQ(superValue("SELECT count(*) FROM darv.t1d"), "0");
+    EXPECT_EQ(superValue("SELECT string_agg(k || a || b, ',' ORDER BY k) FROM darv.t1d"), "1oldkeep,2x2keep");
 }
 
 } // namespace

@@ -186,29 +186,60 @@ TEST_F(CheckTablesRunTest, RunsUnattendedAndCloses)
     delete f.data();
 }
 
-TEST_F(ValiStruTest, ClosingDuringTheLoopStopsIt)
+// Closing the form or pressing the stop button while the first table is in hand ends the loop
+// after it; the stop button leaves the form to finish with its end text.
+TEST_F(ValiStruTest, ClosingOrStoppingDuringTheLoopEndsIt)
 {
     logOn("DARV");
     fm->ctx.currOwner = "DARV";
     makeTables();
-    QPointer<TfmValiStru> f = openForm();
-    ASSERT_TRUE(f);
-    f->edTabFilter->setText("CUST");
-    f->btRefresh->click();
-    // The list's first table (the statement has no ORDER BY).
-    const QString first = tables(*f).value(0);
-    ASSERT_FALSE(first.isEmpty());
-    QStringList seen;
-    // The first table's label shows, then the form is closed under the loop.
-    QTimer::singleShot(0, f, [&] {
-        seen << f->laAnalTable->text();
-        f->close();
-    });
-    f->btAnalAll->click();
-    EXPECT_EQ(seen, QStringList{first});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(f);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const struct {
+        const char *what;
+        bool close;
+        QStringList messages;
+    } cases[] = {
+        {"closed", true, {}},
+        {"stopped", false, {"END OF ANALYZING TABLES"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        QPointer<TfmValiStru> f = openForm();
+        ASSERT_TRUE(f);
+        f->edTabFilter->setText("CUST");
+        f->btRefresh->click();
+        // The list's first table (the statement has no ORDER BY).
+        const QString first = tables(*f).value(0);
+        ASSERT_FALSE(first.isEmpty());
+        // Every table the loop takes shows its label while pending events run.
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, f, [&] {
+            const QString label = f->laAnalTable->text();
+            if (label.isEmpty() || seen.contains(label))
+                return;
+            seen << label;
+            if (c.close)
+                f->close();
+            else
+                f->btStop->click();
+        });
+        watch.start();
+        f->btAnalAll->click();
+        watch.stop();
+        EXPECT_EQ(seen, QStringList{first});
+        EXPECT_EQ(messages, c.messages);
+        if (c.close) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(f);
+        } else {
+            ASSERT_TRUE(f);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(f->laAnalTable->text(), "");
+            f->close();
+        }
+    }
 }
 
 TEST_F(ValiStruTest, NoFormWhenInvalidRowsCannotBePrepared)

@@ -180,21 +180,34 @@ TEST_F(RfsDbTest, WithoutSettingsAWrongPasswordEndsTheProgram)
     EXPECT_FALSE(QFile::exists(iniPath()));
 }
 
+// Ticked, "Shrani nastavitev" writes the settings and the password store; left
+// clear, both keep what they held.
 TEST_F(RfsDbTest, ShraniNastavitevStoresTheSettingsAndThePassword)
 {
     const QString user = shortPasswordUser();
-    iniForThisDatabase();
-    answerLogin(kShortPassword, true);
-    auto fm = makeForm();
-    fm->currUser = user;
-    showAndActivate(*fm);
-    ASSERT_TRUE(fm->osOracle.Connected());
-    const platform::IniFile ini(iniPath());
-    EXPECT_EQ(ini.readString("RFS", "CURR_SERVER", ""), db.alias());
-    EXPECT_EQ(ini.readString("RFS", "CURR_USER", ""), user);
-    EXPECT_EQ(ini.readString("RFS", "CURR_PASSWORD", ""), "xxxxx");
-    EXPECT_EQ(ini.readString("RFS", "CURR_SAVE_DIR", ""), home() + "/rfs/");
-    EXPECT_EQ(common::TKript::vzemiGeslo(db.alias(), user), kShortPassword.toUpper());
+    const struct {
+        bool shrani;
+        QString server, iniUser, iniPassword, stored;
+    } cases[] = {
+        {true, db.alias(), user, "xxxxx", kShortPassword.toUpper()},
+        {false, db.alias().toLower(), "DARV", "<none>", "STARO1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shrani);
+        iniForThisDatabase();
+        ASSERT_TRUE(common::TKript::shraniGeslo(db.alias(), user, QString(), "STARO1"));
+        answerLogin(kShortPassword, c.shrani);
+        auto fm = makeForm();
+        fm->currUser = user;
+        showAndActivate(*fm);
+        ASSERT_TRUE(fm->osOracle.Connected());
+        const platform::IniFile ini(iniPath());
+        EXPECT_EQ(ini.readString("RFS", "CURR_SERVER", ""), c.server);
+        EXPECT_EQ(ini.readString("RFS", "CURR_USER", ""), c.iniUser);
+        EXPECT_EQ(ini.readString("RFS", "CURR_PASSWORD", "<none>"), c.iniPassword);
+        EXPECT_EQ(ini.readString("RFS", "CURR_SAVE_DIR", ""), home() + "/rfs/");
+        EXPECT_EQ(common::TKript::vzemiGeslo(db.alias(), user), c.stored);
+    }
 }
 
 TEST_F(RfsDbTest, StoredPasswordIsTakenWithTheShraniCode)
