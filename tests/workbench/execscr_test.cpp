@@ -5,6 +5,7 @@
 #include "oracle/dataset/oracledataset.h"
 #include "platform/codepage.h"
 #include "standin_database.h"
+#include "tests/oracle/qstring_print.h"
 #include "tests/workbench/workbench_db.h"
 #include "tests/workbench/workbench_env.h"
 #include "workbench/execscr.h"

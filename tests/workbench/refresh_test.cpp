@@ -3,6 +3,7 @@
 // commit and rollback, failures, the procedure option and refresh scripts.
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
+#include "tests/oracle/qstring_print.h"
 #include "tests/support/refresh_blocks.h"
 #include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"

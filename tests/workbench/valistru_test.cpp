@@ -5,6 +5,7 @@
 #include "common/valistru.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
+#include "tests/oracle/qstring_print.h"
 #include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"
 #include "workbench/editpl.h"
