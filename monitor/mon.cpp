@@ -504,7 +504,8 @@ void TfmMon::edIntervalChange()
         ShowMessage(QStringLiteral("Interval : ") + edInterval->text() + QStringLiteral(" (at least 2, one second)"));
         return;
     }
-    tmSample->setInterval(int(std::min<qint64>(*n * 500, std::numeric_limits<int>::max())));
+    constexpr qint64 longest = std::numeric_limits<int>::max();
+    tmSample->setInterval(int(*n > longest / 500 ? longest : *n * 500));
 }
 
 void TfmMon::edSessionChange()
