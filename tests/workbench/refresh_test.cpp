@@ -551,6 +551,24 @@ TEST_F(RefreshScriptTest, RefreshCommandRunsTheScriptWhileTheFormIsCreated)
     expectScriptOutcome(f);
 }
 
+// A script's link is the link box's text: one that is not a name is refused
+// as typed text is, and neither the lists nor the section's block carry it.
+TEST_F(RefreshScriptTest, AScriptsLinkThatIsNotANameRunsNothing)
+{
+    darv({"create table x (a number)", "insert into x values (1)"});
+    writeFile(home() + "/Rfs/LINK.RFS", "#link\r\nOWNERS=DARV\r\nTABLES=T1D\r\nDBLD=NOLINK; delete from x\r\n"
+                                        "OWNERD=DARV\r\nTABLED=T1S\r\nUNIQUE=K NUMBER\r\n#\r\n");
+    TfmRefresh *f = openForm();
+    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &) { return home() + "/Rfs/LINK.RFS"; });
+    f->btRunSkript->click();
+    ASSERT_FALSE(messages.isEmpty());
+    for (const QString &m : std::as_const(messages))
+        EXPECT_EQ(m, "Not a valid name: NOLINK; DELETE FROM X");
+    EXPECT_EQ(superValue("SELECT count(*) FROM darv.x"), "1");
+    EXPECT_EQ(superValue("SELECT count(*) FROM darv.t1d"), "0");
+    EXPECT_EQ(superValue("SELECT count(*) FROM pgss.pg_stat_statements WHERE query ILIKE '%nolink%'"), "0");
+}
+
 TEST_F(RefreshScriptTest, UnreadableScriptRunsNothing)
 {
     start({"REFRESH", "C:\\RFS\\MISSING.RFS"});
