@@ -140,6 +140,10 @@ void TfmTrace::FormActivate()
 
 bool TfmTrace::headerNamesPid(const QString &fileName, const QString &pid)
 {
+    // A session that ended before its process was read has no id; every
+    // header would contain an empty one.
+    if (pid.trimmed().isEmpty())
+        return false;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -169,6 +173,10 @@ void TfmTrace::searchTraceFile()
 {
     if (cbAll->isChecked())
         return;
+    // The file of the process looked for before is not this one's: neither
+    // the reload nor the delete button may reach it.
+    edTraceFile->clear();
+    currTraceFile.clear();
     const QString folder = edTraceDIR->text();
     // The system's own words for a folder it cannot list.
     if (DIR *d = ::opendir(QFile::encodeName(folder).constData()))

@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -534,6 +536,19 @@ TEST_F(AdminTest, ImportAndExportOfTheUserList)
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(platform::fromAnsi(f.readAll()), listed.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+
+    // A write that fails is reported, never as an export: a full device, a
+    // folder where the file should be. The form stays for another name.
+    const QString folder = dir.filePath(QStringLiteral("folder.txt"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString &target : {QStringLiteral("/dev/full"), folder}) {
+        texts.clear();
+        ad->edDatoteka->setText(target);
+        ad->btStart->click();
+        EXPECT_EQ(texts, QStringList{QStringLiteral("Unable to write to ") + target});
+        EXPECT_TRUE(ad->isVisible());
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(AdminFileRules, HeaderAndUserLines)

@@ -383,6 +383,38 @@ TEST_F(RefreshTest, CreateWritesTheTextAndBadNamesStopIt)
     EXPECT_EQ(messages, (QStringList{"Primary key on destination table is missing", "Data is Missing !"}));
 }
 
+// Link text goes into the owner and table lists' queries after "@" only
+// when it is a name: anything else is refused with the generator's message
+// and no statement carrying it reaches the server.
+TEST_F(RefreshTest, ALinkThatIsNotANameIsRefusedBeforeAnyStatement)
+{
+    darv({"create table x (a number)", "insert into x values (1)"});
+    TfmRefresh *f = openForm();
+    const QString typed[] = {"NOLINK; delete from x", "NOLINK where 1=0 union select 'x' from dual --"};
+    const QString owners[] = {"DARV", "SYSTEM"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(typed[i].toStdString());
+        messages.clear();
+        f->cbDBLDest->setEditText(typed[i]);
+        EXPECT_EQ(messages, QStringList{"Not a valid name: " + typed[i]});
+        EXPECT_EQ(f->cbUserSource->count(), 0);
+        // The destination owner's tables are listed over the same link.
+        messages.clear();
+        f->cbUserDest->setEditText(owners[i]);
+        EXPECT_EQ(messages, QStringList{"Not a valid name: " + typed[i]});
+    }
+    EXPECT_EQ(superValue("SELECT count(*) FROM darv.x"), "1");
+    EXPECT_EQ(superValue("SELECT count(*) FROM pgss.pg_stat_statements WHERE query ILIKE '%nolink%'"), "0");
+
+    // Without a link the local owners and tables are listed again.
+    messages.clear();
+    f->cbDBLDest->setEditText("");
+    f->cbUserDest->setEditText("DARV");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_GE(f->cbUserSource->findText("DARV"), 0);
+    EXPECT_GE(f->cbTableDest->findText("X"), 0);
+}
+
 // The choices of the translator's refresh block test, made in the form: it
 // writes exactly that block, and runs it.
 TEST_F(RefreshTest, FormWritesAndRunsTheTranslatorsBlock)
@@ -534,6 +566,24 @@ TEST_F(RefreshScriptTest, RefreshCommandRunsTheScriptWhileTheFormIsCreated)
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->runSkripta.isEmpty());
     expectScriptOutcome(f);
+}
+
+// A script's link is the link box's text: one that is not a name is refused
+// as typed text is, and neither the lists nor the section's block carry it.
+TEST_F(RefreshScriptTest, AScriptsLinkThatIsNotANameRunsNothing)
+{
+    darv({"create table x (a number)", "insert into x values (1)"});
+    writeFile(home() + "/Rfs/LINK.RFS", "#link\r\nOWNERS=DARV\r\nTABLES=T1D\r\nDBLD=NOLINK; delete from x\r\n"
+                                        "OWNERD=DARV\r\nTABLED=T1S\r\nUNIQUE=K NUMBER\r\n#\r\n");
+    TfmRefresh *f = openForm();
+    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &) { return home() + "/Rfs/LINK.RFS"; });
+    f->btRunSkript->click();
+    ASSERT_FALSE(messages.isEmpty());
+    for (const QString &m : std::as_const(messages))
+        EXPECT_EQ(m, "Not a valid name: NOLINK; DELETE FROM X");
+    EXPECT_EQ(superValue("SELECT count(*) FROM darv.x"), "1");
+    EXPECT_EQ(superValue("SELECT count(*) FROM darv.t1d"), "0");
+    EXPECT_EQ(superValue("SELECT count(*) FROM pgss.pg_stat_statements WHERE query ILIKE '%nolink%'"), "0");
 }
 
 TEST_F(RefreshScriptTest, UnreadableScriptRunsNothing)

@@ -402,37 +402,64 @@ TEST_F(WorkSheetTest, InsertOpensATransactionThatCommitAndRollbackEnd)
     EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join('|').toStdString();
 }
 
-// Yes applies this worksheet's grid edits, No drops them; neither rolls
-// back another form's pending row on the main session.
-TEST_F(WorkSheetTest, ClosingAsksOnlyAboutItsOwnGridEdits)
+// Closing asks once about the worksheet's uncommitted work on the main
+// session, a statement it ran or its grid edits: Yes commits, No rolls back,
+// so nothing of it is left for the next form's commit. Read from another
+// session, which sees only what was committed.
+TEST_F(WorkSheetTest, ClosingCommitsOrRollsBackTheWorksheetsWork)
 {
-    run(*sheet(), "create table ws_c (a number, b varchar2(10))");
-    run(*sheet(), "insert into ws_c values (1, 'one')");
-    ctx.osOracle.Commit();
-    for (const bool yes : {true, false}) {
-        SCOPED_TRACE(yes ? "Yes" : "No");
+    TfmWorkSheet &setup = *sheet();
+    run(setup, "create table ws_c (a number, b varchar2(10))");
+    setup.btCommit->click();
+    ora::TOracleSession reader;
+    reader.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+    ora::TOracleQuery q;
+    q.SetSession(&reader);
+    const auto committed = [&q](const QString &sql) {
+        q.SetSQL(sql);
+        q.Execute();
+        return q.FieldAsString(0);
+    };
+    struct Case
+    {
+        bool gridEdit;   // else an insert run in the editor
+        bool yes;
+    };
+    for (const Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(c.gridEdit ? "grid edit, " : "insert, ") + (c.yes ? "Yes" : "No"));
+        for (const char *reset : {"delete from ws_c", "insert into ws_c values (1, 'one')"}) {
+            q.SetSQL(reset);
+            q.Execute();
+        }
+        reader.Commit();
         TfmWorkSheet &w = *sheet();
-        run(w, "select rowid, a, b from ws_c where a = 1");
-        const int col = w.dataModel->columnOfField(w.quDynWork->FieldByName("B").Index());
-        ASSERT_TRUE(w.dataModel->setData(w.dataModel->index(0, col), yes ? "edited" : "dropped"));
-        // Another form's pending work on the main session.
-        ora::TOracleQuery other;
-        other.SetSession(&ctx.osOracle);
-        other.SetSQL(yes ? "insert into ws_c values (2, 'other')" : "insert into ws_c values (3, 'other')");
-        other.Execute();
+        if (c.gridEdit) {
+            run(w, "select rowid, a, b from ws_c where a = 1");
+            const int col = w.dataModel->columnOfField(w.quDynWork->FieldByName("B").Index());
+            ASSERT_TRUE(w.dataModel->setData(w.dataModel->index(0, col), "edited"));
+        } else {
+            run(w, "insert into ws_c values (2, 'two')");
+            ASSERT_TRUE(ctx.osOracle.InTransaction());
+        }
+        ASSERT_TRUE(w.btCommit->isEnabled());
         messages.clear();
-        common::setMessageResponder([this, yes](common::TMessageForm &f) {
+        common::setMessageResponder([this, c](common::TMessageForm &f) {
             messages << f.message()->text();
-            f.button(yes ? common::mbYes : common::mbNo)->click();
+            f.button(c.yes ? common::mbYes : common::mbNo)->click();
         });
         w.close();
         EXPECT_EQ(messages, QStringList{"Commit current transaction"});
-        EXPECT_EQ(value("select b from ws_c where a = 1"), "edited");
-        EXPECT_EQ(value("select count(*) from ws_c where b = 'other'"), yes ? "1" : "2");
-        if (!yes) {
-            EXPECT_TRUE(ctx.osOracle.InTransaction());   // still the other form's to decide
-        }
+        EXPECT_FALSE(ctx.osOracle.InTransaction());
+        EXPECT_EQ(committed("select count(*) from ws_c where a = 2"), c.yes && !c.gridEdit ? "1" : "0");
+        EXPECT_EQ(committed("select b from ws_c where a = 1"), c.yes && c.gridEdit ? "edited" : "one");
     }
+    // Nothing pending: no question, and the main session stays logged on.
+    messages.clear();
+    TfmWorkSheet &idle = *sheet();
+    run(idle, "select a from ws_c");
+    idle.close();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_TRUE(ctx.osOracle.Connected());
 }
 
 TEST_F(WorkSheetTest, ClosingWhileAStatementRunsWaitsForIt)
