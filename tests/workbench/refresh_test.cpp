@@ -582,7 +582,7 @@ TEST_F(RefreshScriptTest, AScriptsLinkThatIsNotANameRunsNothing)
     for (const QString &m : std::as_const(messages))
         EXPECT_EQ(m, "Not a valid name: NOLINK; DELETE FROM X");
     EXPECT_EQ(superValue("SELECT count(*) FROM darv.x"), "1");
-    EXPECT_EQ(superValue("SELECT count(*) FROM darv.t1d"), "0");
+    EXPECT_EQ(superValue("SELECT string_agg(k || a || b, ',' ORDER BY k) FROM darv.t1d"), "1oldkeep,2x2keep");
     EXPECT_EQ(superValue("SELECT count(*) FROM pgss.pg_stat_statements WHERE query ILIKE '%nolink%'"), "0");
 }
 
