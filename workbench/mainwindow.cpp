@@ -324,7 +324,12 @@ void TfmMain::buildFrame()
     for (QMenu *m : findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
         m->setToolTipsVisible(true);
 
-    setCommand(QStringLiteral("tbConnect"), [this] { tbConnectClick(); });
+    setCommand(QStringLiteral("tbConnect"), [this] {
+        if (settleMainTransaction())
+            tbConnectClick();
+        else
+            action(QStringLiteral("tbConnect"))->setChecked(false);   // still logged on as before
+    });
     setCommand(QStringLiteral("mmConnect"), [this] { mmConnectClick(); });
     setCommand(QStringLiteral("mmDisconnect"), [this] { mmDisconnectClick(); });
     setCommand(QStringLiteral("mmAbout"), [this] { mmAboutClick(); });
@@ -599,8 +604,32 @@ void TfmMain::tbConnectClick()
         ctx.najdiglavnegaUserja();
 }
 
+bool TfmMain::settleMainTransaction()
+{
+    // The log-on dialog logs the session off before it logs on again, and a
+    // log-off commits: work still open on the main session (a worksheet's
+    // insert, say) is neither committed unasked nor lost without a word.
+    if (!ctx.osOracle.InTransaction())
+        return true;
+    const QString question =
+        ctx.slovenian() ? QStringLiteral("Shrani trenutno transakcijo?") : QStringLiteral("Commit current transaction");
+    try {
+        if (common::IMessageDlg(question, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes)
+            ctx.osOracle.Commit();
+        else
+            ctx.osOracle.Rollback();
+    } catch (const ora::EOracleError &e) {
+        // No log-on follows: the user sees the failure and chooses anew.
+        showMessage(e.Message(), common::mtError);
+        return false;
+    }
+    return true;
+}
+
 void TfmMain::mmConnectClick()
 {
+    if (!settleMainTransaction())
+        return;
     ctx.connPassword.clear();
     tbConnectClick();
 }

@@ -61,6 +61,8 @@ public:
     void FormClose();
     void tiCloseFormTimer();
     void tbConnectClick();
+    // Connect: the main session's open work is committed or rolled back, as
+    // the user answers, before the log-on.
     void mmConnectClick();
     void mmDisconnectClick();
     void mmAboutClick();
@@ -140,6 +142,10 @@ protected:
 
 private:
     void buildFrame();
+    // Asks whether to commit the main session's open transaction (Yes
+    // commits, No rolls back); false when that failed and the log-on must
+    // not follow.
+    bool settleMainTransaction();
     void FormCreate(const QStringList &params);
     // Shows the error of a stored-login step; the step stops there.
     void reportStoredLoginError(const QString &message);

@@ -1257,29 +1257,9 @@ void TfmWorkSheet::closeEvent(QCloseEvent *event)
     try {
         // The running call ends before the form can go.
         finishRunningCall();
-        // The session's open work, the grid's kept edits among it, is
-        // committed or rolled back here: left pending on the main session it
-        // would go in with the next form's commit, or be lost at exit.
-        const ora::TDataSetState s = quDynWork->State();
-        const bool gridEdits =
-            quDynWork->Active() && (quDynWork->UpdatesPending() || s == ora::dsEdit || s == ora::dsInsert);
-        if (currDataBase->Connected() && (currDataBase->InTransaction() || m_transactionButtons || gridEdits)) {
-            if (common::IMessageDlg(nizComCur, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes) {
-                if (gridEdits) {
-                    quDynWork->CheckBrowseMode();
-                    if (quDynWork->CachedUpdates())
-                        currDataBase->ApplyUpdates({quDynWork.get()}, true);
-                }
-                currDataBase->Commit();
-            } else {
-                if (s == ora::dsEdit || s == ora::dsInsert)
-                    quDynWork->Cancel();
-                if (quDynWork->Active() && quDynWork->CachedUpdates())
-                    quDynWork->CancelUpdates();
-                currDataBase->Rollback();
-            }
-            setTransactionButtons(false);
-        }
+        // Left pending on the main session the work would go in with the
+        // next form's commit, or be lost at exit.
+        commitOrRollBackOpenWork();
         quDynWork->Close();
     } catch (const ora::EOracleError &e) {
         common::IMessageDlg(e.Message(), common::mtError, common::buttonSet(common::mbOK), 0);

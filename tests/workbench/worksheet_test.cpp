@@ -777,6 +777,80 @@ TEST_F(WorkSheetMainTest, WindowListNumberingAndTransactions)
     EXPECT_NE(find("WorkSheet_2"), nullptr);
 }
 
+// A new log-on, from the main window's Connect or from the worksheet's own
+// File > Connect, first asks about what a worksheet left open on the main
+// session: the main window's log-off would commit it unasked, and a worksheet
+// moving to its own session would leave it behind for the next commit.
+TEST_F(WorkSheetMainTest, ConnectAsksAboutTheMainSessionsOpenWork)
+{
+    workbench::TfmMain &m = logOn("DARV");
+    execAs("DARV", StandinDatabase::password("DARV"),
+           {"create table ws_conn (a number)", "insert into ws_conn values (1)"});
+    ora::TOracleSession reader;
+    reader.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+    const auto committed = [&reader](int a) {
+        return value(reader, QString("select count(*) from ws_conn where a = %1").arg(a));
+    };
+    const auto runIn = [](TfmWorkSheet &w, const QString &sql) {
+        w.setEditorText(sql);
+        QSignalSpy done(&w, &TfmWorkSheet::executionFinished);
+        w.executeFromKeyboard();
+        ASSERT_TRUE(done.wait(10000));
+    };
+    struct Case
+    {
+        const char *command;   // of the main window; null: the worksheet's File > Connect
+        bool pending;          // else the worksheet only read
+        bool yes;
+    };
+    for (const Case c : {Case{"mmConnect", true, true}, Case{"mmConnect", true, false}, Case{"tbConnect", true, false},
+                         Case{"mmConnect", false, false}, Case{nullptr, true, true}, Case{nullptr, true, false},
+                         Case{nullptr, false, false}}) {
+        SCOPED_TRACE(std::string(c.command ? c.command : "worksheet's Connect") +
+                     (c.pending ? (c.yes ? ", insert, Yes" : ", insert, No") : ", nothing pending"));
+        ora::TOracleQuery reset;
+        reset.SetSession(&reader);
+        reset.SetSQL("delete from ws_conn where a = 2");
+        reset.Execute();
+        reader.Commit();
+        m.action("mmNormal")->trigger();
+        TfmWorkSheet *w = find("WorkSheet_1");
+        ASSERT_NE(w, nullptr);
+        runIn(*w, c.pending ? "insert into ws_conn values (2)" : "select a from ws_conn");
+        ASSERT_EQ(m.ctx.osOracle.InTransaction(), c.pending) << w->meRespError->toPlainText().toStdString();
+
+        messages.clear();
+        common::setMessageResponder([this, c](common::TMessageForm &f) {
+            messages << f.message()->text();
+            f.button(c.yes ? common::mbYes : common::mbNo)->click();
+        });
+        workbench::setConnectResponder([](workbench::TfmConnect &d) {
+            d.edUser->setText("DARV");
+            d.edPassword->setText(StandinDatabase::password("DARV"));
+            d.btConnect->click();
+        });
+        if (c.command)
+            m.action(c.command)->trigger();
+        else
+            w->mmConnect->trigger();
+        workbench::setConnectResponder({});
+        common::setMessageResponder([this](common::TMessageForm &f) {
+            messages << f.message()->text();
+            f.reject();
+        });
+
+        EXPECT_EQ(messages, c.pending ? QStringList{"Commit current transaction"} : QStringList{});
+        ASSERT_TRUE(m.ctx.osOracle.Connected());
+        EXPECT_FALSE(m.action("tbConnect")->isChecked());
+        EXPECT_EQ(w->currDataBase, c.command ? &m.ctx.osOracle : w->tmpDataBase.get());
+        EXPECT_FALSE(m.ctx.osOracle.InTransaction());
+        EXPECT_EQ(committed(2), c.pending && c.yes ? "1" : "0");
+        EXPECT_EQ(committed(1), "1");
+        w->close();
+        delete w;
+    }
+}
+
 // The worksheet's item runs the main window's switch and shows the main
 // window's check mark, also after the switch was used elsewhere.
 TEST_F(WorkSheetMainTest, LargeRollbackSegmentItemRunsTheMainWindowsSwitch)
