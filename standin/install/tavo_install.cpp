@@ -64,7 +64,11 @@ int main(int argc, char *argv[])
         }
         if (!error.isEmpty() && statement.left(5).toUpper() != QStringLiteral("DROP ")) {
             fail(error + QStringLiteral("\nin the statement:\n") + statement);
-            session.Rollback();
+            try {
+                session.Rollback();
+            } catch (const EOracleError &) {
+                // The connection is gone: nothing of the statement was kept either way.
+            }
             return 1;
         }
         ++count;
