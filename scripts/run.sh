@@ -56,7 +56,9 @@ TAVO_RFS)
     # The exchange files and the run logs go into the demo's rfs/ folder, which starts with
     # the templates of the group exchange files that a groups export fills.
     mkdir -p "$inst/rfs/log"
-    cp -n "$build/refresh/predloge/"* "$inst/rfs/"
+    for f in "$build/refresh/predloge/"*; do
+        [ -e "$inst/rfs/${f##*/}" ] || cp "$f" "$inst/rfs/"
+    done
     seed_ini "$TAVO_PROGDIR/MONITOR.INI" RFS CURR_USER=DARV CURR_SERVER=DEMO \
         "CURR_SAVE_DIR=$inst/rfs/" "CURR_DIR_LOG=$inst/rfs/log/"
     cd "$TAVO_PROGDIR"
