@@ -13,6 +13,7 @@
 #include "oracle/dataset/oracledataset.h"
 #include "platform/inifile.h"
 
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QApplication>
@@ -23,6 +24,9 @@
 #include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace tavo;
 using namespace tavo::test;
@@ -145,6 +149,95 @@ TEST_F(MainWindowTest, LogonAgainStartsWithoutThePassword)
     EXPECT_EQ(shownPassword, "");
     // Leaving the form keeps the earlier session.
     EXPECT_TRUE(fm.ctx.osOracle.Connected());
+}
+
+// A user at the program's first log-on form, shown and answered as on screen: the
+// form and each of its message boxes become the active window in turn, as a window
+// manager activates them.
+class FirstLogonTest : public MainWindowTest
+{
+protected:
+    // Runs what the user does while the log-on form is open, then waits for the form to close.
+    void atFirstLogon(TfmMonitor &fm, const std::function<void(monitor::TfmConnectOn &)> &user)
+    {
+        bool closed = false;
+        const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+            auto &f = dynamic_cast<monitor::TfmConnectOn &>(d);
+            QTimer::singleShot(0, &f, [&] {
+                ASSERT_TRUE(activate(f));
+                user(f);
+                if (f.isVisible())
+                    f.btExit->click();
+            });
+            const int r = d.exec();
+            closed = true;
+            return r;
+        });
+        // Each message box is read once it is the active window, then closed with OK.
+        const common::MessageResponder oldResponder = common::setMessageResponder([&](common::TMessageForm &box) {
+            EXPECT_TRUE(activate(box));
+            messages.texts << box.message()->text();
+            box.button(common::mbOK)->click();
+        });
+        fm.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }));
+        common::setMessageResponder(oldResponder);
+        monitor::setModalHook(old);
+    }
+    static bool activate(QWidget &w)
+    {
+        w.activateWindow();
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; });
+    }
+};
+
+// The settings propose the alias and the user, as the demo's start writes them: only the
+// password is typed.
+TEST_F(FirstLogonTest, TheSettingsProposeTheAliasAndTheUser)
+{
+    QFile ini(progDir() + "/MONITOR.INI");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[MONITOR]\r\nCURR_USER=DARV\r\nCURR_SERVER=" + db.alias() + "\r\n").toLatin1());
+    ini.close();
+    TfmMonitor fm(TAVO_MON_FILE);
+    atFirstLogon(fm, [&](monitor::TfmConnectOn &f) {
+        EXPECT_EQ(f.edUser->text(), "DARV");
+        EXPECT_EQ(f.cbDatabases->currentText(), db.alias());
+        EXPECT_EQ(f.edPassword->text(), "");
+        // The password is what is left to type.
+        EXPECT_TRUE(f.edPassword->hasFocus());
+        f.edPassword->setText(StandinDatabase::password("DARV"));
+        f.btConnect->click();
+    });
+    EXPECT_TRUE(fm.ctx.osOracle.Connected());
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+}
+
+// A refused attempt leaves what the user typed: the form becomes active again after its
+// message, and typing the right password over the wrong one logs on.
+TEST_F(FirstLogonTest, ARefusedAttemptKeepsWhatWasTyped)
+{
+    TfmMonitor fm(TAVO_MON_FILE);
+    atFirstLogon(fm, [&](monitor::TfmConnectOn &f) {
+        EXPECT_EQ(f.cbDatabases->currentIndex(), -1);
+        f.edUser->setText("DARV");
+        f.edPassword->setText("WRONG");
+        f.cbDatabases->setCurrentIndex(f.cbDatabases->findText(db.alias()));
+        f.btConnect->click();
+        // The message box closed: the form is the active window again.
+        ASSERT_TRUE(activate(f));
+        EXPECT_EQ(f.edUser->text(), "DARV");
+        EXPECT_EQ(f.cbDatabases->currentText(), db.alias());
+        // The refused password is selected, so that typing replaces it.
+        EXPECT_TRUE(f.edPassword->hasFocus());
+        EXPECT_EQ(f.edPassword->selectedText(), "WRONG");
+        f.edPassword->setText(StandinDatabase::password("DARV"));
+        f.btConnect->click();
+    });
+    EXPECT_TRUE(fm.ctx.osOracle.Connected());
+    EXPECT_EQ(fm.ctx.currUser, "DARV");
+    ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.first().startsWith("NEDOVOLJEN DOSTOP\n\nORA-01017")) << messages.texts.first().toStdString();
 }
 
 TEST_F(MainWindowTest, GeslaAfterALogonAsASchemaUserOnly)

@@ -124,8 +124,10 @@ TEST_F(RfsDbTest, FirstActivationLogsOnAndEnablesTheMenus)
     answerLogin(StandinDatabase::password("DARV"));
     auto fm = makeForm();
     showAndActivate(*fm);
+    // The settings propose the user and the alias: only the password is left to type.
     EXPECT_EQ(loginUser, "DARV");
     EXPECT_EQ(loginDatabase, db.alias());
+    EXPECT_EQ(loginFocus, "edPassword");
     ASSERT_TRUE(fm->osOracle.Connected());
     EXPECT_TRUE(fm->isVisible());
     EXPECT_FALSE(fm->p_prvicNaFormi);
@@ -164,6 +166,11 @@ TEST_F(RfsDbTest, WithoutSettingsAWrongPasswordEndsTheProgram)
             f->btConnect->click();
             ++attempts;
             EXPECT_TRUE(f->isVisible());
+            // What was typed stays for the next attempt, the refused password selected.
+            EXPECT_EQ(f->edUser->text(), "DARV");
+            EXPECT_EQ(f->cbDatabases->currentText(), db.alias());
+            EXPECT_EQ(f->edPassword->selectedText(), password);
+            EXPECT_EQ(f->focusWidget(), f->edPassword);
         }
         f->btExit->click();
     });
