@@ -8,7 +8,7 @@ namespace tavo::monitor {
 
 using common::TKript;
 
-TfmGesla::TfmGesla(MonitorContext &fmMonitor, QWidget *parent) : QWidget(parent, Qt::Window), m_fmMonitor(fmMonitor)
+TfmGesla::TfmGesla(MonitorContext &fmMonitor, QWidget *parent) : QWidget(parent, Qt::Dialog), m_fmMonitor(fmMonitor)
 {
     setupUi(this);
     connect(btShrani, &QPushButton::clicked, this, &TfmGesla::btShraniClick);

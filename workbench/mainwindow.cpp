@@ -45,6 +45,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace tavo::workbench {
 
 namespace {
@@ -314,6 +316,7 @@ void TfmMain::buildFrame()
     pmOkna = new QMenu(this);
     pmOkna->setObjectName(QStringLiteral("pmOkna"));
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfmMain::noteActiveWindow);
+    qApp->installEventFilter(this);
 
     tiCloseForm = new QTimer(this);
     tiCloseForm->setObjectName(QStringLiteral("tiCloseForm"));
@@ -428,6 +431,48 @@ bool TfmMain::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
     return r;
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Show && watched->isWidgetType())
+        placeToolWindow(static_cast<QWidget *>(watched));
+    return QMainWindow::eventFilter(watched, e);
+}
+
+QRect TfmMain::workArea() const
+{
+    const QRect screenArea = screen()->availableGeometry();
+    const int barsBottom = mapToGlobal(QPoint(0, tbMain->geometry().bottom() + 1)).y();
+    QRect area = screenArea;
+    area.setTop(std::clamp(barsBottom, screenArea.top(), screenArea.bottom()));
+    return area;
+}
+
+void TfmMain::placeToolWindow(QWidget *w)
+{
+    // Only windows of their own, once; message boxes and forms that place
+    // themselves (centred on the screen, a saved place) keep their place.
+    static const char *const kPlaced = "tavoPlaced";
+    const Qt::WindowType type = w->windowType();
+    if (!w->isWindow() || w == this || (type != Qt::Window && type != Qt::Dialog) || w->property(kPlaced).toBool())
+        return;
+    w->setProperty(kPlaced, true);
+    if (w->testAttribute(Qt::WA_Moved) || !isVisible())
+        return;
+    const QRect area = workArea();
+    const int step = fontMetrics().height() + 8;
+    // The window's own frame (title bar, borders) counts as its size.
+    const QSize frame = w->frameGeometry().size() - w->size();
+    w->resize(w->size().boundedTo(area.size() - frame));
+    const QSize size = w->size() + frame;
+    QPoint at = area.topLeft() + QPoint(step, step) * m_cascade;
+    if (at.x() + size.width() > area.right() + 1 || at.y() + size.height() > area.bottom() + 1) {
+        m_cascade = 0;
+        at = area.topLeft();
+    }
+    ++m_cascade;
+    w->move(at);
 }
 
 void TfmMain::showEvent(QShowEvent *e)

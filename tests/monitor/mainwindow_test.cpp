@@ -4,7 +4,12 @@
 
 #include "common/ifileinfo.h"
 #include "common/kript.h"
+#include "common/valistru.h"
 #include "monitor/about.h"
+#include "monitor/cthemeddbgrid.h"
+#include "monitor/gesla.h"
+#include "monitor/grants.h"
+#include "monitor/memobj.h"
 #include "monitor/actparam.h"
 #include "monitor/monitor.h"
 #include "monitor/perfsistem.h"
@@ -17,6 +22,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTableWidget>
+#include <QWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -108,6 +118,8 @@ TEST_F(MainWindowTest, CaptionAndCommandsFollowTheConnection)
     fm.mnOdjava->trigger();
     EXPECT_FALSE(fm.ctx.osOracle.Connected());
     expectCommands(fm, false);
+    // Without a session the caption names none.
+    EXPECT_EQ(fm.windowTitle(), design);
 
     // Logging on again through the tool button, this time refused: the caption
     // takes what the fields now hold and the version falls back.
@@ -538,6 +550,18 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
                 << name << " did not open " << form.toStdString() << " ("
                 << messages.texts.join('|').toStdString() << ")";
         }
+        // A tool form opens large enough to use and inside the work area;
+        // About is a box of a few lines.
+        for (QWidget *w : opened) {
+            auto *frame = qobject_cast<QMdiSubWindow *>(w);
+            if (!frame || qobject_cast<monitor::TfmAbout *>(frame->widget()))
+                continue;
+            const std::string form = frame->widget()->metaObject()->className();
+            EXPECT_GE(frame->width(), TfmMonitor::kMinChildSize.width()) << name << " " << form;
+            EXPECT_GE(frame->height(), TfmMonitor::kMinChildSize.height()) << name << " " << form;
+            EXPECT_TRUE(fm.mdiArea->viewport()->rect().contains(frame->geometry()))
+                << name << " " << form << " at " << frame->x() << "," << frame->y();
+        }
         for (QWidget *w : opened) {
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->close();
@@ -593,6 +617,123 @@ TEST_F(MainWindowTest, FormsBehindTheButtonsOfTheMenusFormsOpen)
     EXPECT_EQ(modals, QStringList{"TfmTkprofSort"});
     monitor::setModalHook(old);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+}
+
+// Every column of a grid is as wide as its title and its widest value, or
+// as wide as the limit where a value is wider.
+void expectValuesWhole(const QTableView &grid, const char *what)
+{
+    const QAbstractItemModel *m = grid.model();
+    ASSERT_TRUE(m) << what;
+    ASSERT_GT(m->rowCount(), 0) << what;
+    const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        QString longest;
+        int widest = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->data(m->index(r, c)).toString();
+            if (const int w = grid.fontMetrics().horizontalAdvance(text); w > widest) {
+                widest = w;
+                longest = text;
+            }
+        }
+        EXPECT_GE(grid.horizontalHeader()->sectionSize(c), std::min(monitor::TThemedDBGrid::kMaxFitWidth, widest + margin))
+            << what << " column " << c << ": " << longest.toStdString();
+    }
+}
+
+// The grids size their columns to the names and values they show (up to a
+// limit), for the dataset grids and the string grids alike.
+TEST_F(MainWindowTest, GridsShowTheirLongestValuesWhole)
+{
+    LogonScript script;
+    script.queue << as("SYSTEM");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+
+    fm.mnSistem->trigger();
+    auto *sistem = fm.findChild<monitor::TfmSistem *>();
+    ASSERT_TRUE(sistem);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sistem->quSession->Active(); }));
+    // The program's own session has statistics; the details follow the row.
+    ASSERT_TRUE(sistem->quSession->Locate("SID", fm.ctx.osOracle.SessionId()));
+    ASSERT_TRUE(sistem->quAllSessInfo->Active());
+    expectValuesWhole(*sistem->dbgAllSessInfo, "statistics of the session");
+    const struct
+    {
+        monitor::TfmSistem::TCatalogPage &page;
+        const char *name;
+    } pages[] = {{sistem->pgParameteri, "Parameteri"}, {sistem->pgSlovar, "Slovar"}, {sistem->pgKazalci, "Kazalci"}};
+    for (const auto &p : pages) {
+        sistem->pcGlavni->setCurrentWidget(p.page.tab);
+        ASSERT_TRUE(p.page.qu->Active()) << p.name << " " << messages.texts.join('|').toStdString();
+        expectValuesWhole(*p.page.dbg, p.name);
+    }
+
+    fm.mnSpominObjekti->trigger();
+    auto *memObj = fm.findChild<monitor::TfmMemObj *>();
+    ASSERT_TRUE(memObj);
+    memObj->edUser->setText("DARV");
+    memObj->btOsvezi->click();
+    expectValuesWhole(*memObj->dbgObj, "Spomin (objekti)");
+
+    fm.mnObjektnePravice->trigger();
+    auto *grants = fm.findChild<monitor::TfmObjectGrantee *>();
+    ASSERT_TRUE(grants);
+    grants->edOwner->setText("DARV");
+    grants->btOsvezi->click();
+    expectValuesWhole(*grants->sgGrantee, "Objektne pravice");
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+}
+
+// Forms whose list shows only after the first refresh keep their filters at
+// the top meanwhile.
+TEST_F(MainWindowTest, FormsOpenWithTheirFiltersOnTop)
+{
+    LogonScript script;
+    script.queue << as("SYSTEM");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+
+    fm.mnSpominObjekti->trigger();
+    auto *memObj = fm.findChild<monitor::TfmMemObj *>();
+    ASSERT_TRUE(memObj);
+    fm.mnKontrolaStruktur->trigger();
+    auto *valiStru = fm.findChild<common::TfmValiStru *>();
+    ASSERT_TRUE(valiStru);
+    const struct
+    {
+        QWidget *form, *filterButton;
+        const char *name;
+    } forms[] = {{memObj, memObj->btOsvezi, "Spomin (objekti)"}, {valiStru, valiStru->btRefresh, "Kontrola struktur"}};
+    for (const auto &f : forms) {
+        EXPECT_FALSE(f.form->findChild<QTableView *>()->isVisible()) << f.name;
+        EXPECT_LT(f.filterButton->mapTo(f.form, QPoint(0, 0)).y(), 2 * f.filterButton->height()) << f.name;
+    }
+
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+}
+
+// "Gesla" is a dialog of the main window: it stays above it.
+TEST_F(MainWindowTest, GeslaStaysAboveTheMainWindow)
+{
+    LogonScript script;
+    script.queue << as("DARV");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    ASSERT_TRUE(fm.mnGesla->isVisible());
+    fm.mnGesla->trigger();
+    monitor::TfmGesla *gesla = nullptr;
+    for (auto *g : fm.findChildren<monitor::TfmGesla *>())
+        if (g->isVisible())
+            gesla = g;
+    ASSERT_TRUE(gesla);
+    EXPECT_EQ(gesla->windowType(), Qt::Dialog);
+    ASSERT_TRUE(gesla->windowHandle());
+    EXPECT_EQ(gesla->windowHandle()->transientParent(), fm.windowHandle());
+    EXPECT_TRUE(fm.geometry().contains(gesla->geometry().center()));
 }
 
 } // namespace

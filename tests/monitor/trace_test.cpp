@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 using namespace tavo;
@@ -209,6 +210,51 @@ TEST_F(TraceTest, SearchMatchesThePidInTheTwentyCharactersAfterTheFirstId)
     tr->FormActivate();
     EXPECT_EQ(messages.texts, QStringList{traceDir() + "/none: No such file or directory"});
     EXPECT_TRUE(tr->isVisible());
+}
+
+// tkprof that cannot run says beside its message which file or program is
+// missing; without a trace file it is not started at all.
+TEST_F(TraceTest, TkprofSaysWhichFileOrProgramIsMissing)
+{
+    const QString trc = write("m.trc", header("4244"));
+    const QString failed = "napaka pri izvrševanju programa TKPROF !";
+    ctx.currTkprofDir = m_root.path() + "/report.prf";
+    ctx.currTkprofEXE = "true";
+    TfmTrace *tr = analyseRow(0);
+    ASSERT_TRUE(tr);
+    ASSERT_TRUE(tr->currTraceFile.isEmpty());
+    const struct
+    {
+        const char *label;
+        std::function<void()> arrange;
+        QString message;
+    } cases[] = {
+        {"no file chosen", [] {}, failed + "\nTrace datoteka ni izbrana."},
+        {"file chosen, then gone",
+         [&] {
+             tr->cbAll->setChecked(false);
+             tr->tracePid = "4244";
+             tr->FormActivate();
+             ASSERT_EQ(tr->currTraceFile, trc);
+             ASSERT_TRUE(QFile::remove(trc));
+         },
+         failed + "\nTrace datoteka " + trc + " ne obstaja."},
+        {"no program",
+         [&] {
+             write("m.trc", header("4244"));
+             ctx.currTkprofEXE = m_root.path() + "/no-tkprof";
+         },
+         failed + "\nNe morem štartati procesa. (" + m_root.path() + "/no-tkprof)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        c.arrange();
+        tr->wrTrace->setPlainText("<kept>");
+        messages.texts.clear();
+        tr->btTkprof->click();
+        EXPECT_EQ(messages.texts, QStringList{c.message});
+        EXPECT_EQ(tr->wrTrace->toPlainText(), "<kept>");
+    }
 }
 
 TEST_F(TraceTest, TkprofCommandLineAndReport)

@@ -300,6 +300,33 @@ TEST_F(ScriptRunnerTest, ExecuteAllToleratesSomeDropsAndBreaksOnOthers)
     EXPECT_EQ(value(other, "select count(*) from ex_t"), "1");
 }
 
+// With no script loaded, "Execute script" and "Execute All" say so: an
+// empty list is no script with nothing left to run, and no run is no success.
+TEST_F(ScriptRunnerTest, WithoutAScriptTheCommandsSaySo)
+{
+    auto &fm = logOn("DARV");
+    fm.ctx.currentScript.clear();
+    storeRows("RUN2", {"create table ex_none (n number)"});
+    TfmScript *f = openForm(fm);
+    ASSERT_NE(f, nullptr);
+    answer(true);
+    const QString noScript =
+        "No script is loaded: open a script from a file or choose one in the list of scripts.";
+    f->tbExecute->click();
+    EXPECT_EQ(messages, QStringList{noScript});
+    messages.clear();
+    f->spExecAllScript->click();
+    EXPECT_EQ(messages, QStringList{noScript});
+    EXPECT_EQ(rows("RUN2"), QStringList{"1|N|create table ex_none (n number)|"});
+
+    // Once a script is chosen the list shows it, without a word.
+    messages.clear();
+    list(f, "RUN2");
+    f->tbExecute->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(f->quSkripte->RecordCount(), 1);
+}
+
 TEST_F(ScriptRunnerTest, ThreadRunsOffTheGuiThreadAndTheFormStays)
 {
     auto &fm = logOn("DARV");

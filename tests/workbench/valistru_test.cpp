@@ -95,6 +95,8 @@ TEST_F(ValiStruTest, ValidatesTheFilteredTablesAndCascadeFindsTheIndex)
     EXPECT_EQ(f->edUser->text(), "DARV");
     EXPECT_FALSE(f->btRepair->isEnabled());
     EXPECT_FALSE(f->paTables->isVisibleTo(f));
+    // The filters stay at the top until the list shows.
+    EXPECT_LT(f->btRefresh->mapTo(f, QPoint(0, 0)).y(), 2 * f->btRefresh->height());
     EXPECT_EQ(f->validateStatement("T"), "ANALYZE TABLE DARV.T VALIDATE STRUCTURE ");
     f->cbCascade->setChecked(true);
     EXPECT_EQ(f->validateStatement("T"), "ANALYZE TABLE DARV.T VALIDATE STRUCTURE  CASCADE");

@@ -55,11 +55,16 @@ TEST_F(RfsDbTest, EveryEnabledMenuCommandOpensSomething)
     // Commands whose effect is on the window or the session itself.
     const QList<QAction *> ownEffect{fm->mmActivateLargeRB, fm->mmKonec};
     // Modal forms are counted; the log-on form is answered, the others closed.
+    // A tool form opens large enough to use, over the main window.
     int modals = 0;
-    refresh::setModalResponder([&modals](QDialog &d) {
+    refresh::setModalResponder([&modals, &fm](QDialog &d) {
         ++modals;
         auto *f = qobject_cast<TfmConnectOn *>(&d);
         if (!f) {
+            const std::string form = d.metaObject()->className();
+            EXPECT_GE(d.width(), 600) << form;
+            EXPECT_GE(d.height(), 400) << form;
+            EXPECT_TRUE(fm->geometry().contains(d.geometry().center())) << form;
             d.reject();
             return;
         }
