@@ -219,6 +219,19 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
         {"rownumBind", "select id from (select id from q_emp order by id) where rownum <= :n", "10;11;12"},
         {"rownumSelected", "select rownum, name from (select name from q_emp order by name) where rownum < 3", "1|Ana;2|Bor"},
         {"rownumTwoTables", "select count(*) from (select e.id from q_emp e, q_dept d where e.dept = d.id and rownum <= 2)", "2"},
+        // A plain ROWNUM limit is a LIMIT of the level, so ROWID still reads the table's row address;
+        // ordering, DISTINCT and a set operator cut the rows in a subquery that carries it on.
+        {"rowidUnderRownum", "select rowid from q_emp where rownum < 3", "(0,1);(0,2)"},
+        {"rowidAndAllColumnsUnderRownumEqualsOne", "select rowid, e.* from q_emp e where rownum = 1", "(0,1)|10|Ana|1|~"},
+        // The worksheet's LIVE form of "select * from q_emp where rownum < 3".
+        {"liveQueryWithALimit", "select xxx.*,rowid from q_emp xxx where rownum < 3", "10|Ana|1|~|(0,1);11|Bor|1|10|(0,2)"},
+        {"rowidUnderRownumOrdered", "select e.rowid, name from q_emp e where rownum < 3 order by name desc", "(0,2)|Bor;(0,1)|Ana"},
+        {"rownumBeforeDistinct", "select distinct dept from q_emp where rownum < 3", "1"},
+        {"rownumInTheLaterBranchOfAUnion", "select id from q_dept where id < 3 union all select id from q_emp where rownum < 2",
+         "1;2;10"},
+        // Last of these: the updated row gets a new address.
+        {"rowidOfTheFirstRowInAnUpdate",
+         "update q_emp set name = name where rowid = (select rowid from q_emp where rownum = 1)", "#1"},
         {"connectBy",
          "select lpad(' ', 2 * (level - 1)) || name, level from q_emp start with mgr is null connect by prior id = mgr",
          "Ana|1;  Bor|2;    Dana|3;  Cene|2;    Eva|3"},

@@ -105,7 +105,7 @@ const Case kCases[] = {
     {"outerJoinTermsAmongOthers", "select * from a, b where a.k = :k and a.x = b.x(+) and rownum <= 5 and b.y(+) = 'v' and a.m = 3 order by 1",
      "select * FROM a LEFT JOIN b ON a.x = b.x AND b.y = 'v' where a.k = $1 and a.m = 3 order by 1 LIMIT 5", StatementKind::Query, "K"},
     {"outerMarkOnConstantsOnly", "select * from t where t.a(+) = 1 and rownum = 1 and t.b = 2",
-     "select * FROM (SELECT * FROM t where t.a = 1 and t.b = 2 LIMIT 1) t", StatementKind::Query, ""},
+     "select * FROM t where t.a = 1 and t.b = 2 LIMIT 1", StatementKind::Query, ""},
     // a subquery in WHERE is a level of its own: its marks stay with it, the outer ones around it move
     {"outerJoinAroundSubquery",
      "select * from a, b where a.x = b.x(+) and a.k in (select k from c, d where c.z = d.z(+) and d.w(+) = :w) and b.v(+) = a.v",
