@@ -674,10 +674,55 @@ void subqueryAliases(Rewriter &rw, const Level &L, int &counter)
     }
 }
 
+// MERGE INTO t [alias] USING ...: Oracle lets the SET targets and the INSERT column list name
+// the target by its alias (or its table's name); PostgreSQL wants the bare columns.
+void mergeTargets(Rewriter &rw, int from, int to)
+{
+    if (!rw.is(from + 1, "into") || !rw.isName(from + 2))
+        return;
+    int k = from + 2;
+    while (rw.isOp(k + 1, ".") && rw.isName(k + 2))
+        k += 2;
+    const QString table = rw.nameOf(k);
+    const QString alias = rw.isName(k + 1) && !rw.is(k + 1, "using") ? rw.nameOf(k + 1) : QString();
+    auto dropQualifier = [&](int si) {
+        if (rw.isName(si) && rw.isOp(si + 1, ".") && rw.isName(si + 2) && !rw.isOp(si + 3, ".")) {
+            const QString q = rw.nameOf(si);
+            if (q == table || q == alias) {
+                rw.clearEdits(si, si + 1);
+                rw.drop(si, si + 1);
+            }
+        }
+    };
+    for (int i = k + 1; i < to; ++i) {
+        if (rw.is(i, "insert") && rw.isOp(i + 1, "(")) {
+            const int close = rw.closeParen(i + 1);
+            for (int c = i + 2; c < close && c < to; ++c) {
+                if (c == i + 2 || rw.isOp(c - 1, ","))
+                    dropQualifier(c);
+            }
+            i = close;
+        } else if (rw.is(i, "set") && rw.is(i - 1, "update")) {
+            // each target: the list's first item and the one after each comma of its level
+            dropQualifier(i + 1);
+            for (int c = i + 1; c < to && !rw.is(c, "where") && !rw.is(c, "delete") && !rw.is(c, "when"); ++c) {
+                if (rw.isOp(c, "("))
+                    c = rw.closeParen(c);
+                else if (rw.isOp(c, ","))
+                    dropQualifier(c + 1);
+            }
+        } else if (rw.isOp(i, "(")) {
+            i = rw.closeParen(i); // the source, the ON condition, the VALUES
+        }
+    }
+}
+
 } // namespace
 
 void rewriteQueryForms(Rewriter &rw, int from, int to)
 {
+    if (rw.is(from, "merge"))
+        mergeTargets(rw, from, to);
     if (!rw.mayHaveWord("rownum") && !rw.mayHaveWord("connect") && !rw.hasOp(u'+') && !rw.subqueryInFrom())
         return; // none of the forms below: no (+) mark, no subquery in FROM
     bool interesting = false;

@@ -324,6 +324,10 @@ BEGIN
             END IF;
         EXCEPTION WHEN OTHERS THEN
             m := regexp_match(SQLERRM, '^ORA-06550: line (\d+), column (\d+):\s*(.*)$', 's');
+            -- An error of a trigger's header, which is SQL, refuses the statement as Oracle does.
+            IF m IS NULL AND u.type = 'TRIGGER' AND SQLERRM ~ '^ORA-\d{5}: ' THEN
+                RAISE;
+            END IF;
             IF m IS NULL THEN
                 PERFORM sys.ora_unit_add_error(p_obj, 1, 1, SQLERRM);
             ELSE

@@ -256,6 +256,13 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
         {"updateByRownum", "update q_emp e set name = lower(name) where e.dept = 2 and rownum < 2", "#1"},
         {"nvlOfLiterals", "select nvl('', 'x') || nvl('a', 'b') || nvl(null, 5) from dual", "xa5"},
         {"forUpdateNowait", "select name from q_emp where id = 10 for update nowait", "Ana"},
+        // MERGE as Oracle scripts write it: the target's alias on the SET targets and the INSERT columns.
+        {"mergeThroughTheTargetsAlias",
+         "merge into q_emp e using (select 14 id, 'EVA' name, 3 dept from dual union all select 15, 'Fran', 2 from dual) s "
+         "on (e.id = s.id) when matched then update set e.name = s.name, q_emp.dept = s.dept "
+         "when not matched then insert (e.id, e.name, dept) values (s.id, s.name, s.dept)",
+         "#2"},
+        {"mergedRows", "select id || ' ' || name || ' ' || dept from q_emp where id > 12 order by id", "13 Dana 1;14 EVA 3;15 Fran 2"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(run(c.oracle, {{"N", "3"}}), c.expect) << c.name << ": " << last.sql.toStdString();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace tavo::ora::tr;
 
 namespace {
@@ -237,6 +239,31 @@ TEST(Translator, BlockConstructsOutsideTheTranslationAreRefused)
         EXPECT_TRUE(t.oraMessage.startsWith(QStringLiteral("ORA-06550: line %1, column %2:").arg(c.line).arg(c.column)))
             << c.block << "\n" << t.oraMessage.toStdString();
         EXPECT_TRUE(t.sql.isEmpty() && t.setup.isEmpty());
+    }
+}
+
+// Texts whose parts the block walker must not take for granted: a cursor attribute outside
+// every routine (a trigger's WHEN condition, SQL where "%" is no character). Refused with
+// Oracle's error at its place, never a crash.
+TEST(Translator, TriggerHeaderErrorsAreTheStatements)
+{
+    const struct {
+        const char *text;
+        int code;
+        const char *at; // the text from the error's place on
+    } cases[] = {
+        {"create trigger t after delete on t for each row when (c%isopen) begin null; end;", 911, "%isopen"},
+        {"create trigger t after delete on t for each row when (sql%rowcount > 0) begin null; end;", 911, "%rowcount"},
+        {"create trigger t before update on t for each row when (c%notfound and new.id > 0) begin null; end;", 911,
+         "%notfound"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const Translation t = translateStoredUnit(text, darvContext());
+        EXPECT_FALSE(t.ok) << c.text;
+        EXPECT_EQ(t.oraCode, c.code) << c.text;
+        EXPECT_EQ(t.oraMessage.toStdString(), "ORA-00911: invalid character") << c.text;
+        EXPECT_EQ(text.mid(t.errorOffset).toStdString().substr(0, std::strlen(c.at)), c.at) << c.text;
     }
 }
 

@@ -180,6 +180,28 @@ TEST_F(StoredUnits, TriggerErrorsCountFromItsBody)
     EXPECT_EQ(rows(*s, "select count(*) from user_objects where object_name = 'T_TRG_BI'"), (Lines{"0"}));
 }
 
+// A cursor attribute in a trigger's WHEN condition (SQL, where "%" is no character) is refused
+// with Oracle's error, by CREATE TRIGGER and by the server's translation of the text, and the
+// instance's other sessions go on.
+TEST_F(StoredUnits, CursorAttributeInATriggerHeaderIsRefused)
+{
+    auto s = logon();
+    auto other = logon(QStringLiteral("PLOMEK"));
+    auto darv = pg("DARV");
+    run(*s, "create table t_hdr (id number)");
+    for (const char *trigger : {"create trigger t_hdr_ad after delete on t_hdr for each row when (c%isopen) begin null; end;",
+                                "create trigger t_hdr_ad after delete on t_hdr for each row when (sql%rowcount > 0) begin null; end;"}) {
+        SCOPED_TRACE(trigger);
+        EXPECT_EQ(oraError([&] { run(*s, trigger); }), "ORA-00911: invalid character");
+        EXPECT_EQ(value(*s, "select count(*) from user_objects where object_name = 'T_HDR_AD'"), "0");
+        PgError err;
+        EXPECT_FALSE(darv->tryQuery("select sys.ora_plsql_unit($1)", {trigger}, &err));
+        EXPECT_EQ(err.message, "ORA-00911: invalid character");
+        EXPECT_EQ(value(*other, "select user from dual"), "PLOMEK");
+        EXPECT_EQ(value(*s, "select count(*) from t_hdr"), "0");
+    }
+}
+
 TEST_F(StoredUnits, SourceLinesCompileBackIntoTheSameUnit)
 {
     auto s = logon();
