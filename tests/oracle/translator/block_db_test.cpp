@@ -30,8 +30,8 @@ protected:
         ASSERT_TRUE(db.ok());
         PgConn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
         ASSERT_EQ(PQstatus(super.get()), CONNECTION_OK);
-        QFile f(QStringLiteral(TAVO_ORA_SQL));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << TAVO_ORA_SQL;
+        QFile f(tavo::test::moduleSql());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         ASSERT_EQ(exec(super.get(), f.readAll().toStdString()), "#");
         conn.reset(PQconnectdb(db.conninfo(QStringLiteral("DARV"), StandinDatabase::password(QStringLiteral("DARV"))).c_str()));
         ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());

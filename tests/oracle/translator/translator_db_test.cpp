@@ -273,8 +273,8 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
 TEST_F(TranslatorDb, ExplainPlanFillsThePlanTable)
 {
     Conn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
-    QFile f(QStringLiteral(TAVO_ORA_SQL));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QFile f(tavo::test::moduleSql());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     Result r(PQexec(super.get(), f.readAll().constData()), &PQclear);
     ASSERT_EQ(PQresultStatus(r.get()), PGRES_COMMAND_OK) << PQresultErrorMessage(r.get());
     ASSERT_EQ(run("create table plan_t (statement_id varchar2(30), timestamp date, remarks varchar2(80), operation varchar2(30), "
