@@ -111,6 +111,20 @@ TEST_F(StoredUnits, UnknownColumnsAndTablesAreCompileErrorsAtTheirPlace)
               (Lines{"4|10|PL/SQL: ORA-00904: \"NOSUCHCOL\": invalid identifier",
                      "5|15|PL/SQL: ORA-00942: table or view does not exist"}));
     EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_BAD'"), "INVALID");
+    // Names the unit does not declare: assigned to, or read by a PL/SQL expression (not SQL).
+    EXPECT_EQ(run(*s, "create or replace procedure p_undeclared is\nbegin\n  x := 1;\nend;"), 24344);
+    EXPECT_EQ(run(*s, "create or replace procedure p_unread is\n"
+                      "  n number;\n"
+                      "begin\n"
+                      "  n := y + 1;\n"
+                      "  if nobody > 0 then null; end if;\n"
+                      "end;"),
+              24344);
+    EXPECT_EQ(rows(*s, "select name, line, position, text from all_errors where owner = 'DARV' "
+                       "and name in ('P_UNDECLARED', 'P_UNREAD') order by name, sequence"),
+              (Lines{"P_UNDECLARED|3|3|PLS-00201: identifier 'X' must be declared",
+                     "P_UNREAD|4|8|PLS-00201: identifier 'Y' must be declared",
+                     "P_UNREAD|5|6|PLS-00201: identifier 'NOBODY' must be declared"}));
 }
 
 TEST_F(StoredUnits, OwnerReadsItsTriggerBodyWithoutDictionaryRights)
