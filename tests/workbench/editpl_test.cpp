@@ -458,7 +458,8 @@ TEST_F(EditPLTest, UndeclaredVariableIsReportedAtItsPlace)
     EXPECT_EQ(e.meError->toPlainText().toStdString(), "3/3   PLS-00201: identifier 'TOTAL' must be declared");
     EXPECT_EQ(caretLine(e), 2);   // the editor line of "total := 1;"
     EXPECT_EQ(value(fm->ctx.osOracle, "select line || '/' || position || ' ' || text from all_errors "
-                                      "where owner = 'DARV' and name = 'ED_UNDECLARED'"),
+                                      "where owner = 'DARV' and name = 'ED_UNDECLARED'")
+                  .toStdString(),
               "3/3 PLS-00201: identifier 'TOTAL' must be declared");
 }
 
