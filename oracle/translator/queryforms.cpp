@@ -704,11 +704,18 @@ void mergeTargets(Rewriter &rw, int from, int to)
             i = close;
         } else if (rw.is(i, "set") && rw.is(i - 1, "update")) {
             // each target: the list's first item and the one after each comma of its level
+            // (outside brackets and CASE expressions, whose WHEN is not the next clause's)
             dropQualifier(i + 1);
-            for (int c = i + 1; c < to && !rw.is(c, "where") && !rw.is(c, "delete") && !rw.is(c, "when"); ++c) {
+            for (int c = i + 1, cases = 0; c < to; ++c) {
                 if (rw.isOp(c, "("))
                     c = rw.closeParen(c);
-                else if (rw.isOp(c, ","))
+                else if (rw.is(c, "case"))
+                    ++cases;
+                else if (cases > 0 && rw.is(c, "end"))
+                    --cases;
+                else if (cases == 0 && (rw.is(c, "where") || rw.is(c, "delete") || rw.is(c, "when")))
+                    break;
+                else if (cases == 0 && rw.isOp(c, ","))
                     dropQualifier(c + 1);
             }
         } else if (rw.isOp(i, "(")) {

@@ -122,6 +122,12 @@ const Case kCases[] = {
     {"rownumJoin", "select a.x from a, b where a.id = b.id and rownum < 10 order by 1",
      "select a.x FROM a CROSS JOIN b where a.id = b.id order by 1 LIMIT (10) - 1", StatementKind::Query, ""},
     {"rownumSelectList", "select rownum, a from t", "select row_number() OVER () AS rownum, a from t", StatementKind::Query, ""},
+    {"mergeTargetsWithoutTheAlias",
+     "merge into darv.t d using s on (d.id = s.id) when matched then update set d.x = case when s.x > 0 then 1 end, "
+     "t.y = s.y when not matched then insert (d.id, y) values (s.id, s.y)",
+     "merge into darv.t d using s on (d.id = s.id) when matched then update set x = case when s.x > 0 then 1 end, "
+     "y = s.y when not matched then insert (id, y) values (s.id, s.y)",
+     StatementKind::Dml, ""},
     {"deleteByRownum", "delete from t where a = 1 and rownum < :n",
      "WITH rownum$rows AS MATERIALIZED (SELECT ctid FROM t WHERE a = 1 LIMIT ($1) - 1) delete from t where ctid = ANY (ARRAY(SELECT "
      "ctid FROM rownum$rows)) AND ctid <= (SELECT max(ctid) FROM rownum$rows)",
