@@ -123,6 +123,9 @@ TfmSistem::TfmSistem(MonitorContext &fmMonitor, QWidget *parent)
 
 TfmSistem::~TfmSistem()
 {
+    // The application outlives the form: QWidget's destructor moves the focus after this
+    // one has run, and the slot must not see what is gone by then.
+    disconnect(qApp, &QApplication::focusChanged, this, &TfmSistem::pageFocusChanged);
     // The grids let go of their datasets before these go.
     dbgSession->SetDataSource(nullptr);
     dbgAllSessInfo->SetDataSource(nullptr);

@@ -188,7 +188,9 @@ public:
     bool readingAhead(const StandinCursor *cursor) const { return readAhead_.cursor == cursor; }
     void startReadAhead(StandinCursor *cursor, int rows);
     void settleReadAhead();
+    // A cursor's rows on the server ended: all fetched, or the cursor closes.
     void cursorDone(StandinCursor *cursor, bool serverOpen);
+    // A cursor closes: the connection no longer detaches it.
     void forgetCursor(StandinCursor *cursor) { cursors_.removeAll(cursor); }
 
 private:
@@ -298,7 +300,7 @@ private:
     QStringList savepoints_;       // user savepoints of the open transaction, oldest first
     std::atomic<int> backendPid_{0};
     int cursorSeq_ = 0;
-    QList<StandinCursor *> cursors_;
+    QList<StandinCursor *> cursors_;   // every cursor made and not closed yet
     std::shared_ptr<const OracleDateFormat> dateFormat_;
     tr::TranslationContext context_;
     struct Routine {

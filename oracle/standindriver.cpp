@@ -497,7 +497,6 @@ void StandinConnection::cursorDone(StandinCursor *cursor, bool serverOpen)
 {
     if (!conn_)
         return;
-    cursors_.removeAll(cursor);
     std::vector<Step> steps;
     if (serverOpen && !cursor->portal().isEmpty() && pgTxnOpen())
         steps.push_back({"CLOSE " + cursor->portal()});
@@ -507,9 +506,10 @@ void StandinConnection::cursorDone(StandinCursor *cursor, bool serverOpen)
 std::unique_ptr<StandinCursor> StandinConnection::makeCursor(QByteArray portal, Result first, bool exhausted,
                                                              int blockRows)
 {
+    // Every cursor stays known until it closes, also one whose rows are all here: it
+    // points back at this connection, and the connection going first must detach it.
     auto cursor = std::make_unique<StandinCursor>(this, portal, ResultPtr(first.release(), PQclear), exhausted, blockRows);
-    if (!exhausted)
-        cursors_.append(cursor.get());
+    cursors_.append(cursor.get());
     return cursor;
 }
 

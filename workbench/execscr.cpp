@@ -221,7 +221,7 @@ TfmScript::TfmScript(TMainContext &main, QWidget *parent) : QMainWindow(parent),
     setScriptTexts();
     fillScriptList();
     // The program waits for a statement still running before it ends.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    m_quitWait = connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (m_thread)
             m_thread->wait();
     });
@@ -229,6 +229,8 @@ TfmScript::TfmScript(TMainContext &main, QWidget *parent) : QMainWindow(parent),
 
 TfmScript::~TfmScript()
 {
+    // The application outlives the form, and the thread is freed here.
+    disconnect(m_quitWait);
     if (m_thread) {
         m_thread->wait();
         delete m_thread;

@@ -215,6 +215,7 @@ private:
     bool m_autoStarted = false;
     bool m_shown = false;
     TExecSqlThread *m_thread = nullptr;
+    QMetaObject::Connection m_quitWait;   // the program waits for m_thread before it ends
     QEventLoop *m_wait = nullptr;
     QString m_shownKey;
 };

@@ -242,6 +242,9 @@ TfmMain::TfmMain(const QString &programFile, const QStringList &params, QWidget 
 
 TfmMain::~TfmMain()
 {
+    // The application outlives the window: destroying it changes the focus window after
+    // this destructor has run, and the slot must not see the forms' list gone by then.
+    disconnect(qApp, &QGuiApplication::focusWindowChanged, this, &TfmMain::noteActiveWindow);
     common::setMessageLanguageSource({});
 }
 

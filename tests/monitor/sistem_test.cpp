@@ -10,6 +10,7 @@
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -189,6 +190,17 @@ TEST_F(SistemTest, FramePagesActivationAndFocusLeave)
     EXPECT_FALSE(fm->quAllSessInfo->Active());
     EXPECT_TRUE(list().Active());
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+
+    // Closing the form: QWidget's destructor moves the focus after the form's own has run
+    // (its pages go then), and by then no focus change of the application may reach the
+    // form's slot.
+    const QObject *form = fm.get();
+    bool connectedWhileGoing = true;
+    QObject::connect(fm->pcGlavni, &QObject::destroyed, [&] {
+        connectedWhileGoing = QObject::disconnect(qApp, &QApplication::focusChanged, form, nullptr);
+    });
+    fm.reset();
+    EXPECT_FALSE(connectedWhileGoing);
 }
 
 TEST_F(SistemTest, ListShowsOtherSessionsAndTheFiltersNarrowIt)

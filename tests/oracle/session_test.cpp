@@ -273,6 +273,51 @@ TEST_F(Binds, AQueryWhoseLastRowsCameAheadSurvivesDdl)
     EXPECT_EQ(expected, 0);
 }
 
+// A query may outlive its session (a form's queries are freed after the form's session):
+// when all its rows are here, whether the whole result came in the first block or its last
+// block was fetched, they stay readable, and closing it afterwards touches nothing of the
+// freed connection. (A cursor still open on the server: Session.QueriesOutliveTheirSession.)
+TEST_F(Binds, AQueryClosedAfterItsSessionIsGone)
+{
+    exec(*s, "insert into t_bind (id, hired) select g, date '2024-03-01' + g from generate_series(1, 30) g");
+    s->Commit();
+    const struct {
+        const char *what;
+        int readBuffer;
+        int readBefore;   // rows read while the session is there
+        int lastAfter;    // the last row still readable after it went
+    } cases[] = {
+        {"whole result in the first block", 50, 10, 30},
+        {"last block fetched", 10, 30, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto session = logon();
+        TOracleQuery q;
+        q.SetSession(session.get());
+        q.SetReadBuffer(c.readBuffer);
+        q.SetSQL("select id, hired from t_bind order by id");
+        q.Execute();
+        for (int i = 0; i < c.readBefore; ++i)
+            q.Next();
+        const QString shown = q.Eof() ? QString() : q.FieldAsString(1);
+        session.reset();
+        EXPECT_EQ(q.Session(), nullptr);
+        int expected = c.readBefore + 1;
+        if (!q.Eof()) {
+            EXPECT_EQ(q.FieldAsString(1), shown);
+        }
+        for (; !q.Eof(); q.Next()) {
+            ASSERT_EQ(q.FieldAsInteger(0), expected);
+            EXPECT_EQ(q.FieldAsDate(1).date(), QDate(2024, 3, 1).addDays(expected));
+            ++expected;
+        }
+        EXPECT_EQ(expected, c.lastAfter + 1);
+        q.Close();
+    }
+    EXPECT_EQ(value(*s, "select count(*) from t_bind"), "30");
+}
+
 TEST_F(Binds, ErrorInALaterBlockComesAtItsRowAndSparesPendingWork)
 {
     exec(*s, "insert into t_bind (id) select g from generate_series(1, 1000) g");

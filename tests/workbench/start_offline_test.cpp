@@ -1,6 +1,6 @@
 // tavo_sql's start-up without a database: the installation marker file, the
 // date mask check, the stored login, the alias file, captions in both
-// languages, the minimised mode and the About window.
+// languages, the minimised mode, the About window and the main window's going.
 #include "common/exceptions.h"
 #include "platform/registry.h"
 #include "tests/workbench/workbench_env.h"
@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <memory>
 
 using tavo::workbench::TfmAbout;
 using tavo::workbench::TfmMain;
@@ -322,6 +324,20 @@ TEST_F(StartTest, AboutWindowsAreIndependentAndFreeThemselves)
     windows[1]->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(windows[1].isNull());
+}
+
+// Destroying the window changes the application's focus window after the main window's own
+// destructor has run: by then no such change may reach its slot.
+TEST_F(StartTest, TheMainWindowGoingHearsNoFocusWindowChange)
+{
+    auto fm = std::make_unique<TfmMain>("");
+    const QObject *window = fm.get();
+    bool connectedWhileGoing = true;
+    QObject::connect(fm->paMain, &QObject::destroyed, [&] {
+        connectedWhileGoing = QObject::disconnect(qApp, &QGuiApplication::focusWindowChanged, window, nullptr);
+    });
+    fm.reset();
+    EXPECT_FALSE(connectedWhileGoing);
 }
 
 } // namespace
