@@ -31,6 +31,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <tuple>
+#include <utility>
+
 namespace tavo::monitor {
 
 namespace {
@@ -53,11 +57,13 @@ QString tf(bool on)
     return on ? QStringLiteral("T") : QStringLiteral("F");
 }
 
-// A field that equals the loaded copy is emptied.
-void blank(TField &field, const TField &loaded)
+// Each of the fields that equals the loaded copy is emptied.
+template <class T>
+void blank(T &read, const T &loaded, std::initializer_list<TField T::*> fields)
 {
-    if (field == loaded)
-        field.reset();
+    for (TField T::*field : fields)
+        if (read.*field == loaded.*field)
+            (read.*field).reset();
 }
 
 // A field with a value to write.
@@ -70,6 +76,19 @@ bool isIdentifier(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,29}$"));
     return re.match(name).hasMatch();
+}
+
+// The name of a new object must be a plain identifier; it is kept in
+// capitals, as the server keeps it. Says why and gives false when it is not.
+bool newObjectName(QLineEdit *edit, const QString &kind, QString &name)
+{
+    if (!isIdentifier(name)) {
+        ShowMessage(kind + QStringLiteral(" name is not a valid name: ") + name);
+        return false;
+    }
+    name = name.toUpper();
+    edit->setText(name);
+    return true;
 }
 
 QString kb(qint64 bytes)
@@ -213,6 +232,24 @@ TSizeBox TfmStorage::sizeBox(QWidget *parent, const QString &name)
 
 namespace {
 
+// Runs sql with the one variable var bound to value, then hands the open
+// query to rows; the variable goes again also when the statement fails.
+void readWith(ora::TOracleQuery &q, const QString &sql, const QString &var, ora::TOracleType type,
+              const QVariant &value, const std::function<void()> &rows)
+{
+    struct Clear
+    {
+        ora::TOracleQuery &q;
+        ~Clear() { q.DeleteVariables(); }
+    } clear{q};
+    q.SetSQL(sql);
+    q.DeclareVariable(var, type);
+    q.SetVariable(var, value);
+    q.Execute();
+    rows();
+    q.Close();
+}
+
 QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets)
 {
     auto *w = new QWidget(parent);
@@ -251,6 +288,13 @@ void pair(QWidget *parent, QRadioButton *a, QRadioButton *b)
     g->addButton(b);
 }
 
+QComboBox *combo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
 QPushButton *button(QWidget *parent, const QString &caption, const char *name)
 {
     auto *b = new QPushButton(caption, parent);
@@ -258,21 +302,50 @@ QPushButton *button(QWidget *parent, const QString &caption, const char *name)
     return b;
 }
 
+// The frame of each object page: tabs "General" and "Auto Extend" over the
+// page's "Izvedi" button; each page's builder fills the two tabs' forms.
+struct ObjectPage
+{
+    struct Frame
+    {
+        QWidget *widget;
+        QTabWidget *tabs;
+        QPushButton *run;
+    } frame;
+    QWidget *general;
+    QFormLayout *generalForm;
+    QWidget *autoExtend;
+    QFormLayout *autoForm;
+};
+
+// The page "ts<kind>" with tabs "pc<code>" and button "bt<code>Izvedi".
+ObjectPage objectPage(QWidget *parent, const QString &kind, const QString &code)
+{
+    ObjectPage p{};
+    p.frame.widget = new QWidget(parent);
+    p.frame.widget->setObjectName(QStringLiteral("ts") + kind);
+    auto *l = new QVBoxLayout(p.frame.widget);
+    p.frame.tabs = new QTabWidget(p.frame.widget);
+    p.frame.tabs->setObjectName(QStringLiteral("pc") + code);
+    l->addWidget(p.frame.tabs);
+    p.frame.run = button(p.frame.widget, QStringLiteral("Izvedi"), QByteArray("bt" + code.toLatin1() + "Izvedi").constData());
+    l->addWidget(p.frame.run);
+    p.general = new QWidget(p.frame.tabs);
+    p.generalForm = new QFormLayout(p.general);
+    p.frame.tabs->addTab(p.general, QStringLiteral("General"));
+    p.autoExtend = new QWidget(p.frame.tabs);
+    p.autoForm = new QFormLayout(p.autoExtend);
+    p.frame.tabs->addTab(p.autoExtend, QStringLiteral("Auto Extend"));
+    return p;
+}
+
 } // namespace
 
 QWidget *TfmStorage::buildTablespacePage()
 {
-    auto *page = new QWidget(pcPages);
-    page->setObjectName(QStringLiteral("tsTablespace"));
-    auto *l = new QVBoxLayout(page);
-    pcTS = new QTabWidget(page);
-    pcTS->setObjectName(QStringLiteral("pcTS"));
-    l->addWidget(pcTS);
-    btTSIzvedi = button(page, QStringLiteral("Izvedi"), "btTSIzvedi");
-    l->addWidget(btTSIzvedi);
-
-    auto *general = new QWidget(pcTS);
-    auto *g = new QFormLayout(general);
+    const auto [frame, general, g, auto_, a] = objectPage(pcPages, QStringLiteral("Tablespace"), QStringLiteral("TS"));
+    std::tie(pcTS, btTSIzvedi) = std::pair(frame.tabs, frame.run);
+    connect(btTSIzvedi, &QPushButton::clicked, this, &TfmStorage::btTSIzvediClick);
     edTSName = edit(general, "edTSName");
     g->addRow(QStringLiteral("Name :"), edTSName);
     rbTSOnline = radio(general, QStringLiteral("Online"), "rbTSOnline");
@@ -291,10 +364,7 @@ QWidget *TfmStorage::buildTablespacePage()
     g->addRow(sgTSFiles);
     btTSDodaj = button(general, QStringLiteral("&Dodaj"), "btTSDodaj");
     g->addRow(btTSDodaj);
-    pcTS->addTab(general, QStringLiteral("General"));
 
-    auto *auto_ = new QWidget(pcTS);
-    auto *a = new QFormLayout(auto_);
     sbTSInitial = sizeBox(auto_, QStringLiteral("TSInitial"));
     sbTSNext = sizeBox(auto_, QStringLiteral("TSNext"));
     edTSInc = edit(auto_, "edTSInc");
@@ -308,7 +378,6 @@ QWidget *TfmStorage::buildTablespacePage()
     a->addRow(QStringLiteral("Increase Size By :"), row(auto_, {edTSInc, new QLabel(QStringLiteral("%"), auto_)}));
     a->addRow(QStringLiteral("Minimum Number :"), edTSMin);
     a->addRow(QStringLiteral("Maximum Extent"), row(auto_, {rbTSUnlimited, rbTSValue, edTSMax}));
-    pcTS->addTab(auto_, QStringLiteral("Auto Extend"));
 
     connect(rbTSOffline, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -321,26 +390,16 @@ QWidget *TfmStorage::buildTablespacePage()
         edTSMax->setEnabled(!on);
     });
     connect(btTSDodaj, &QPushButton::clicked, this, &TfmStorage::btTSDodajClick);
-    connect(btTSIzvedi, &QPushButton::clicked, this, &TfmStorage::btTSIzvediClick);
-    return page;
+    return frame.widget;
 }
 
 QWidget *TfmStorage::buildDatafilePage()
 {
-    auto *page = new QWidget(pcPages);
-    page->setObjectName(QStringLiteral("tsDatafile"));
-    auto *l = new QVBoxLayout(page);
-    pcDF = new QTabWidget(page);
-    pcDF->setObjectName(QStringLiteral("pcDF"));
-    l->addWidget(pcDF);
-    btDFIzvedi = button(page, QStringLiteral("Izvedi"), "btDFIzvedi");
-    l->addWidget(btDFIzvedi);
-
-    auto *general = new QWidget(pcDF);
-    auto *g = new QFormLayout(general);
+    const auto [frame, general, g, auto_, a] = objectPage(pcPages, QStringLiteral("Datafile"), QStringLiteral("DF"));
+    std::tie(pcDF, btDFIzvedi) = std::pair(frame.tabs, frame.run);
+    connect(btDFIzvedi, &QPushButton::clicked, this, &TfmStorage::btDFIzvediClick);
     edDFName = edit(general, "edDFName");
-    cbDFTablespace = new QComboBox(general);
-    cbDFTablespace->setObjectName(QStringLiteral("cbDFTablespace"));
+    cbDFTablespace = combo(general, "cbDFTablespace");
     rbDFNewSize = radio(general, QStringLiteral("New File Size"), "rbDFNewSize");
     rbDFExisting = radio(general, QStringLiteral("Use Existing File"), "rbDFExisting");
     pair(general, rbDFNewSize, rbDFExisting);
@@ -353,10 +412,7 @@ QWidget *TfmStorage::buildDatafilePage()
     g->addRow(row(general, {rbDFNewSize, rbDFExisting}));
     g->addRow(QStringLiteral("Size:"), sizeRow(general, sbDFSize));
     g->addRow(QStringLiteral("Status:"), row(general, {rbDFOnline, rbDFOffline}));
-    pcDF->addTab(general, QStringLiteral("General"));
 
-    auto *auto_ = new QWidget(pcDF);
-    auto *a = new QFormLayout(auto_);
     cbDFAuto = new QCheckBox(QStringLiteral("Enable Auto Extend"), auto_);
     cbDFAuto->setObjectName(QStringLiteral("cbDFAuto"));
     sbDFIncrement = sizeBox(auto_, QStringLiteral("DFIncrement"));
@@ -367,7 +423,6 @@ QWidget *TfmStorage::buildDatafilePage()
     a->addRow(cbDFAuto);
     a->addRow(QStringLiteral("Increment:"), sizeRow(auto_, sbDFIncrement));
     a->addRow(QStringLiteral("Maximum Extent"), row(auto_, {rbDFUnlimited, rbDFValue, sbDFMax.ed, sbDFMax.btK, sbDFMax.btM}));
-    pcDF->addTab(auto_, QStringLiteral("Auto Extend"));
 
     connect(rbDFNewSize, &QRadioButton::toggled, this, [this](bool on) {
         if (!on)
@@ -389,36 +444,23 @@ QWidget *TfmStorage::buildDatafilePage()
             sbDFMax.ed->clear();
         }
     });
-    connect(btDFIzvedi, &QPushButton::clicked, this, &TfmStorage::btDFIzvediClick);
-    return page;
+    return frame.widget;
 }
 
 QWidget *TfmStorage::buildRollbackPage()
 {
-    auto *page = new QWidget(pcPages);
-    page->setObjectName(QStringLiteral("tsRollback"));
-    auto *l = new QVBoxLayout(page);
-    pcRB = new QTabWidget(page);
-    pcRB->setObjectName(QStringLiteral("pcRB"));
-    l->addWidget(pcRB);
-    btRBIzvedi = button(page, QStringLiteral("Izvedi"), "btRBIzvedi");
-    l->addWidget(btRBIzvedi);
-
-    auto *general = new QWidget(pcRB);
-    auto *g = new QFormLayout(general);
+    const auto [frame, general, g, auto_, a] = objectPage(pcPages, QStringLiteral("Rollback"), QStringLiteral("RB"));
+    std::tie(pcRB, btRBIzvedi) = std::pair(frame.tabs, frame.run);
+    connect(btRBIzvedi, &QPushButton::clicked, this, &TfmStorage::btRBIzvediClick);
     edRBName = edit(general, "edRBName");
-    cbRBTablespace = new QComboBox(general);
-    cbRBTablespace->setObjectName(QStringLiteral("cbRBTablespace"));
+    cbRBTablespace = combo(general, "cbRBTablespace");
     rbRBOnline = radio(general, QStringLiteral("Online"), "rbRBOnline");
     rbRBOffline = radio(general, QStringLiteral("Offline"), "rbRBOffline");
     pair(general, rbRBOnline, rbRBOffline);
     g->addRow(QStringLiteral("Ime :"), edRBName);
     g->addRow(QStringLiteral("Tablespace :"), cbRBTablespace);
     g->addRow(QStringLiteral("Status:"), row(general, {rbRBOnline, rbRBOffline}));
-    pcRB->addTab(general, QStringLiteral("General"));
 
-    auto *auto_ = new QWidget(pcRB);
-    auto *a = new QFormLayout(auto_);
     sbRBInitial = sizeBox(auto_, QStringLiteral("RBInitial"));
     sbRBNext = sizeBox(auto_, QStringLiteral("RBNext"));
     sbRBOpt = sizeBox(auto_, QStringLiteral("RBOpt"));
@@ -429,9 +471,7 @@ QWidget *TfmStorage::buildRollbackPage()
     a->addRow(QStringLiteral("Optimal Size :"), sizeRow(auto_, sbRBOpt));
     a->addRow(QStringLiteral("Minimum Number :"), edRBMin);
     a->addRow(QStringLiteral("Maximum :"), edRBMax);
-    pcRB->addTab(auto_, QStringLiteral("Auto Extend"));
-    connect(btRBIzvedi, &QPushButton::clicked, this, &TfmStorage::btRBIzvediClick);
-    return page;
+    return frame.widget;
 }
 
 void TfmStorage::FormCreate()
@@ -526,6 +566,16 @@ bool TfmStorage::runStorageDDL(const QString &statement)
     return true;
 }
 
+bool TfmStorage::runChange(const QString &statement, const QString &stateStatement)
+{
+    if (!statement.isEmpty() && !runStorageDDL(statement))
+        return false;
+    if (!stateStatement.isEmpty() && !runStorageDDL(stateStatement))
+        return false;
+    meSQL->hide();
+    return true;
+}
+
 void TfmStorage::tvStorageClick()
 {
     QTreeWidgetItem *node = tvStorage->currentItem();
@@ -581,51 +631,44 @@ void TfmStorage::loadTablespace(const QString &name)
     edTSName->setText(name);
     edTSName->setEnabled(false);
     try {
-        quRead->SetSQL(QStringLiteral("select * from dba_tablespaces\nwhere tablespace_name=:ime"));
-        quRead->DeclareVariable(QStringLiteral("ime"), ora::otString);
-        quRead->SetVariable(QStringLiteral("ime"), name);
-        quRead->Execute();
-        if (!quRead->Eof()) {
-            const QString status = quRead->FieldAsString(QStringLiteral("status"));
-            const bool readOnly = status == QStringLiteral("READ ONLY");
-            (readOnly || status == QStringLiteral("ONLINE") ? rbTSOnline : rbTSOffline)->setChecked(true);
-            cbTSReadOnly->setEnabled(rbTSOnline->isChecked());
-            cbTSReadOnly->setChecked(readOnly);
-            (quRead->FieldAsString(QStringLiteral("contents")) == QStringLiteral("PERMANENT") ? rbTSPermanent
-                                                                                            : rbTSTemporary)
-                ->setChecked(true);
-            sbTSInitial.ed->setText(kb(quRead->FieldAsInteger(QStringLiteral("initial_extent"))));
-            sbTSInitial.setUnit(true);
-            sbTSNext.ed->setText(kb(quRead->FieldAsInteger(QStringLiteral("next_extent"))));
-            sbTSNext.setUnit(true);
-            edTSInc->setText(quRead->FieldAsString(QStringLiteral("pct_increase")));
-            edTSMin->setText(quRead->FieldAsString(QStringLiteral("min_extents")));
-            const qint64 maxExtents = quRead->FieldAsInteger(QStringLiteral("max_extents"));
-            if (maxExtents > kUnlimitedExtents) {
-                rbTSUnlimited->setChecked(true);
-            } else {
-                rbTSValue->setChecked(true);
-                edTSMax->setText(QString::number(maxExtents));
+        readWith(*quRead, QStringLiteral("select * from dba_tablespaces\nwhere tablespace_name=:ime"),
+                 QStringLiteral("ime"), ora::otString, name, [&] {
+            if (!quRead->Eof()) {
+                const QString status = quRead->FieldAsString(QStringLiteral("status"));
+                const bool readOnly = status == QStringLiteral("READ ONLY");
+                (readOnly || status == QStringLiteral("ONLINE") ? rbTSOnline : rbTSOffline)->setChecked(true);
+                cbTSReadOnly->setEnabled(rbTSOnline->isChecked());
+                cbTSReadOnly->setChecked(readOnly);
+                (quRead->FieldAsString(QStringLiteral("contents")) == QStringLiteral("PERMANENT") ? rbTSPermanent
+                                                                                                : rbTSTemporary)
+                    ->setChecked(true);
+                sbTSInitial.ed->setText(kb(quRead->FieldAsInteger(QStringLiteral("initial_extent"))));
+                sbTSInitial.setUnit(true);
+                sbTSNext.ed->setText(kb(quRead->FieldAsInteger(QStringLiteral("next_extent"))));
+                sbTSNext.setUnit(true);
+                edTSInc->setText(quRead->FieldAsString(QStringLiteral("pct_increase")));
+                edTSMin->setText(quRead->FieldAsString(QStringLiteral("min_extents")));
+                const qint64 maxExtents = quRead->FieldAsInteger(QStringLiteral("max_extents"));
+                if (maxExtents > kUnlimitedExtents) {
+                    rbTSUnlimited->setChecked(true);
+                } else {
+                    rbTSValue->setChecked(true);
+                    edTSMax->setText(QString::number(maxExtents));
+                }
             }
-        }
-        quRead->Close();
-        quRead->DeleteVariables();
-        quRead->SetSQL(QStringLiteral("select * from dba_data_files\nwhere tablespace_name=:tsName"));
-        quRead->DeclareVariable(QStringLiteral("tsName"), ora::otString);
-        quRead->SetVariable(QStringLiteral("tsName"), name);
-        quRead->Execute();
-        sgTSFiles->setRowCount(0);
-        for (; !quRead->Eof(); quRead->Next()) {
-            const int r = sgTSFiles->rowCount();
-            sgTSFiles->insertRow(r);
-            sgTSFiles->setItem(r, 0, new QTableWidgetItem(quRead->FieldAsString(QStringLiteral("file_name"))));
-            sgTSFiles->setItem(r, 1, new QTableWidgetItem(QString::number(quRead->FieldAsInteger(QStringLiteral("bytes")) / 1048576)));
-            sgTSFiles->setItem(r, 2, new QTableWidgetItem(quRead->FieldAsString(QStringLiteral("blocks"))));
-        }
-        quRead->Close();
-        quRead->DeleteVariables();
+        });
+        readWith(*quRead, QStringLiteral("select * from dba_data_files\nwhere tablespace_name=:tsName"),
+                 QStringLiteral("tsName"), ora::otString, name, [&] {
+            sgTSFiles->setRowCount(0);
+            for (; !quRead->Eof(); quRead->Next()) {
+                const int r = sgTSFiles->rowCount();
+                sgTSFiles->insertRow(r);
+                sgTSFiles->setItem(r, 0, new QTableWidgetItem(quRead->FieldAsString(QStringLiteral("file_name"))));
+                sgTSFiles->setItem(r, 1, new QTableWidgetItem(QString::number(quRead->FieldAsInteger(QStringLiteral("bytes")) / 1048576)));
+                sgTSFiles->setItem(r, 2, new QTableWidgetItem(quRead->FieldAsString(QStringLiteral("blocks"))));
+            }
+        });
     } catch (const ora::EOracleError &e) {
-        quRead->DeleteVariables();
         ShowMessage(e.Message());
     }
     btTSDodaj->setEnabled(false);
@@ -701,12 +744,8 @@ void TfmStorage::btTSIzvediClick()
     }
     if (isNew) {
         // Both statements name it alike: the CREATE bare, the state change quoted.
-        if (!isIdentifier(name)) {
-            ShowMessage(QStringLiteral("TABLESPACE name is not a valid name: ") + name);
+        if (!newObjectName(edTSName, QStringLiteral("TABLESPACE"), name))
             return;
-        }
-        name = name.toUpper();
-        edTSName->setText(name);
     }
     if (isNew && currDFNiz.isEmpty()) {
         ShowMessage(QStringLiteral("Define DATAFILE"));
@@ -716,15 +755,8 @@ void TfmStorage::btTSIzvediClick()
         return;
     TaTS r = readTS();
     if (!isNew) {
-        blank(r.Online, rTS.Online);
-        blank(r.ReadOnly, rTS.ReadOnly);
-        blank(r.Permanent, rTS.Permanent);
-        blank(r.IniSize, rTS.IniSize);
-        blank(r.NextSize, rTS.NextSize);
-        blank(r.Inc, rTS.Inc);
-        blank(r.Min, rTS.Min);
-        blank(r.Unlimited, rTS.Unlimited);
-        blank(r.Value, rTS.Value);
+        blank(r, rTS, {&TaTS::Online, &TaTS::ReadOnly, &TaTS::Permanent, &TaTS::IniSize, &TaTS::NextSize,
+                       &TaTS::Inc, &TaTS::Min, &TaTS::Unlimited, &TaTS::Value});
     }
     QString state;
     if (isNew && r.Online == QStringLiteral("F"))
@@ -755,14 +787,9 @@ void TfmStorage::btTSIzvediClick()
     if (r.Permanent)
         stmt += *r.Permanent == QStringLiteral("T") ? QStringLiteral(" PERMANENT") : QStringLiteral(" TEMPORARY");
 
-    bool ok = true;
-    if (isNew || stmt != head)
-        ok = runStorageDDL(stmt);
-    if (ok && !state.isEmpty())
-        ok = runStorageDDL(QStringLiteral("ALTER TABLESPACE \"") + name + QStringLiteral("\" ") + state);
-    if (!ok)
+    if (!runChange(isNew || stmt != head ? stmt : QString(),
+                   state.isEmpty() ? QString() : QStringLiteral("ALTER TABLESPACE \"") + name + QStringLiteral("\" ") + state))
         return;
-    meSQL->hide();
     if (isNew) {
         fillTree();
         currNewUpdate = kModify;
@@ -793,45 +820,42 @@ void TfmStorage::loadDatafile(const QString &name)
     sbDFSize.setEnabled(false);
     m_dfLoadedWithSize = false;
     try {
-        quRead->SetSQL(QStringLiteral("select df.*,vdf.status statOnline from dba_data_files df,v$datafile vdf\n"
-                                      "where file_name=:ime  and vdf.file#=df.file_id"));
-        quRead->DeclareVariable(QStringLiteral("ime"), ora::otString);
-        quRead->SetVariable(QStringLiteral("ime"), name);
-        quRead->Execute();
-        if (!quRead->Eof()) {
-            const qint64 bytes = quRead->FieldAsInteger(QStringLiteral("bytes"));
-            const bool kilo = sbDFSize.btK->isChecked();
-            sbDFSize.ed->setText(QString::number(kilo ? bytes / 1024 : bytes / 1048576));
-            m_dfLoadedWithSize = true;
-            (quRead->FieldAsString(QStringLiteral("statOnline")) == QStringLiteral("ONLINE") ? rbDFOnline : rbDFOffline)
-                ->setChecked(true);
-            cbDFTablespace->setCurrentIndex(cbDFTablespace->findText(quRead->FieldAsString(QStringLiteral("tablespace_name"))));
-            const bool autoOn = quRead->FieldAsString(QStringLiteral("autoextensible")) == QStringLiteral("YES");
-            cbDFAuto->setChecked(autoOn);
-            if (autoOn) {
-                QString value;
-                bool k = false;
-                incrementDisplay(quRead->FieldAsInteger(QStringLiteral("increment_by")), blockSize, value, k);
-                sbDFIncrement.ed->setText(value);
-                sbDFIncrement.setUnit(k);
-                const qint64 maxBlocks = quRead->FieldAsInteger(QStringLiteral("maxblocks"));
-                if (maxBlocks >= kUnlimitedBlocks) {
-                    rbDFUnlimited->setChecked(true);
-                    sbDFMax.ed->clear();
+        readWith(*quRead,
+                 QStringLiteral("select df.*,vdf.status statOnline from dba_data_files df,v$datafile vdf\n"
+                                "where file_name=:ime  and vdf.file#=df.file_id"),
+                 QStringLiteral("ime"), ora::otString, name, [&] {
+            if (!quRead->Eof()) {
+                const qint64 bytes = quRead->FieldAsInteger(QStringLiteral("bytes"));
+                const bool kilo = sbDFSize.btK->isChecked();
+                sbDFSize.ed->setText(QString::number(kilo ? bytes / 1024 : bytes / 1048576));
+                m_dfLoadedWithSize = true;
+                (quRead->FieldAsString(QStringLiteral("statOnline")) == QStringLiteral("ONLINE") ? rbDFOnline : rbDFOffline)
+                    ->setChecked(true);
+                cbDFTablespace->setCurrentIndex(cbDFTablespace->findText(quRead->FieldAsString(QStringLiteral("tablespace_name"))));
+                const bool autoOn = quRead->FieldAsString(QStringLiteral("autoextensible")) == QStringLiteral("YES");
+                cbDFAuto->setChecked(autoOn);
+                if (autoOn) {
+                    QString value;
+                    bool k = false;
+                    incrementDisplay(quRead->FieldAsInteger(QStringLiteral("increment_by")), blockSize, value, k);
+                    sbDFIncrement.ed->setText(value);
+                    sbDFIncrement.setUnit(k);
+                    const qint64 maxBlocks = quRead->FieldAsInteger(QStringLiteral("maxblocks"));
+                    if (maxBlocks >= kUnlimitedBlocks) {
+                        rbDFUnlimited->setChecked(true);
+                        sbDFMax.ed->clear();
+                    } else {
+                        rbDFValue->setChecked(true);
+                        sbDFMax.ed->setText(QString::number(maxBlocks * blockSize / 1048576));
+                        sbDFMax.setUnit(false);
+                    }
                 } else {
-                    rbDFValue->setChecked(true);
-                    sbDFMax.ed->setText(QString::number(maxBlocks * blockSize / 1048576));
-                    sbDFMax.setUnit(false);
+                    sbDFIncrement.ed->clear();
+                    sbDFMax.ed->clear();
                 }
-            } else {
-                sbDFIncrement.ed->clear();
-                sbDFMax.ed->clear();
             }
-        }
-        quRead->Close();
-        quRead->DeleteVariables();
+        });
     } catch (const ora::EOracleError &e) {
-        quRead->DeleteVariables();
         ShowMessage(e.Message());
     }
     pcPages->setCurrentWidget(tsDatafile);
@@ -893,13 +917,8 @@ void TfmStorage::btDFIzvediClick()
         return;
     TaDF r = readDF();
     if (!isNew) {
-        blank(r.Online, rDF.Online);
-        blank(r.UseExisting, rDF.UseExisting);
-        blank(r.FileSize, rDF.FileSize);
-        blank(r.EnableAuto, rDF.EnableAuto);
-        blank(r.Increment, rDF.Increment);
-        blank(r.Unlimited, rDF.Unlimited);
-        blank(r.Value, rDF.Value);
+        blank(r, rDF, {&TaDF::Online, &TaDF::UseExisting, &TaDF::FileSize, &TaDF::EnableAuto, &TaDF::Increment,
+                       &TaDF::Unlimited, &TaDF::Value});
     }
     QString state;
     if (!m_dfForNewTS) {
@@ -936,14 +955,9 @@ void TfmStorage::btDFIzvediClick()
         pcPages->setCurrentWidget(tsTablespace);
         return;
     }
-    bool ok = true;
-    if (!clauses.isEmpty() || isNew)
-        ok = runStorageDDL(head + clauses);
-    if (ok && !state.isEmpty())
-        ok = runStorageDDL(QStringLiteral("ALTER DATABASE DATAFILE '") + file + QStringLiteral("'  ") + state);
-    if (!ok)
+    if (!runChange(!clauses.isEmpty() || isNew ? head + clauses : QString(),
+                   state.isEmpty() ? QString() : QStringLiteral("ALTER DATABASE DATAFILE '") + file + QStringLiteral("'  ") + state))
         return;
-    meSQL->hide();
     if (isNew)
         fillTree();
     ShowMessage(QStringLiteral("DATAFILE ") + (isNew ? QStringLiteral("CREATED") : QStringLiteral("UPDATED"))
@@ -969,39 +983,32 @@ void TfmStorage::loadRollback(const QString &name)
         w->setEnabled(false);
     sbRBInitial.setEnabled(false);
     sbRBOpt.ed->clear();
+    qint64 usn = -1;
     try {
-        quRead->SetSQL(QStringLiteral("select * from dba_rollback_segs\nwhere segment_name=:ime"));
-        quRead->DeclareVariable(QStringLiteral("ime"), ora::otString);
-        quRead->SetVariable(QStringLiteral("ime"), name);
-        quRead->Execute();
-        qint64 usn = -1;
-        if (!quRead->Eof()) {
-            (quRead->FieldAsString(QStringLiteral("status")) == QStringLiteral("ONLINE") ? rbRBOnline : rbRBOffline)
-                ->setChecked(true);
-            cbRBTablespace->setCurrentIndex(cbRBTablespace->findText(quRead->FieldAsString(QStringLiteral("tablespace_name"))));
-            sbRBInitial.ed->setText(kb(quRead->FieldAsInteger(QStringLiteral("initial_extent"))));
-            sbRBInitial.setUnit(true);
-            sbRBNext.ed->setText(kb(quRead->FieldAsInteger(QStringLiteral("next_extent"))));
-            sbRBNext.setUnit(true);
-            edRBMin->setText(quRead->FieldAsString(QStringLiteral("min_extents")));
-            edRBMax->setText(quRead->FieldAsString(QStringLiteral("max_extents")));
-            usn = quRead->FieldAsInteger(QStringLiteral("segment_id"));
-        }
-        quRead->Close();
-        quRead->DeleteVariables();
+        readWith(*quRead, QStringLiteral("select * from dba_rollback_segs\nwhere segment_name=:ime"),
+                 QStringLiteral("ime"), ora::otString, name, [&] {
+            if (!quRead->Eof()) {
+                (quRead->FieldAsString(QStringLiteral("status")) == QStringLiteral("ONLINE") ? rbRBOnline : rbRBOffline)
+                    ->setChecked(true);
+                cbRBTablespace->setCurrentIndex(cbRBTablespace->findText(quRead->FieldAsString(QStringLiteral("tablespace_name"))));
+                sbRBInitial.ed->setText(kb(quRead->FieldAsInteger(QStringLiteral("initial_extent"))));
+                sbRBInitial.setUnit(true);
+                sbRBNext.ed->setText(kb(quRead->FieldAsInteger(QStringLiteral("next_extent"))));
+                sbRBNext.setUnit(true);
+                edRBMin->setText(quRead->FieldAsString(QStringLiteral("min_extents")));
+                edRBMax->setText(quRead->FieldAsString(QStringLiteral("max_extents")));
+                usn = quRead->FieldAsInteger(QStringLiteral("segment_id"));
+            }
+        });
         // The optimal size of an online segment, in KB.
-        quRead->SetSQL(QStringLiteral("select optsize from v$rollstat where usn=:usn"));
-        quRead->DeclareVariable(QStringLiteral("usn"), ora::otInteger);
-        quRead->SetVariable(QStringLiteral("usn"), usn);
-        quRead->Execute();
-        if (!quRead->Eof() && !quRead->FieldIsNull(0)) {
-            sbRBOpt.ed->setText(kb(quRead->FieldAsInteger(0)));
-            sbRBOpt.setUnit(true);
-        }
-        quRead->Close();
-        quRead->DeleteVariables();
+        readWith(*quRead, QStringLiteral("select optsize from v$rollstat where usn=:usn"),
+                 QStringLiteral("usn"), ora::otInteger, usn, [&] {
+            if (!quRead->Eof() && !quRead->FieldIsNull(0)) {
+                sbRBOpt.ed->setText(kb(quRead->FieldAsInteger(0)));
+                sbRBOpt.setUnit(true);
+            }
+        });
     } catch (const ora::EOracleError &e) {
-        quRead->DeleteVariables();
         ShowMessage(e.Message());
     }
     pcPages->setCurrentWidget(tsRollback);
@@ -1052,12 +1059,8 @@ void TfmStorage::btRBIzvediClick()
         return;
     }
     if (isNew) {
-        if (!isIdentifier(name)) {
-            ShowMessage(QStringLiteral("ROLLBACK SEGMENT name is not a valid name: ") + name);
+        if (!newObjectName(edRBName, QStringLiteral("ROLLBACK SEGMENT"), name))
             return;
-        }
-        name = name.toUpper();
-        edRBName->setText(name);
     }
     if (!checkSizes({sbRBInitial.ed, sbRBNext.ed, sbRBOpt.ed, edRBMin, edRBMax}))
         return;
@@ -1069,11 +1072,7 @@ void TfmStorage::btRBIzvediClick()
     } else {
         r.IniSize.reset();
         r.MinNum.reset();
-        blank(r.NextSize, rRB.NextSize);
-        blank(r.OptSize, rRB.OptSize);
-        blank(r.Max, rRB.Max);
-        blank(r.TableSpace, rRB.TableSpace);
-        blank(r.Online, rRB.Online);
+        blank(r, rRB, {&TaRB::NextSize, &TaRB::OptSize, &TaRB::Max, &TaRB::TableSpace, &TaRB::Online});
         if (r.Online)
             state = *r.Online == QStringLiteral("T") ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE");
     }
@@ -1098,14 +1097,9 @@ void TfmStorage::btRBIzvediClick()
             stmt += QStringLiteral(" MAXEXTENTS ") + *r.Max;
         stmt += u')';
     }
-    bool ok = true;
-    if (stmt != head)
-        ok = runStorageDDL(stmt);
-    if (ok && !state.isEmpty())
-        ok = runStorageDDL(QStringLiteral("ALTER ROLLBACK SEGMENT \"") + name + QStringLiteral("\" ") + state);
-    if (!ok)
+    if (!runChange(stmt != head ? stmt : QString(),
+                   state.isEmpty() ? QString() : QStringLiteral("ALTER ROLLBACK SEGMENT \"") + name + QStringLiteral("\" ") + state))
         return;
-    meSQL->hide();
     if (isNew) {
         fillTree();
         currNewUpdate = kModify;

@@ -127,6 +127,10 @@ public:
     // Runs a statement through quTemp, shown in meSQL; an error shows the
     // server's message alone and gives false.
     bool runStorageDDL(const QString &statement);
+    // The change of an object page: its statement (when there is one to
+    // run), then the separate change of its state; on success the shown
+    // statement is hidden again. False after the first error.
+    bool runChange(const QString &statement, const QString &stateStatement);
 
 public slots:
     void tvStorageClick();
