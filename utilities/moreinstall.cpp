@@ -171,6 +171,47 @@ QTableView *grid(QWidget *parent, const QString &name, ora::TOracleDataSet &ds, 
     return view;
 }
 
+// Opens ds anew with its variables set to values; an error is shown and
+// gives false.
+bool reopen(ora::TOracleDataSet &ds, std::initializer_list<std::pair<QString, QVariant>> values = {})
+{
+    try {
+        ds.Close();
+        for (const auto &[name, value] : values)
+            ds.SetVariable(name, value);
+        ds.Open();
+    } catch (const ora::EOracleError &e) {
+        message(e.Message(), common::mtError);
+        return false;
+    }
+    return true;
+}
+
+// A push button named name whose click runs slot of receiver.
+template <class Receiver, class Slot>
+QPushButton *button(QWidget *parent, const QString &caption, const QString &name, Receiver *receiver, Slot slot)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    QObject::connect(b, &QPushButton::clicked, receiver, slot);
+    return b;
+}
+
+// The installation of the current row of ds.
+TfmMoreUsers::Installation installationAt(ora::TOracleDataSet &ds)
+{
+    TfmMoreUsers::Installation i;
+    i.index = int(ds.FieldByName(QStringLiteral("USERINDEX")).AsInteger());
+    i.instance = ds.FieldByName(QStringLiteral("INSTANCE")).AsString();
+    i.name = ds.FieldByName(QStringLiteral("USERNAME")).AsString();
+    i.darv = ds.FieldByName(QStringLiteral("USER_DARV")).AsString();
+    i.passDarv = workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_DARV")).AsString());
+    i.plomek = ds.FieldByName(QStringLiteral("USER_PLOMEK")).AsString();
+    i.passPlomek =
+        workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_PLOMEK")).AsString());
+    return i;
+}
+
 void hidePasswords(ora::TOracleDataSet &ds)
 {
     for (const QString &name : {QStringLiteral("PASS_DARV"), QStringLiteral("PASS_PLOMEK")})
@@ -304,9 +345,7 @@ void TfmMoreUsers::buildFrame()
             pageLayout = new QVBoxLayout(w);
         auto *row = new QHBoxLayout;
         row->addStretch();
-        auto *b = new QPushButton(QStringLiteral("&Konec"), w);
-        b->setObjectName(w->objectName() + QStringLiteral("Konec"));
-        connect(b, &QPushButton::clicked, this, &QWidget::close);
+        auto *b = button(w, QStringLiteral("&Konec"), w->objectName() + QStringLiteral("Konec"), this, &QWidget::close);
         row->addWidget(b);
         pageLayout->addLayout(row);
         konec << b;
@@ -347,9 +386,8 @@ QWidget *TfmMoreUsers::buildSettingsPage()
     DBNavigator1->SetVisibleButtons({N::nbPrior, N::nbNext, N::nbInsert, N::nbPost, N::nbCancel, N::nbRefresh});
     DBNavigator1->OnClick = [this](N::TNavigateBtn b) { DBNavigator1Click(b); };
     row->addWidget(DBNavigator1);
-    brBrisanje = new QPushButton(QStringLiteral("&Brisanje Instance"), w);
-    brBrisanje->setObjectName(QStringLiteral("brBrisanje"));
-    connect(brBrisanje, &QPushButton::clicked, this, &TfmMoreUsers::brBrisanjeClick);
+    brBrisanje = button(w, QStringLiteral("&Brisanje Instance"), QStringLiteral("brBrisanje"), this,
+                        &TfmMoreUsers::brBrisanjeClick);
     row->addWidget(brBrisanje);
     l->addLayout(row);
     bindEdits();
@@ -365,9 +403,7 @@ QWidget *TfmMoreUsers::buildUsersPage()
     edInst = new QLineEdit(QStringLiteral("%"), w);
     edInst->setObjectName(QStringLiteral("edInst"));
     top->addWidget(edInst);
-    btRfsUpor = new QPushButton(QStringLiteral("&Osveži"), w);
-    btRfsUpor->setObjectName(QStringLiteral("btRfsUpor"));
-    connect(btRfsUpor, &QPushButton::clicked, this, &TfmMoreUsers::btRfsUporClick);
+    btRfsUpor = button(w, QStringLiteral("&Osveži"), QStringLiteral("btRfsUpor"), this, &TfmMoreUsers::btRfsUporClick);
     top->addWidget(btRfsUpor);
     top->addStretch();
     l->addLayout(top);
@@ -390,14 +426,12 @@ QWidget *TfmMoreUsers::buildUsersPage()
             quInstUpor.FieldByName(QStringLiteral("USERINDEX")).SetValue(quInst.FieldByName("USERINDEX").Value());
     };
     row->addWidget(DBNavigator2);
-    btPrepisi = new QPushButton(QStringLiteral("&Prepiši iz MURQ_USERS"), w);
-    btPrepisi->setObjectName(QStringLiteral("btPrepisi"));
-    connect(btPrepisi, &QPushButton::clicked, this, &TfmMoreUsers::btPrepisiClick);
+    btPrepisi = button(w, QStringLiteral("&Prepiši iz MURQ_USERS"), QStringLiteral("btPrepisi"), this,
+                       &TfmMoreUsers::btPrepisiClick);
     row->addWidget(btPrepisi);
-    BtPravice = new QPushButton(QStringLiteral("Nastavi pravice"), w);
-    BtPravice->setObjectName(QStringLiteral("BtPravice"));
+    BtPravice = button(w, QStringLiteral("Nastavi pravice"), QStringLiteral("BtPravice"), this,
+                       &TfmMoreUsers::BtPraviceClick);
     BtPravice->setToolTip(QStringLiteral("naredi grupe s pravicami in uporabnikom dodeli pravice do grup"));
-    connect(BtPravice, &QPushButton::clicked, this, &TfmMoreUsers::BtPraviceClick);
     row->addWidget(BtPravice);
     row->addStretch();
     l->addLayout(row);
@@ -438,9 +472,8 @@ QWidget *TfmMoreUsers::buildInvalidPage()
     cbSamoInvalidni->setObjectName(QStringLiteral("cbSamoInvalidni"));
     cbSamoInvalidni->setToolTip(QStringLiteral("prikaži vse uporabnike z invalidnimi objekti"));
     top->addWidget(cbSamoInvalidni);
-    btInvalidRefresh = new QPushButton(QStringLiteral("&Osveži"), w);
-    btInvalidRefresh->setObjectName(QStringLiteral("btInvalidRefresh"));
-    connect(btInvalidRefresh, &QPushButton::clicked, this, &TfmMoreUsers::osveziSeznamInstalacij);
+    btInvalidRefresh = button(w, QStringLiteral("&Osveži"), QStringLiteral("btInvalidRefresh"), this,
+                              &TfmMoreUsers::osveziSeznamInstalacij);
     top->addWidget(btInvalidRefresh);
     top->addStretch();
     l->addLayout(top);
@@ -454,9 +487,8 @@ QWidget *TfmMoreUsers::buildInvalidPage()
     meProcedura->setObjectName(QStringLiteral("meProcedura"));
     meProcedura->setLineWrapMode(QPlainTextEdit::NoWrap);
     l->addWidget(meProcedura);
-    btPrevediInvalide = new QPushButton(QStringLiteral("Prevedi vse invalidne objekte"), w);
-    btPrevediInvalide->setObjectName(QStringLiteral("btPrevediInvalide"));
-    connect(btPrevediInvalide, &QPushButton::clicked, this, &TfmMoreUsers::prevediInvalideInstalacije);
+    btPrevediInvalide = button(w, QStringLiteral("Prevedi vse invalidne objekte"),
+                               QStringLiteral("btPrevediInvalide"), this, &TfmMoreUsers::prevediInvalideInstalacije);
     l->addWidget(btPrevediInvalide);
     connect(DBGUserNapake, &QTableView::clicked, this, &TfmMoreUsers::DBGUserNapakeCellClick);
     // A click in the installation list starts the owner's source afresh.
@@ -560,36 +592,18 @@ void TfmMoreUsers::osveziSeznamInstalacij()
 
 TfmMoreUsers::Installation TfmMoreUsers::currentInst() const
 {
-    Installation i;
     auto &ds = const_cast<ora::TOracleDataSet &>(quInst);
     if (!ds.Active() || ds.IsEmpty())
-        return i;
-    i.index = int(ds.FieldByName(QStringLiteral("USERINDEX")).AsInteger());
-    i.instance = ds.FieldByName(QStringLiteral("INSTANCE")).AsString();
-    i.name = ds.FieldByName(QStringLiteral("USERNAME")).AsString();
-    i.darv = ds.FieldByName(QStringLiteral("USER_DARV")).AsString();
-    i.passDarv = workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_DARV")).AsString());
-    i.plomek = ds.FieldByName(QStringLiteral("USER_PLOMEK")).AsString();
-    i.passPlomek =
-        workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_PLOMEK")).AsString());
-    return i;
+        return {};
+    return installationAt(ds);
 }
 
 TfmMoreUsers::Installation TfmMoreUsers::currentInstal() const
 {
-    Installation i;
     auto &ds = const_cast<ora::TOracleDataSet &>(quInstal);
     if (!ds.Active() || (ds.IsEmpty() && ds.State() != ora::dsInsert))
-        return i;
-    i.index = int(ds.FieldByName(QStringLiteral("USERINDEX")).AsInteger());
-    i.instance = ds.FieldByName(QStringLiteral("INSTANCE")).AsString();
-    i.name = ds.FieldByName(QStringLiteral("USERNAME")).AsString();
-    i.darv = ds.FieldByName(QStringLiteral("USER_DARV")).AsString();
-    i.passDarv = workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_DARV")).AsString());
-    i.plomek = ds.FieldByName(QStringLiteral("USER_PLOMEK")).AsString();
-    i.passPlomek =
-        workbench::TMainContext::registerPassword(ds.FieldByName(QStringLiteral("PASS_PLOMEK")).AsString());
-    return i;
+        return {};
+    return installationAt(ds);
 }
 
 void TfmMoreUsers::setCurrentInstallation(const Installation &inst)
@@ -606,13 +620,7 @@ void TfmMoreUsers::izberiLastnika()
     setCurrentInstallation(inst);
     trenutniLastnik = spInvalidDarv->isChecked() ? inst.darv : inst.plomek;
     laLastnik->setText(QStringLiteral("Lastnik:  ") + trenutniLastnik);
-    try {
-        quInvalid.Close();
-        quInvalid.SetVariable(QStringLiteral("lastnik"), trenutniLastnik);
-        quInvalid.Open();
-    } catch (const ora::EOracleError &e) {
-        message(e.Message(), common::mtError);
-    }
+    reopen(quInvalid, {{QStringLiteral("lastnik"), trenutniLastnik}});
 }
 
 bool TfmMoreUsers::prijavaNaInstanco(const QString &kind)
@@ -851,13 +859,7 @@ void TfmMoreUsers::btRfsUporClick()
 
 void TfmMoreUsers::osveziUporabnikeInstalacije()
 {
-    try {
-        quInstUpor.Close();
-        quInstUpor.SetVariable(QStringLiteral("userIndex"), currentInst().index);
-        quInstUpor.Open();
-    } catch (const ora::EOracleError &e) {
-        message(e.Message(), common::mtError);
-    }
+    reopen(quInstUpor, {{QStringLiteral("userIndex"), currentInst().index}});
 }
 
 QString TfmMoreUsers::zacetnoGeslo()
@@ -1103,9 +1105,7 @@ QWidget *TfmMoreUsers::buildScriptsPage()
     box(cbNeizvedeno, QStringLiteral("cbNeizvedeno"), QStringLiteral("neizvedeno"), true);
     box(rbManjkajoce, QStringLiteral("rbManjkajoce"), QStringLiteral("manjkajoče skripte"), false);
     connect(rbManjkajoce, &QCheckBox::clicked, this, &TfmMoreUsers::rbManjkajoceClick);
-    btOsvezi = new QPushButton(QStringLiteral("&Osveži"), w);
-    btOsvezi->setObjectName(QStringLiteral("btOsvezi"));
-    connect(btOsvezi, &QPushButton::clicked, this, &TfmMoreUsers::btOsveziClick);
+    btOsvezi = button(w, QStringLiteral("&Osveži"), QStringLiteral("btOsvezi"), this, &TfmMoreUsers::btOsveziClick);
     top->addWidget(btOsvezi);
     top->addStretch();
     l->addLayout(top);
@@ -1396,16 +1396,14 @@ QWidget *TfmMoreUsers::buildErrorsPage()
     l->addLayout(grids);
     l->addWidget(DBGrid3);
     auto *row = new QHBoxLayout;
-    btErrorUporOsvezi = new QPushButton(QStringLiteral("&Osveži"), w);
-    btErrorUporOsvezi->setObjectName(QStringLiteral("btErrorUporOsvezi"));
-    btPrevediUpor = new QPushButton(QStringLiteral("&Prevedi invalide za izbrano instalacijo"), w);
-    btPrevediUpor->setObjectName(QStringLiteral("btPrevediUpor"));
+    btErrorUporOsvezi = button(w, QStringLiteral("&Osveži"), QStringLiteral("btErrorUporOsvezi"), this,
+                               &TfmMoreUsers::btErrorUporOsveziClick);
+    btPrevediUpor = button(w, QStringLiteral("&Prevedi invalide za izbrano instalacijo"),
+                           QStringLiteral("btPrevediUpor"), this, &TfmMoreUsers::btPrevediUporClick);
     row->addWidget(btErrorUporOsvezi);
     row->addWidget(btPrevediUpor);
     row->addStretch();
     l->addLayout(row);
-    connect(btErrorUporOsvezi, &QPushButton::clicked, this, &TfmMoreUsers::btErrorUporOsveziClick);
-    connect(btPrevediUpor, &QPushButton::clicked, this, &TfmMoreUsers::btPrevediUporClick);
     connect(DBGrid1, &QTableView::clicked, this, &TfmMoreUsers::osveziNapakeLastnika);
     connect(DBGrid2, &QTableView::clicked, this, &TfmMoreUsers::osveziVrsticeNapake);
     quErrorUpor.SetReadOnly(true);
@@ -1439,44 +1437,24 @@ QWidget *TfmMoreUsers::buildErrorsPage()
 
 void TfmMoreUsers::btErrorUporOsveziClick()
 {
-    try {
-        quErrorUpor.Close();
-        quErrorUpor.Open();
-    } catch (const ora::EOracleError &e) {
-        message(e.Message(), common::mtError);
-        return;
-    }
-    osveziNapakeLastnika();
+    if (reopen(quErrorUpor))
+        osveziNapakeLastnika();
 }
 
 void TfmMoreUsers::osveziNapakeLastnika()
 {
-    try {
-        quErrors.Close();
-        quErrors.SetVariable(QStringLiteral("lastnik"), quErrorUpor.Active() && !quErrorUpor.IsEmpty()
-                                                            ? quErrorUpor.FieldByName(QStringLiteral("OWNER")).AsString()
-                                                            : QString());
-        quErrors.Open();
-    } catch (const ora::EOracleError &e) {
-        message(e.Message(), common::mtError);
-        return;
-    }
-    osveziVrsticeNapake();
+    if (reopen(quErrors, {{QStringLiteral("lastnik"), quErrorUpor.Active() && !quErrorUpor.IsEmpty()
+                                                          ? quErrorUpor.FieldByName(QStringLiteral("OWNER")).AsString()
+                                                          : QString()}}))
+        osveziVrsticeNapake();
 }
 
 void TfmMoreUsers::osveziVrsticeNapake()
 {
-    try {
-        quErrorsVrstice.Close();
-        quErrorsVrstice.SetVariable(QStringLiteral("lastnik"), quErrors.GetVariable(QStringLiteral("lastnik")));
-        quErrorsVrstice.SetVariable(QStringLiteral("imeProcedure"),
-                                    quErrors.Active() && !quErrors.IsEmpty()
-                                        ? quErrors.FieldByName(QStringLiteral("OBJECT_NAME")).AsString()
-                                        : QString());
-        quErrorsVrstice.Open();
-    } catch (const ora::EOracleError &e) {
-        message(e.Message(), common::mtError);
-    }
+    reopen(quErrorsVrstice, {{QStringLiteral("lastnik"), quErrors.GetVariable(QStringLiteral("lastnik"))},
+                             {QStringLiteral("imeProcedure"), quErrors.Active() && !quErrors.IsEmpty()
+                                                                  ? quErrors.FieldByName(QStringLiteral("OBJECT_NAME")).AsString()
+                                                                  : QString()}});
 }
 
 QString TfmMoreUsers::stavekPrevajanja(const QString &owner, const QString &name, const QString &type)
@@ -1537,13 +1515,12 @@ QWidget *TfmMoreUsers::buildDeletePage()
     connect(edBrisiSkripteManjse, &QLineEdit::editingFinished, this, &TfmMoreUsers::edBrisiSkripteManjseExit);
     l->addLayout(form);
     auto *row = new QHBoxLayout;
-    btPrikazSkriptZaBrisanje = new QPushButton(QStringLiteral("&Prikaži skripte"), w);
-    btPrikazSkriptZaBrisanje->setObjectName(QStringLiteral("btPrikazSkriptZaBrisanje"));
+    btPrikazSkriptZaBrisanje = button(w, QStringLiteral("&Prikaži skripte"),
+                                      QStringLiteral("btPrikazSkriptZaBrisanje"), this,
+                                      &TfmMoreUsers::btPrikazSkriptZaBrisanjeClick);
     btPrikazSkriptZaBrisanje->setDefault(true);
-    connect(btPrikazSkriptZaBrisanje, &QPushButton::clicked, this, &TfmMoreUsers::btPrikazSkriptZaBrisanjeClick);
-    btBrisanjeSkript = new QPushButton(QStringLiteral("Brisanje skript"), w);
-    btBrisanjeSkript->setObjectName(QStringLiteral("btBrisanjeSkript"));
-    connect(btBrisanjeSkript, &QPushButton::clicked, this, &TfmMoreUsers::btBrisanjeSkriptClick);
+    btBrisanjeSkript = button(w, QStringLiteral("Brisanje skript"), QStringLiteral("btBrisanjeSkript"), this,
+                              &TfmMoreUsers::btBrisanjeSkriptClick);
     row->addWidget(btPrikazSkriptZaBrisanje);
     row->addWidget(btBrisanjeSkript);
     row->addStretch();
@@ -1644,10 +1621,9 @@ QWidget *TfmMoreUsers::buildLogPage()
     connect(dbgLog, &QTableView::clicked, this, &TfmMoreUsers::dbgLogCellClick);
     l->addWidget(dbgLog);
     auto *row = new QHBoxLayout;
-    btTavoEXS = new QPushButton(QStringLiteral("&Prepiši TAVO_EXS(instalacije)"), w);
-    btTavoEXS->setObjectName(QStringLiteral("btTavoEXS"));
+    btTavoEXS = button(w, QStringLiteral("&Prepiši TAVO_EXS(instalacije)"), QStringLiteral("btTavoEXS"), this,
+                       &TfmMoreUsers::btTavoEXSClick);
     btTavoEXS->setToolTip(QStringLiteral("Instalacijska tabela, ki se mora nahajati na DARV uporabniku v EXPORT datoteki"));
-    connect(btTavoEXS, &QPushButton::clicked, this, &TfmMoreUsers::btTavoEXSClick);
     auto *dir = new QHBoxLayout;
     dir->addWidget(new QLabel(QStringLiteral("Log dir: "), w));
     edLogFile = new QLineEdit(QStringLiteral("c:\\importlog\\"), w);
@@ -1663,17 +1639,14 @@ QWidget *TfmMoreUsers::buildLogPage()
     memos->addWidget(meLogFile);
     memos->addWidget(meTrigg);
     l->addLayout(memos);
-    Button1 = new QPushButton(QStringLiteral("Preberi"), w);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    connect(Button1, &QPushButton::clicked, this, &TfmMoreUsers::Button1Click);
-    btIzvedi = new QPushButton(QStringLiteral("&Popravi napake iz LOGa"), w);
-    btIzvedi->setObjectName(QStringLiteral("btIzvedi"));
+    Button1 = button(w, QStringLiteral("Preberi"), QStringLiteral("Button1"), this, &TfmMoreUsers::Button1Click);
+    btIzvedi = button(w, QStringLiteral("&Popravi napake iz LOGa"), QStringLiteral("btIzvedi"), this,
+                      &TfmMoreUsers::btIzvediClick);
     btIzvedi->setToolTip(QStringLiteral("LOG datoteki morata imeti IME INSTANCE (npr. DZAS1.LOG, PZAS1.LOG)"));
-    connect(btIzvedi, &QPushButton::clicked, this, &TfmMoreUsers::btIzvediClick);
-    btPrevediSpecialneBloke = new QPushButton(QStringLiteral("Prevedi posebnosti"), w);
-    btPrevediSpecialneBloke->setObjectName(QStringLiteral("btPrevediSpecialneBloke"));
+    btPrevediSpecialneBloke = button(w, QStringLiteral("Prevedi posebnosti"),
+                                     QStringLiteral("btPrevediSpecialneBloke"), this,
+                                     &TfmMoreUsers::btPrevediSpecialneBlokeClick);
     btPrevediSpecialneBloke->setToolTip(QStringLiteral("prevedi AUDIT procedure(na poddirektoriju MU_proc)"));
-    connect(btPrevediSpecialneBloke, &QPushButton::clicked, this, &TfmMoreUsers::btPrevediSpecialneBlokeClick);
     row->addWidget(Button1);
     row->addWidget(btIzvedi);
     row->addWidget(btPrevediSpecialneBloke);
