@@ -25,7 +25,7 @@ void sksExport(benchmark::State &state)
         if (fm->edVred->text() != QString::number(kValues))
             state.SkipWithError("the export did not write every value");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kValues), benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, kValues);
 }
 
 // A plain fetch of the same rows written straight into a DBF of the same layout.
@@ -54,19 +54,12 @@ void directFetchAndWrite(benchmark::State &state)
         if (rows != kValues)
             state.SkipWithError("the fetch did not read every value");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kValues), benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, kValues);
 }
 
-BENCHMARK(sksExport)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(directFetchAndWrite)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-
-} // namespace
-
-int main(int argc, char **argv)
+// The data and the form both benchmarks work on.
+std::unique_ptr<tavo::refresh::TfmRFS> setUp(tavo::test::bench::Program &program)
 {
-    tavo::test::bench::Program program(argc, argv);
-    if (!program.ok())
-        return 1;
     saveDir = program.saveDir();
     tavo::test::StandinDatabase &database = program.database();
     if (!tavo::test::bench::superSql(database,
@@ -76,11 +69,18 @@ int main(int argc, char **argv)
                                      "SELECT 100000 + g, 'B01', lpad(g::text, 6, '0'), 'Vrednost šifranta št. ' || g, "
                                      "'Dodatni opis – ' || g, '1', '2024-01-01 08:00:00', 'VLK' FROM generate_series(1, 100000) g;"
                                      "ANALYZE darv.kg000ss0"))
-        return 1;
+        return nullptr;
     auto form = tavo::test::bench::darvForm(database, saveDir);
     fm = form.get();
     fm->edFilterSKS->setText("B01");
+    return form;
+}
 
-    program.run("sksExport", "directFetchAndWrite", "export / direct fetch and write", 1.5);
-    return 0;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavo::test::bench::benchmarkMain(argc, argv, setUp, {"sksExport", sksExport},
+                                            {"directFetchAndWrite", directFetchAndWrite}, {0, 3},
+                                            "export / direct fetch and write", 1.5);
 }

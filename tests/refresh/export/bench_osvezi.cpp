@@ -30,7 +30,7 @@ void generalImport(benchmark::State &state)
         if (fm->edOsSplInsert->text() != QString::number(kRows))
             state.SkipWithError("the import did not insert every row");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, kRows);
 }
 
 void rawLibpq(benchmark::State &state)
@@ -61,43 +61,30 @@ void rawLibpq(benchmark::State &state)
             if (lookup.Seek(sifra060, true) < 0)
                 continue;
             const QByteArray koda = lookup.GetFieldByName("CODE_060").toUtf8();
-            const char *p1[] = {koda.constData()};
-            PGresult *r = PQexecPrepared(c.get(), "odv", 1, p1, nullptr, nullptr, 0);
-            const std::string id060 = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
-            PQclear(r);
+            const std::string id060 = tavo::test::bench::prepared(c.get(), "odv", {koda.constData()});
             const char *p2[] = {code.constData()};
-            r = PQexecPrepared(c.get(), "obstaja", 1, p2, nullptr, nullptr, 0);
+            PGresult *r = PQexecPrepared(c.get(), "obstaja", 1, p2, nullptr, nullptr, 0);
             const bool exists = PQntuples(r) > 0;
             PQclear(r);
             if (exists)
                 continue;
-            r = PQexecPrepared(c.get(), "id", 0, nullptr, nullptr, nullptr, 0);
-            const std::string id = PQgetvalue(r, 0, 0);
-            PQclear(r);
-            const char *p3[] = {id.c_str(), code.constData(), naziv.constData(), id060.c_str()};
-            r = PQexecPrepared(c.get(), "vstavi", 4, p3, nullptr, nullptr, 0);  // autocommit: one commit a row
-            if (PQresultStatus(r) == PGRES_COMMAND_OK)
-                ++rows;
-            PQclear(r);
+            const std::string id = tavo::test::bench::prepared(c.get(), "id", {});
+            bool inserted = false;  // autocommit: one commit a row
+            tavo::test::bench::prepared(c.get(), "vstavi",
+                                        {id.c_str(), code.constData(), naziv.constData(), id060.c_str()}, &inserted);
+            rows += inserted ? 1 : 0;
         }
         data.Close();
         lookup.Close();
         if (rows != kRows)
             state.SkipWithError("the raw import did not insert every row");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, kRows);
 }
 
-BENCHMARK(generalImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-} // namespace
-
-int main(int argc, char **argv)
+// The data and the form both benchmarks work on.
+std::unique_ptr<tavo::refresh::TfmRFS> setUp(tavo::test::bench::Program &program)
 {
-    tavo::test::bench::Program program(argc, argv);
-    if (!program.ok())
-        return 1;
     saveDir = program.saveDir();
     database = &program.database();
     if (!tavo::test::bench::superSql(*database, "SET ROLE darv;"
@@ -108,7 +95,7 @@ int main(int argc, char **argv)
                   "INSERT INTO darv.rfs_odv SELECT 1000 + g, 'K' || g FROM generate_series(1, 100) g;"
                   "CREATE SEQUENCE darv.\"seq$rfs_uvoz\";"
                   "RESET ROLE; ANALYZE darv.rfs_odv"))
-        return 1;
+        return nullptr;
     {
         tavo::dbf::TXBase x;
         tavo::test::bench::novaDatoteka(x, saveDir + "RFS_UVOZ.DBF",
@@ -144,7 +131,14 @@ int main(int argc, char **argv)
     fm->currDirLog = saveDir;
     fm->edOsvFile->setText(saveDir + "RFS_UVOZ.str");
     fm->cbSamoPregled->setChecked(false);
+    return form;
+}
 
-    program.run("generalImport", "rawLibpq", "import / raw libpq", 2.5);
-    return 0;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavo::test::bench::benchmarkMain(argc, argv, setUp, {"generalImport", generalImport},
+                                            {"rawLibpq", rawLibpq}, {3, 0},
+                                            "import / raw libpq", 2.5);
 }

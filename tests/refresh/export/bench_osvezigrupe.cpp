@@ -37,22 +37,7 @@ void groupsImport(benchmark::State &state)
             || !fm->ed055SNap->text().isEmpty())
             state.SkipWithError("the import did not insert every row");
     }
-    state.counters["rows/s"] =
-        benchmark::Counter(double(kItems * (1 + kLinksPerItem)), benchmark::Counter::kIsIterationInvariantRate);
-}
-
-// One prepared statement run with text parameters; the first value of its
-// first row (empty when none).
-std::string run(PGconn *c, const char *name, std::initializer_list<const char *> params, bool *ok = nullptr)
-{
-    std::vector<const char *> p(params);
-    PGresult *r = PQexecPrepared(c, name, int(p.size()), p.data(), nullptr, nullptr, 0);
-    const ExecStatusType s = PQresultStatus(r);
-    if (ok)
-        *ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-    std::string v = s == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
-    PQclear(r);
-    return v;
+    tavo::test::bench::countRows(state, kItems * (1 + kLinksPerItem));
 }
 
 void rawLibpq(benchmark::State &state)
@@ -87,7 +72,7 @@ void rawLibpq(benchmark::State &state)
         items.Open();
         for (items.GotoBOF(); !items.Eof(); items.GotoNext()) {
             const QByteArray code055 = field(items, "CODE_055");
-            if (!run(c, "hc", {code055.constData()}).empty())
+            if (!tavo::test::bench::prepared(c, "hc", {code055.constData()}).empty())
                 continue;
             QList<QByteArray> v;
             for (const char *n : {"KONC_055", "STRU_055", "DATUMIPL", "USER_IPL", "SIFRA000", "TYPE_055", "VALID055",
@@ -107,14 +92,14 @@ void rawLibpq(benchmark::State &state)
         links.Open();
         for (links.GotoBOF(); !links.Eof(); links.GotoNext()) {
             const QByteArray part = field(links, "CODE_055"), owner = field(links, "CODEN055");
-            const std::string partId = run(c, "hcId", {part.constData()});
-            const std::string ownerId = run(c, "hcId", {owner.constData()});
-            if (partId.empty() || ownerId.empty() || !run(c, "shc", {partId.c_str(), ownerId.c_str()}).empty())
+            const std::string partId = tavo::test::bench::prepared(c, "hcId", {part.constData()});
+            const std::string ownerId = tavo::test::bench::prepared(c, "hcId", {owner.constData()});
+            if (partId.empty() || ownerId.empty() || !tavo::test::bench::prepared(c, "shc", {partId.c_str(), ownerId.c_str()}).empty())
                 continue;
             const QByteArray d = field(links, "DATUMIPL"), u = field(links, "USER_IPL"), o = field(links, "ORDIN055"),
                              k = field(links, "CARD_055");
             bool ok = false;
-            run(c, "shcIns", {ownerId.c_str(), partId.c_str(), d.constData(), u.constData(), o.constData(), k.constData()},
+            tavo::test::bench::prepared(c, "shcIns", {ownerId.c_str(), partId.c_str(), d.constData(), u.constData(), o.constData(), k.constData()},
                 &ok);
             rows += ok ? 1 : 0;
         }
@@ -123,20 +108,12 @@ void rawLibpq(benchmark::State &state)
         if (rows != kItems * (1 + kLinksPerItem))
             state.SkipWithError("the raw import did not insert every row");
     }
-    state.counters["rows/s"] =
-        benchmark::Counter(double(kItems * (1 + kLinksPerItem)), benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, kItems * (1 + kLinksPerItem));
 }
 
-BENCHMARK(groupsImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-} // namespace
-
-int main(int argc, char **argv)
+// The data and the form both benchmarks work on.
+std::unique_ptr<tavo::refresh::TfmRFS> setUp(tavo::test::bench::Program &program)
 {
-    tavo::test::bench::Program program(argc, argv);
-    if (!program.ok())
-        return 1;
     saveDir = program.saveDir();
     database = &program.database();
     // An empty database for the group tables; the look-ups by code and by the
@@ -147,9 +124,9 @@ int main(int argc, char **argv)
                                                 "DELETE FROM darv.ka055lab; DELETE FROM darv.ka062nhh; "
                                                 "CREATE INDEX ka055hc0_code ON darv.ka055hc0 (code_055); "
                                                 "CREATE INDEX po055shc_ids ON darv.po055shc (sifra055, sifna055)"))
-        return 1;
+        return nullptr;
     if (!tavo::refresh::zapisiPredlogeGrup(saveDir))
-        return 1;
+        return nullptr;
     {
         tavo::dbf::TXBase items;
         items.setFilename(saveDir + "xgk55hc0.dbf");
@@ -188,7 +165,14 @@ int main(int argc, char **argv)
     fm->currUser = "DARV";
     fm->currDirLog = saveDir;
     fm->initLogParam();
+    return form;
+}
 
-    program.run("groupsImport", "rawLibpq", "Groups import / raw libpq", 2.5);
-    return 0;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavo::test::bench::benchmarkMain(argc, argv, setUp, {"groupsImport", groupsImport},
+                                            {"rawLibpq", rawLibpq}, {1, 0},
+                                            "Groups import / raw libpq", 2.5);
 }

@@ -27,7 +27,7 @@ void sksImport(benchmark::State &state)
         if (fm->edInsVrSKS->text() != QString::number(kValues) || !fm->edErrVrSKS->text().isEmpty())
             state.SkipWithError("the import did not insert every value");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kValues), benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, kValues);
 }
 
 void rawLibpq(benchmark::State &state)
@@ -59,32 +59,22 @@ void rawLibpq(benchmark::State &state)
             PQclear(r);
             if (found)
                 continue;
-            r = PQexecPrepared(c.get(), "id", 0, nullptr, nullptr, nullptr, 0);
-            const std::string id = PQgetvalue(r, 0, 0);
-            PQclear(r);
-            const char *p2[] = {s.constData(), k.constData(), o.constData(), o1.constData(), id.c_str()};
-            r = PQexecPrepared(c.get(), "vstavi", 5, p2, nullptr, nullptr, 0);  // autocommit: one commit a row
-            if (PQresultStatus(r) == PGRES_COMMAND_OK)
-                ++rows;
-            PQclear(r);
+            const std::string id = tavo::test::bench::prepared(c.get(), "id", {});
+            bool inserted = false;  // autocommit: one commit a row
+            tavo::test::bench::prepared(c.get(), "vstavi",
+                                        {s.constData(), k.constData(), o.constData(), o1.constData(), id.c_str()}, &inserted);
+            rows += inserted ? 1 : 0;
         }
         values.Close();
         if (rows != kValues)
             state.SkipWithError("the raw import did not insert every value");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kValues), benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, kValues);
 }
 
-BENCHMARK(sksImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(rawLibpq)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-} // namespace
-
-int main(int argc, char **argv)
+// The data and the form both benchmarks work on.
+std::unique_ptr<tavo::refresh::TfmRFS> setUp(tavo::test::bench::Program &program)
 {
-    tavo::test::bench::Program program(argc, argv);
-    if (!program.ok())
-        return 1;
     saveDir = program.saveDir();
     database = &program.database();
     if (!tavo::test::bench::superSql(*database, "INSERT INTO darv.ka000hed (sifra000, dol__000, desc_000, type_000, stat_000) "
@@ -95,7 +85,7 @@ int main(int argc, char **argv)
                   // of that expression every lookup reads the whole table, on
                   // both sides alike.
                   "CREATE INDEX kg000ss0_rtrim ON darv.kg000ss0 (sifra000, rtrim(kljuc000))"))
-        return 1;
+        return nullptr;
     {
         tavo::dbf::TXBase h;
         tavo::test::bench::novaDatoteka(h, saveDir + "KA000HED.DBF",
@@ -131,7 +121,14 @@ int main(int argc, char **argv)
     fm->edPotSKS->setText(saveDir);
     fm->cbSKSsamoPreverjanje->setChecked(false);
     fm->initLogParam();
+    return form;
+}
 
-    program.run("sksImport", "rawLibpq", "SKS import / raw libpq", 2.5);
-    return 0;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavo::test::bench::benchmarkMain(argc, argv, setUp, {"sksImport", sksImport},
+                                            {"rawLibpq", rawLibpq}, {1, 0},
+                                            "SKS import / raw libpq", 2.5);
 }

@@ -51,8 +51,7 @@ void groupsExport(benchmark::State &state)
         tavo::refresh::pripraviGrupe(*fm);
     if (!complete(saveDir))
         state.SkipWithError("the export did not write every row");
-    state.counters["rows/s"] = benchmark::Counter(double(1 + kPanels + kLinks + 3 * kItems),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, 1 + kPanels + kLinks + 3 * kItems);
 }
 
 // The rows of one query written into the exchange file of the same name:
@@ -132,20 +131,12 @@ void plainFetchAndWrite(benchmark::State &state)
     }
     if (!complete(folder))
         state.SkipWithError("the floor did not write every row");
-    state.counters["rows/s"] = benchmark::Counter(double(1 + kPanels + kLinks + 3 * kItems),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, 1 + kPanels + kLinks + 3 * kItems);
 }
 
-BENCHMARK(groupsExport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(plainFetchAndWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-} // namespace
-
-int main(int argc, char **argv)
+// The data and the form both benchmarks work on.
+std::unique_ptr<tavo::refresh::TfmRFS> setUp(tavo::test::bench::Program &program)
 {
-    tavo::test::bench::Program program(argc, argv);
-    if (!program.ok())
-        return 1;
     saveDir = program.saveDir();
     database = &program.database();
     // One group of type H of 1,000 panels (900001-901000); panel p holds 20
@@ -187,12 +178,19 @@ int main(int argc, char **argv)
                                 .arg(kLinksPerPanel)
                                 .toUtf8();
     if (!tavo::test::bench::superSql(*database, setUp.constData()) || !tavo::refresh::zapisiPredlogeGrup(saveDir))
-        return 1;
+        return nullptr;
     auto form = tavo::test::bench::darvForm(*database, saveDir);
     fm = form.get();
     fm->p_autoPrepare = true;
     fm->meGrupInit->setPlainText("###\nBH1");
+    return form;
+}
 
-    program.run("groupsExport", "plainFetchAndWrite", "Groups export / plain fetch and DBF write", 2.0);
-    return 0;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavo::test::bench::benchmarkMain(argc, argv, setUp, {"groupsExport", groupsExport},
+                                            {"plainFetchAndWrite", plainFetchAndWrite}, {1, 0},
+                                            "Groups export / plain fetch and DBF write", 2.0);
 }

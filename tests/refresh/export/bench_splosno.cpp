@@ -25,7 +25,7 @@ void generalExport(benchmark::State &state)
         if (fm->edPrStevec->text() != QString::number(kRows))
             state.SkipWithError("the export did not write every row");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, kRows);
 }
 
 void directFetchAndWrite(benchmark::State &state)
@@ -53,19 +53,12 @@ void directFetchAndWrite(benchmark::State &state)
         if (rows != kRows)
             state.SkipWithError("the fetch did not read every row");
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
+    tavo::test::bench::countRows(state, kRows);
 }
 
-BENCHMARK(generalExport)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(directFetchAndWrite)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-
-} // namespace
-
-int main(int argc, char **argv)
+// The data and the form both benchmarks work on.
+std::unique_ptr<tavo::refresh::TfmRFS> setUp(tavo::test::bench::Program &program)
 {
-    tavo::test::bench::Program program(argc, argv);
-    if (!program.ok())
-        return 1;
     saveDir = program.saveDir();
     tavo::test::StandinDatabase &database = program.database();
     if (!tavo::test::bench::superSql(database,
@@ -75,7 +68,7 @@ int main(int argc, char **argv)
                                      "INSERT INTO darv.rfs_bench SELECT g, 'K' || g, 'Vrstica šifranta št. ' || g, g / 7.0, "
                                      "timestamp '2024-01-01 08:00:00' + g * interval '1 minute' FROM generate_series(1, 100000) g;"
                                      "RESET ROLE; ANALYZE darv.rfs_bench"))
-        return 1;
+        return nullptr;
     auto form = tavo::test::bench::darvForm(database, saveDir);
     fm = form.get();
     fm->pAutomatika = true;
@@ -88,9 +81,16 @@ int main(int argc, char **argv)
     if (fm->razcleniStrukturo({"TABELA=DARV.RFS_BENCH", "STRUKTURA", "SIFRA,U,INTEGER,10", "CODE,U,VARCHAR2,10",
                                "NAZIV,U,VARCHAR2,40", "ZNESEK,U,NUMBER,11,2", "DATUM,U,DATE,19"}) != 5) {
         std::cerr << "the structure did not load\n";
-        return 1;
+        return nullptr;
     }
+    return form;
+}
 
-    program.run("generalExport", "directFetchAndWrite", "export / direct fetch and write", 1.5);
-    return 0;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavo::test::bench::benchmarkMain(argc, argv, setUp, {"generalExport", generalExport},
+                                            {"directFetchAndWrite", directFetchAndWrite}, {0, 3},
+                                            "export / direct fetch and write", 1.5);
 }

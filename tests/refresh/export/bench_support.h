@@ -1,7 +1,7 @@
 // What the TAVO_RFS benchmark programs share: the program's folders in a
-// temporary root, the start and end of their main, SQL run as the superuser,
-// a form logged on as DARV and a reporter that gives the ratio of the
-// program's run to its floor.
+// temporary root, their whole main, SQL run as the superuser, prepared
+// statements run over libpq, a form logged on as DARV, the rate counter and a
+// reporter that gives the ratio of the program's run to its floor.
 #pragma once
 
 #include "refresh/dbf/xbase1.h"
@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tavo::test::bench {
 
@@ -54,6 +55,28 @@ inline bool superSql(const StandinDatabase &database, const char *sql)
         return false;
     }
     return true;
+}
+
+// One prepared statement run with text parameters (a null one is NULL); the
+// first value of its first row (empty when none). ok, when given, tells
+// whether the statement succeeded.
+inline std::string prepared(PGconn *c, const char *name, std::initializer_list<const char *> params,
+                            bool *ok = nullptr)
+{
+    std::vector<const char *> p(params);
+    PGresult *r = PQexecPrepared(c, name, int(p.size()), p.data(), nullptr, nullptr, 0);
+    const ExecStatusType s = PQresultStatus(r);
+    if (ok)
+        *ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    std::string v = s == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    return v;
+}
+
+// The rate of rows each iteration handles.
+inline void countRows(benchmark::State &state, int rows)
+{
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The main form, past its first showing, logged on as DARV and saving to saveDir.
@@ -144,6 +167,45 @@ private:
     QApplication app_;
     std::unique_ptr<StandinDatabase> database_;
 };
+
+// A benchmark: its name and its function.
+struct Bench
+{
+    const char *name;
+    void (*run)(benchmark::State &);
+};
+
+// How both benchmarks of a program are timed: a fixed number of iterations,
+// or (with none) for at least minSeconds.
+struct Timing
+{
+    int iterations = 0;
+    double minSeconds = 0;
+};
+
+// A benchmark program's main: the frame; the program's data and its form
+// from setUp (none: it has said why, and the program fails); the program's
+// benchmark and its floor, timed alike; the ratio of the two.
+template <class SetUp>
+int benchmarkMain(int argc, char **argv, SetUp setUp, Bench program, Bench floor, Timing timing, const char *label,
+                  double goal)
+{
+    Program frame(argc, argv);
+    if (!frame.ok())
+        return 1;
+    const std::unique_ptr<refresh::TfmRFS> form = setUp(frame);
+    if (!form)
+        return 1;
+    for (const Bench &b : {program, floor}) {
+        auto *registered = benchmark::RegisterBenchmark(b.name, b.run)->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (timing.iterations > 0)
+            registered->Iterations(timing.iterations);
+        else
+            registered->MinTime(timing.minSeconds);
+    }
+    frame.run(program.name, floor.name, label, goal);
+    return 0;
+}
 
 // A new exchange file of fields at path, left open (and empty) on file.
 inline void novaDatoteka(dbf::TXBase &file, const QString &path, const QStringList &fields)
