@@ -1,6 +1,7 @@
 #include "workbench/errors.h"
 
 #include "workbench/dbtext.h"
+#include "workbench/formparts.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
@@ -85,19 +86,12 @@ TfmErrors::TfmErrors(TMainContext &main, QWidget *parent) : QMainWindow(parent),
 
 TfmErrors::~TfmErrors()
 {
-    if (dataInvalid)
-        dataInvalid->SetDataSet(nullptr);
-    if (dataErrors)
-        dataErrors->SetDataSet(nullptr);
+    releaseGrids({dataInvalid, dataErrors});
 }
 
 TfmErrors *TfmErrors::open(TMainContext &main)
 {
-    auto *f = new TfmErrors(main);
-    if (++formNumber > 1)
-        f->setObjectName(QStringLiteral("fmErrors_") + QString::number(formNumber));
-    f->show();
-    return f;
+    return showNumbered<TfmErrors>(formNumber, main);
 }
 
 void TfmErrors::buildForm()
@@ -105,19 +99,12 @@ void TfmErrors::buildForm()
     resize(820, 560);
     auto *bar = new QToolBar(this);
     addToolBar(bar);
-    auto tool = [&](QToolButton *&b, const char *name, const char *text) {
-        b = new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(text));
-        b->setToolTip(QString::fromLatin1(text));
-        bar->addWidget(b);
-    };
-    tool(tbInvalid, "tbInvalid", "Invalid objects");
-    tool(tbSP, "tbSP", "Status of Procedures,Functions,Triggers");
-    tool(tbErrors, "tbErrors", "User Errors");
-    tool(tbCompile, "tbCompile", "Compile");
-    tool(tbCompileAll, "tbCompileAll", "Recompile All");
-    tool(tbExit, "tbExit", "Exit");
+    tbInvalid = toolBarButton(bar, "tbInvalid", "Invalid objects");
+    tbSP = toolBarButton(bar, "tbSP", "Status of Procedures,Functions,Triggers");
+    tbErrors = toolBarButton(bar, "tbErrors", "User Errors");
+    tbCompile = toolBarButton(bar, "tbCompile", "Compile");
+    tbCompileAll = toolBarButton(bar, "tbCompileAll", "Recompile All");
+    tbExit = toolBarButton(bar, "tbExit", "Exit");
 
     auto *central = new QWidget(this);
     auto *outer = new QHBoxLayout(central);
@@ -130,10 +117,7 @@ void TfmErrors::buildForm()
     dgInvalid = new QTableView(tabObjects);
     dgInvalid->setObjectName(QStringLiteral("dgInvalid"));
     dgInvalid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dataInvalid = new ora::TOracleDataModel(dgInvalid);
-    dgInvalid->setModel(dataInvalid);
-    dataInvalid->followView(dgInvalid);
-    dataInvalid->SetDataSet(quInvalid.get());
+    dataInvalid = showInGrid(dgInvalid, quInvalid.get());
     objects->addWidget(dgInvalid);
     tabErrors = new QWidget(pcPages);
     tabErrors->setObjectName(QStringLiteral("tabErrors"));
@@ -142,10 +126,7 @@ void TfmErrors::buildForm()
     dgErrors = new QTableView(tabErrors);
     dgErrors->setObjectName(QStringLiteral("dgErrors"));
     dgErrors->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dataErrors = new ora::TOracleDataModel(dgErrors);
-    dgErrors->setModel(dataErrors);
-    dataErrors->followView(dgErrors);
-    dataErrors->SetDataSet(quErrors.get());
+    dataErrors = showInGrid(dgErrors, quErrors.get());
     errors->addWidget(dgErrors, 2);
     meErrorText = new QPlainTextEdit(tabErrors);
     meErrorText->setObjectName(QStringLiteral("meErrorText"));

@@ -11,6 +11,7 @@
 #include "workbench/dbtext.h"
 #include "workbench/errors.h"
 #include "workbench/formhooks.h"
+#include "workbench/formparts.h"
 #include "workbench/scriptstore.h"
 
 #include <QAction>
@@ -235,19 +236,12 @@ TfmScript::~TfmScript()
         m_thread->wait();
         delete m_thread;
     }
-    if (dataSkripte)
-        dataSkripte->SetDataSet(nullptr);
-    if (dataFind)
-        dataFind->SetDataSet(nullptr);
+    releaseGrids({dataSkripte, dataFind});
 }
 
 TfmScript *TfmScript::open(TMainContext &main)
 {
-    auto *f = new TfmScript(main);
-    if (++formNumber > 1)
-        f->setObjectName(QStringLiteral("fmScript_") + QString::number(formNumber));
-    f->show();
-    return f;
+    return showNumbered<TfmScript>(formNumber, main);
 }
 
 void TfmScript::runAutomatic(TMainContext &main, const QString &script, const QString &folder)
@@ -277,21 +271,14 @@ void TfmScript::buildForm()
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tbScript"));
     addToolBar(bar);
-    auto toolButton = [&](QToolButton *&b, const char *name, const char *text) {
-        b = new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(text));
-        b->setToolTip(QString::fromLatin1(text));
-        bar->addWidget(b);
-    };
-    toolButton(tbOpenF, "tbOpenF", "Open script from file");
-    toolButton(tbExecute, "tbExecute", "Execute script");
-    toolButton(tbSearch, "tbSearch", "Search");
-    toolButton(tbStat, "tbStat", "Statistics");
-    toolButton(tbLargeRB, "tbLargeRB", "Large RB ONLINE");
-    toolButton(tbErrors, "tbErrors", "Errors");
-    toolButton(tbDeleteMore, "tbDeleteMore", "Delete scripts");
-    toolButton(tbExit, "tbExit", "Exit");
+    tbOpenF = toolBarButton(bar, "tbOpenF", "Open script from file");
+    tbExecute = toolBarButton(bar, "tbExecute", "Execute script");
+    tbSearch = toolBarButton(bar, "tbSearch", "Search");
+    tbStat = toolBarButton(bar, "tbStat", "Statistics");
+    tbLargeRB = toolBarButton(bar, "tbLargeRB", "Large RB ONLINE");
+    tbErrors = toolBarButton(bar, "tbErrors", "Errors");
+    tbDeleteMore = toolBarButton(bar, "tbDeleteMore", "Delete scripts");
+    tbExit = toolBarButton(bar, "tbExit", "Exit");
     tbLargeRB->setCheckable(true);
     bar->addWidget(new QLabel(QStringLiteral("  Last version: "), bar));
     laLastVer = new QLabel(bar);
@@ -399,10 +386,7 @@ void TfmScript::buildForm()
         dbgSkripte->setObjectName(QStringLiteral("dbgSkripte"));
         dbgSkripte->setSelectionBehavior(QAbstractItemView::SelectRows);
         dbgSkripte->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        dataSkripte = new ora::TOracleDataModel(dbgSkripte);
-        dbgSkripte->setModel(dataSkripte);
-        dataSkripte->followView(dbgSkripte);
-        dataSkripte->SetDataSet(quSkripte.get());
+        dataSkripte = showInGrid(dbgSkripte, quSkripte.get());
         left->addWidget(dbgSkripte, 1);
         auto tool = [&](QToolButton *&b, const char *name, const char *text) {
             b = new QToolButton(tabExec);
@@ -493,10 +477,7 @@ void TfmScript::buildForm()
         dbgSearch = new QTableView(TabSearch);
         dbgSearch->setObjectName(QStringLiteral("dbgSearch"));
         dbgSearch->setSelectionBehavior(QAbstractItemView::SelectRows);
-        dataFind = new ora::TOracleDataModel(dbgSearch);
-        dbgSearch->setModel(dataFind);
-        dataFind->followView(dbgSearch);
-        dataFind->SetDataSet(quFind.get());
+        dataFind = showInGrid(dbgSearch, quFind.get());
         top->addWidget(dbgSearch, 2);
         auto *memos = new QVBoxLayout;
         memo(meFindCont, TabSearch, "meFindCont");
