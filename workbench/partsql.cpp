@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "workbench/formhooks.h"
+#include "workbench/formparts.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
@@ -206,94 +207,46 @@ void TfmSQLPart::showModal()
 
 void TfmSQLPart::buildForm()
 {
-    auto *central = new QWidget(this);
-    auto *outer = new QVBoxLayout(central);
-    outer->setContentsMargins(2, 2, 2, 2);
-    auto *split = new QSplitter(Qt::Vertical, central);
-
-    auto *top = new QWidget(split);
-    auto *topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    paStrip = new QWidget(top);
-    paStrip->setObjectName(QStringLiteral("paStrip"));
-    auto *strip = new QVBoxLayout(paStrip);
-    strip->setContentsMargins(0, 0, 0, 0);
-    auto tool = [&](QToolButton *&b, const char *name, const char *text) {
-        b = new QToolButton(paStrip);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(text));
-        b->setToolTip(QString::fromLatin1(text));
-        strip->addWidget(b);
-    };
-    tool(spExe, "spExe", "Execute Current Statement");
-    tool(spBack, "spBack", "Previous");
-    tool(spNext, "spNext", "Next");
-    tool(spEdit, "spEdit", "Edit SQL Statements");
-    tool(spClearMemo, "spClearMemo", "Clear Text");
-    tool(spAll, "spAll", "Execute all scripts");
+    const SheetFrame frame = sheetFrame(this, "paStrip");
+    auto *const central = frame.central;
+    paStrip = frame.strip;
+    QVBoxLayout *strip = frame.stripLayout;
+    spExe = toolButton(paStrip, strip, "spExe", "Execute Current Statement");
+    spBack = toolButton(paStrip, strip, "spBack", "Previous");
+    spNext = toolButton(paStrip, strip, "spNext", "Next");
+    spEdit = toolButton(paStrip, strip, "spEdit", "Edit SQL Statements");
+    spClearMemo = toolButton(paStrip, strip, "spClearMemo", "Clear Text");
+    spAll = toolButton(paStrip, strip, "spAll", "Execute all scripts");
     strip->addStretch();
     spEdit->setCheckable(true);
-    topLayout->addWidget(paStrip);
+    frame.topLayout->addWidget(paStrip);
 
-    mePart = new QsciScintilla(top);
-    mePart->setObjectName(QStringLiteral("mePart"));
-    mePart->setLexer(new QsciLexerSQL(mePart));
-    mePart->setEolMode(QsciScintilla::EolWindows);
+    mePart = sqlEditor(frame.top, "mePart", this);
+    // The script sheet's lines stay whole (the worksheet marks its caret instead).
     mePart->setWrapMode(QsciScintilla::WrapNone);
-    mePart->setUtf8(true);
-    mePart->installEventFilter(this);
-    mePart->viewport()->installEventFilter(this);
-    topLayout->addWidget(mePart, 1);
+    frame.topLayout->addWidget(mePart, 1);
 
-    pcPart = new QStackedWidget(split);
+    pcPart = new QStackedWidget(frame.split);
     pcPart->setObjectName(QStringLiteral("pcPart"));
-    tabResult = new QWidget(pcPart);
-    tabResult->setObjectName(QStringLiteral("tabResult"));
-    auto *resultLayout = new QVBoxLayout(tabResult);
-    resultLayout->setContentsMargins(0, 0, 0, 0);
-    spShraniVText = new QToolButton(tabResult);
-    spShraniVText->setObjectName(QStringLiteral("spShraniVText"));
-    spShraniVText->setText(QStringLiteral("Save as text"));
-    spShraniVText->setToolTip(spShraniVText->text());
-    resultLayout->addWidget(spShraniVText);
+    QVBoxLayout *resultLayout = columnPage(pcPart, tabResult, "tabResult");
+    spShraniVText = toolButton(tabResult, resultLayout, "spShraniVText", "Save as text");
     dgResult = new QTableView(tabResult);
     dgResult->setObjectName(QStringLiteral("dgResult"));
     dgResult->setSelectionMode(QAbstractItemView::SingleSelection);
-    dataModel = new ora::TOracleDataModel(dgResult);
-    dgResult->setModel(dataModel);
-    dataModel->followView(dgResult);
-    dataModel->SetDataSet(quDyn.get());
+    dataModel = showInGrid(dgResult, quDyn.get());
     resultLayout->addWidget(dgResult);
-    tabMemo = new QWidget(pcPart);
-    tabMemo->setObjectName(QStringLiteral("tabMemo"));
-    auto *memoLayout = new QVBoxLayout(tabMemo);
-    memoLayout->setContentsMargins(0, 0, 0, 0);
-    MeResult = new QPlainTextEdit(tabMemo);
-    MeResult->setObjectName(QStringLiteral("MeResult"));
-    MeResult->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    MeResult->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memoLayout->addWidget(MeResult);
+    memoPage(pcPart, tabMemo, MeResult, "tabMemo", "MeResult");
     pcPart->addWidget(tabResult);
     pcPart->addWidget(tabMemo);
-    split->addWidget(top);
-    split->addWidget(pcPart);
-    outer->addWidget(split, 1);
+    frame.split->addWidget(frame.top);
+    frame.split->addWidget(pcPart);
+    frame.outer->addWidget(frame.split, 1);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    oNavigator = new ora::TOracleNavigator(central);
-    oNavigator->setObjectName(QStringLiteral("oNavigator"));
-    oNavigator->SetVisibleButtons({ora::TOracleNavigator::nbInsert, ora::TOracleNavigator::nbDelete,
-                                   ora::TOracleNavigator::nbEdit, ora::TOracleNavigator::nbRefresh});
+    transactionRow(central, bottom, oNavigator, btCommit, btRollback);
     oNavigator->SetDataSet(quDyn.get());
-    bottom->addWidget(oNavigator);
-    btCommit = new QPushButton(QStringLiteral("&Commit"), central);
-    btCommit->setObjectName(QStringLiteral("btCommit"));
-    btRollback = new QPushButton(QStringLiteral("&Rollback"), central);
-    btRollback->setObjectName(QStringLiteral("btRollback"));
-    bottom->addWidget(btCommit);
-    bottom->addWidget(btRollback);
-    outer->addLayout(bottom);
+    frame.outer->addLayout(bottom);
     setCentralWidget(central);
 
     mmFile = menuBar()->addMenu(QStringLiteral("&File"));
@@ -721,35 +674,12 @@ void TfmSQLPart::followTransaction()
 
 void TfmSQLPart::btCommitClick()
 {
-    try {
-        if (quDyn->Active() && quDyn->CachedUpdates()) {
-            quDyn->CheckBrowseMode();
-            m_main.osOracle.ApplyUpdates({quDyn.get()}, true);
-        }
-        setTransactionButtons(false);
-        m_main.osOracle.Commit();
-    } catch (const ora::EOracleError &e) {
-        showMessage(e.Message());
-    } catch (const ora::EDatabaseError &e) {
-        showMessage(e.Message());
-    }
+    commitSheet(m_main.osOracle, *quDyn, [this] { setTransactionButtons(false); });
 }
 
 void TfmSQLPart::btRollbackClick()
 {
-    try {
-        if (quDyn->Active()) {
-            if (quDyn->State() == ora::dsEdit || quDyn->State() == ora::dsInsert)
-                quDyn->Cancel();
-            if (quDyn->CachedUpdates())
-                quDyn->CancelUpdates();
-        }
-    } catch (const std::exception &) {
-    }
-    try {
-        m_main.osOracle.Rollback();
-    } catch (const std::exception &) {
-    }
+    rollbackSheet(m_main.osOracle, *quDyn);
     setTransactionButtons(false);
 }
 

@@ -7,6 +7,7 @@
 #include "oracle/dataset/oraclenavigator.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
+#include "workbench/formparts.h"
 #include "workbench/worksheetthreads.h"
 
 #include <Qsci/qscilexersql.h>
@@ -156,50 +157,27 @@ TfmWorkSheet *TfmWorkSheet::open(TMainContext &main)
 
 void TfmWorkSheet::buildForm()
 {
-    auto *central = new QWidget(this);
-    auto *outer = new QVBoxLayout(central);
-    outer->setContentsMargins(2, 2, 2, 2);
-    auto *split = new QSplitter(Qt::Vertical, central);
-
-    auto *top = new QWidget(split);
-    auto *topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    paTools = new QWidget(top);
-    paTools->setObjectName(QStringLiteral("paTools"));
-    auto *tools = new QVBoxLayout(paTools);
-    tools->setContentsMargins(0, 0, 0, 0);
-    auto tool = [&](QToolButton *&b, const char *name, const char *text) {
-        b = new QToolButton(paTools);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(text));
-        b->setToolTip(QString::fromLatin1(text));
-        tools->addWidget(b);
-    };
-    tool(spExe, "spExe", "Execute");
-    tool(spBack, "spBack", "Previous");
-    tool(spNext, "spNext", "Next");
-    tool(spClearMemo, "spClearMemo", "Clear");
+    const SheetFrame frame = sheetFrame(this, "paTools");
+    auto *const central = frame.central;
+    auto *const split = frame.split;
+    paTools = frame.strip;
+    QVBoxLayout *tools = frame.stripLayout;
+    spExe = toolButton(paTools, tools, "spExe", "Execute");
+    spBack = toolButton(paTools, tools, "spBack", "Previous");
+    spNext = toolButton(paTools, tools, "spNext", "Next");
+    spClearMemo = toolButton(paTools, tools, "spClearMemo", "Clear");
     tools->addStretch();
     spExe->setCheckable(true);
-    topLayout->addWidget(paTools);
+    frame.topLayout->addWidget(paTools);
 
-    meWork = new QsciScintilla(top);
-    meWork->setObjectName(QStringLiteral("meWork"));
-    meWork->setLexer(new QsciLexerSQL(meWork));
-    meWork->setEolMode(QsciScintilla::EolWindows);
+    meWork = sqlEditor(frame.top, "meWork", this);
+    // The worksheet marks its caret (the script sheet keeps its lines whole instead).
     meWork->setCaretForegroundColor(Qt::red);
-    meWork->setUtf8(true);
-    meWork->installEventFilter(this);
-    meWork->viewport()->installEventFilter(this);
-    topLayout->addWidget(meWork, 1);
+    frame.topLayout->addWidget(meWork, 1);
 
     pcResp = new QStackedWidget(split);
     pcResp->setObjectName(QStringLiteral("pcResp"));
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    TabRespGrid = new QWidget(pcResp);
-    TabRespGrid->setObjectName(QStringLiteral("TabRespGrid"));
-    auto *gridLayout = new QVBoxLayout(TabRespGrid);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *gridLayout = columnPage(pcResp, TabRespGrid, "TabRespGrid");
     dbgSelect = new QTableView(TabRespGrid);
     dbgSelect->setObjectName(QStringLiteral("dbgSelect"));
     // One cell at a time, as a data grid selects; a click on a column title
@@ -215,47 +193,26 @@ void TfmWorkSheet::buildForm()
     dbmMemo->hide();
     gridLayout->addWidget(dbmMemo);
     dbmMemoLink = new ora::TOracleFieldMapper(this);
-    auto pane = [&](QWidget *&page, QPlainTextEdit *&memo, const char *pageName, const char *memoName) {
-        page = new QWidget(pcResp);
-        page->setObjectName(QString::fromLatin1(pageName));
-        auto *l = new QVBoxLayout(page);
-        l->setContentsMargins(0, 0, 0, 0);
-        memo = new QPlainTextEdit(page);
-        memo->setObjectName(QString::fromLatin1(memoName));
-        memo->setFont(fixed);
-        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        l->addWidget(memo);
-        return l;
-    };
-    QVBoxLayout *sqlLayout = pane(TabRespSQL, meRespSQL, "TabRespSQL", "meRespSQL");
-    spClear = new QToolButton(TabRespSQL);
-    spClear->setObjectName(QStringLiteral("spClear"));
-    spClear->setText(QStringLiteral("Clear Contents"));
-    spClear->setToolTip(spClear->text());
+    QVBoxLayout *sqlLayout = memoPage(pcResp, TabRespSQL, meRespSQL, "TabRespSQL", "meRespSQL");
+    spClear = toolButton(TabRespSQL, "spClear", "Clear Contents");
     sqlLayout->insertWidget(0, spClear);
-    pane(TabRespError, meRespError, "TabRespError", "meRespError");
-    QVBoxLayout *helpLayout = pane(TabHelp, meHelp, "TabHelp", "meHelp");
+    memoPage(pcResp, TabRespError, meRespError, "TabRespError", "meRespError");
+    QVBoxLayout *helpLayout = memoPage(pcResp, TabHelp, meHelp, "TabHelp", "meHelp");
     meHelp->setReadOnly(true);
     auto *helpButtons = new QHBoxLayout;
-    auto helpButton = [&](QToolButton *&b, const char *name, const char *text) {
-        b = new QToolButton(TabHelp);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(text));
-        b->setToolTip(b->text());
+    shHelpHint = toolButton(TabHelp, helpButtons, "shHelpHint", "SQL optimization hints");
+    spSelExp = toolButton(TabHelp, helpButtons, "spSelExp", "Select Examples");
+    for (QToolButton *b : {shHelpHint, spSelExp})
         b->setCheckable(true);
-        helpButtons->addWidget(b);
-    };
-    helpButton(shHelpHint, "shHelpHint", "SQL optimization hints");
-    helpButton(spSelExp, "spSelExp", "Select Examples");
     helpButtons->addStretch();
     helpLayout->insertLayout(0, helpButtons);
     pcResp->addWidget(TabRespGrid);
     pcResp->addWidget(TabRespSQL);
     pcResp->addWidget(TabRespError);
     pcResp->addWidget(TabHelp);
-    split->addWidget(top);
+    split->addWidget(frame.top);
     split->addWidget(pcResp);
-    outer->addWidget(split, 1);
+    frame.outer->addWidget(split, 1);
 
     auto *bottom = new QHBoxLayout;
     laTimeTitle = new QLabel(QStringLiteral("Time:"), central);
@@ -264,18 +221,8 @@ void TfmWorkSheet::buildForm()
     bottom->addWidget(laTimeTitle);
     bottom->addWidget(laTime);
     bottom->addStretch();
-    oNavigator = new ora::TOracleNavigator(central);
-    oNavigator->setObjectName(QStringLiteral("oNavigator"));
-    oNavigator->SetVisibleButtons({ora::TOracleNavigator::nbInsert, ora::TOracleNavigator::nbDelete,
-                                   ora::TOracleNavigator::nbEdit, ora::TOracleNavigator::nbRefresh});
-    bottom->addWidget(oNavigator);
-    btCommit = new QPushButton(QStringLiteral("&Commit"), central);
-    btCommit->setObjectName(QStringLiteral("btCommit"));
-    btRollback = new QPushButton(QStringLiteral("&Rollback"), central);
-    btRollback->setObjectName(QStringLiteral("btRollback"));
-    bottom->addWidget(btCommit);
-    bottom->addWidget(btRollback);
-    outer->addLayout(bottom);
+    transactionRow(central, bottom, oNavigator, btCommit, btRollback);
+    frame.outer->addLayout(bottom);
     setCentralWidget(central);
 
     mmFile = menuBar()->addMenu(QStringLiteral("&File "));
@@ -928,35 +875,12 @@ void TfmWorkSheet::loadHistoryRing()
 
 void TfmWorkSheet::btCommitClick()
 {
-    try {
-        if (quDynWork->Active() && quDynWork->CachedUpdates()) {
-            quDynWork->CheckBrowseMode();
-            currDataBase->ApplyUpdates({quDynWork.get()}, true);
-        }
-        setTransactionButtons(false);
-        currDataBase->Commit();
-    } catch (const ora::EOracleError &e) {
-        common::IMessageDlg(e.Message(), common::mtError, common::buttonSet(common::mbOK), 0);
-    } catch (const ora::EDatabaseError &e) {
-        common::IMessageDlg(e.Message(), common::mtError, common::buttonSet(common::mbOK), 0);
-    }
+    commitSheet(*currDataBase, *quDynWork, [this] { setTransactionButtons(false); });
 }
 
 void TfmWorkSheet::btRollbackClick()
 {
-    try {
-        if (quDynWork->Active()) {
-            if (quDynWork->State() == ora::dsEdit || quDynWork->State() == ora::dsInsert)
-                quDynWork->Cancel();
-            if (quDynWork->CachedUpdates())
-                quDynWork->CancelUpdates();
-        }
-    } catch (const std::exception &) {
-    }
-    try {
-        currDataBase->Rollback();
-    } catch (const std::exception &) {
-    }
+    rollbackSheet(*currDataBase, *quDynWork);
     setTransactionButtons(false);
 }
 
