@@ -723,6 +723,21 @@ Rewriter::CallTarget Rewriter::callTarget(int si, int *last)
     return t;
 }
 
+// The text functions whose result PostgreSQL leaves an empty text where Oracle's is NULL:
+// SUBSTR past the end, REPLACE, TRIM and TRANSLATE removing everything, LPAD/RPAD to 0,
+// CONCAT of NULLs. f is the word's first letter, lower case.
+bool Rewriter::leavesTextEmpty(int si, char16_t f) const
+{
+    switch (f) {
+    case u's': return is(si, "substr") || is(si, "substrb");
+    case u'r': return is(si, "replace") || is(si, "rtrim") || is(si, "rpad");
+    case u'l': return is(si, "ltrim") || is(si, "lpad");
+    case u't': return is(si, "trim") || is(si, "translate");
+    case u'c': return is(si, "concat");
+    default: return false;
+    }
+}
+
 void Rewriter::rewriteSql(int from, int to, const Options &opt)
 {
     plsql_ = opt.plsql;
@@ -752,6 +767,15 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
                 const int close = closeParen(i + 1);
                 if (close < to && rewriteDecode(i, close, opt)) {
                     i = close;
+                    continue;
+                }
+            } else if (leavesTextEmpty(i, f) && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
+                // Oracle has no empty text: what these leave empty is NULL (IS NULL holds, a
+                // loop that shortens a text to nothing ends).
+                const int close = closeParen(i + 1);
+                if (close < to) {
+                    replace(i, i, QStringLiteral("NULLIF(") + str(i).toString());
+                    insertAfter(close, QStringLiteral(", '')"));
                     continue;
                 }
             } else if (f == u'c' && is(i, "cast") && isOp(i + 1, "(")) {
