@@ -261,8 +261,13 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
          " || decode(trim('  '), null, 'T') || decode(trim(both 'x' from 'xx'), null, 'B') || decode(trim(leading 'x' from 'x'), null, 'L')"
          " || decode(ltrim('xx', 'x'), null, 'l') || decode(rtrim('  '), null, 'r') || decode(lpad('abc', 0), null, 'P')"
          " || decode(rpad('abc', 0), null, 'Q') || decode(translate('ab', 'xab', 'x'), null, 'X') || decode(concat('', ''), null, 'C')"
-         " || decode(substrb('abc', 4), null, 'b') from dual",
-         "SsRTBLlrPQXCb"},
+         " || decode(substrb('abc', 4), null, 'b') || decode(regexp_replace('aa', 'a'), null, 'E') from dual",
+         "SsRTBLlrPQXCbE"},
+        // REGEXP_REPLACE without a replacement, or with NULL, removes the matches.
+        {"regexpReplaceRemoves",
+         "select regexp_replace('a1b22', '[0-9]') || '/' || regexp_replace('a1b22', '[0-9]+', null) || '/'"
+         " || regexp_replace('a1b22', '[0-9]', '', 1, 2) || '/' || regexp_replace('a1b22', '([a-z])', '<\\1>', 1, 0, 'i') from dual",
+         "ab/ab/a1b2/<a>1<b>22"},
         {"emptyResultOfAColumnIsNull", "select count(*) || '/' || count(ltrim(name, name)) from q_emp where substr(name, 4) is null",
          "3/0"},
         {"textFunctionsKeepWhatTheyLeave",
