@@ -723,6 +723,42 @@ Rewriter::CallTarget Rewriter::callTarget(int si, int *last)
     return t;
 }
 
+// The text functions whose result PostgreSQL leaves an empty text where Oracle's is NULL:
+// SUBSTR past the end, REPLACE, REGEXP_REPLACE, TRIM and TRANSLATE removing everything,
+// LPAD/RPAD to 0, CONCAT of NULLs. f is the word's first letter, lower case.
+bool Rewriter::leavesTextEmpty(int si, char16_t f) const
+{
+    switch (f) {
+    case u's': return is(si, "substr") || is(si, "substrb");
+    case u'r': return is(si, "replace") || is(si, "rtrim") || is(si, "rpad") || is(si, "regexp_replace");
+    case u'l': return is(si, "ltrim") || is(si, "lpad");
+    case u't': return is(si, "trim") || is(si, "translate");
+    case u'c': return is(si, "concat");
+    default: return false;
+    }
+}
+
+// REGEXP_REPLACE's arguments in brackets open..close: a replacement left out or NULL removes
+// the matches, as in Oracle (PostgreSQL's needs one, and a NULL one makes the result NULL).
+void Rewriter::removingReplacement(int open, int close)
+{
+    int commas[3] = {-1, -1, close}, n = 0;
+    for (int k = open + 1, depth = 0; k < close && n < 3; ++k) {
+        if (isOp(k, "("))
+            ++depth;
+        else if (isOp(k, ")"))
+            --depth;
+        else if (depth == 0 && isOp(k, ","))
+            commas[n++] = k;
+    }
+    if (n == 1) {
+        insertBefore(close, QStringLiteral(", ''"));
+    } else if (n >= 2 && commas[2] > commas[1] + 1) {
+        insertBefore(commas[1] + 1, QStringLiteral("coalesce("));
+        insertAfter(commas[2] - 1, QStringLiteral(", '')"));
+    }
+}
+
 void Rewriter::rewriteSql(int from, int to, const Options &opt)
 {
     plsql_ = opt.plsql;
@@ -752,6 +788,17 @@ void Rewriter::rewriteSql(int from, int to, const Options &opt)
                 const int close = closeParen(i + 1);
                 if (close < to && rewriteDecode(i, close, opt)) {
                     i = close;
+                    continue;
+                }
+            } else if (leavesTextEmpty(i, f) && isOp(i + 1, "(") && !isOp(i - 1, ".")) {
+                // Oracle has no empty text: what these leave empty is NULL (IS NULL holds, a
+                // loop that shortens a text to nothing ends).
+                const int close = closeParen(i + 1);
+                if (close < to) {
+                    replace(i, i, QStringLiteral("NULLIF(") + str(i).toString());
+                    if (f == u'r' && is(i, "regexp_replace"))
+                        removingReplacement(i + 1, close);
+                    insertAfter(close, QStringLiteral(", '')"));
                     continue;
                 }
             } else if (f == u'c' && is(i, "cast") && isOp(i + 1, "(")) {

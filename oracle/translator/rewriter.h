@@ -171,6 +171,8 @@ private:
     bool isPseudoWord(int si) const;
     bool rewriteDecode(int si, int close, const Options &opt);
     bool rewriteNvl(int si, int close, const Options &opt);
+    bool leavesTextEmpty(int si, char16_t f) const;
+    void removingReplacement(int open, int close);
     bool isSoleSelectItem(int first, int last) const;
     bool startsSelectItem(int si) const;
     bool selectsFromDualOnly(int si, int depth);

@@ -265,9 +265,12 @@ Translation explainPlan(const Rewriter &rw, const QString &text, const Translati
     return r;
 }
 
-QString trimmedStatement(const QString &text, int *start)
+// The statement from its first word to its end, for the server's emulation: comments before
+// the first word are no part of it (Oracle keeps a unit's source from its keyword on), and
+// the emulation reads the statement's words from the start.
+QString trimmedStatement(const QString &text, const Rewriter &rw, int *start)
 {
-    int a = 0, b = int(text.size());
+    int a = rw.count() > 0 ? rw.tok(0).start : 0, b = int(text.size());
     while (a < b && text[a].isSpace())
         ++a;
     while (b > a && (text[b - 1].isSpace() || text[b - 1] == u';'))
@@ -375,7 +378,7 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     switch (r.kind) {
     case StatementKind::EmulatedDdl: {
         int start = 0;
-        const QString stmt = trimmedStatement(oracleText, &start);
+        const QString stmt = trimmedStatement(oracleText, rw, &start);
         r.sql = QStringLiteral("SELECT sys.ora_ddl(");
         if (!stmt.contains(u'\''))
             r.segments.append(Translation::Segment{int(r.sql.size()) + 1, start, int(stmt.size())});
@@ -384,7 +387,7 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     }
     case StatementKind::SessionControl: {
         int start = 0;
-        const QString stmt = trimmedStatement(oracleText, &start);
+        const QString stmt = trimmedStatement(oracleText, rw, &start);
         if (rw.is(0, "alter")) {
             // The server keeps the session's settings (EXECUTE IMMEDIATE runs this form;
             // the client sends the statement there itself).
@@ -460,7 +463,7 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
         // PostgreSQL keeps a view's query only as it rewrote it; the server keeps
         // the text as written for ALL_VIEWS (also where EXECUTE IMMEDIATE runs it).
         int start = 0;
-        const QString stmt = trimmedStatement(oracleText, &start);
+        const QString stmt = trimmedStatement(oracleText, rw, &start);
         const QString ddl = r.sql;
         // Errors come from the DDL the server runs: both literals keep their places in
         // the original (where no doubled quote shifts them).

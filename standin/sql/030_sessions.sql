@@ -338,7 +338,9 @@ END
 $$;
 
 -- Each session's own statistics, summed by tavo_ora's executor hooks over its top-level
--- statements; its private memory read from its process.
+-- statements; its private memory read from its process. Every session V$SESSION shows has
+-- its row: a background process runs no statements of ours, so its counters are empty (zeros
+-- in V$SESSTAT and V$SESS_IO), its memory is real.
 CREATE FUNCTION sys.ora_backend_stats()
 RETURNS TABLE (pid integer, calls bigint, rows bigint, blks_hit bigint, blks_read bigint, blks_dirtied bigint,
                blks_written bigint, cpu_micros bigint, memory bigint)
@@ -350,7 +352,7 @@ BEGIN
            sys.ora_process_memory(a.pid)
       FROM pg_stat_activity a
       LEFT JOIN sys.ora_backend_stats_raw() b ON b.pid = a.pid
-     WHERE a.datname = current_database() AND a.backend_type = 'client backend';
+     WHERE a.datname = current_database() OR a.datid IS NULL;
 END
 $$;
 

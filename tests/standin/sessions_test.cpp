@@ -201,3 +201,34 @@ TEST_F(StandinSessions, SqlTraceStateIsRecordedPerSession)
 }
 
 } // namespace
+
+// The monitor's session list opens on its first row, often a background process: each
+// session it lists has its statistics and its I/O row, a background process's counters zero.
+TEST_F(StandinSessions, EverySessionOfVSessionHasItsStatisticsAndIoRow)
+{
+    ASSERT_TRUE(db.ok());
+    auto dba = logOn("DARV", "TAVO_MON.EXE", "ADMINPC");
+    auto other = logOn("PLOMEK", "tavo_sql", "CLERKPC");
+    // One statement: the sessions are read from one snapshot of the server's activity.
+    const auto rows = dba->query(
+        "SELECT s.type, count(*), "
+        "       count(*) FILTER (WHERE (SELECT count(*) FROM v$sesstat t WHERE t.sid = s.sid) "
+        "                              = (SELECT count(*) FROM v$statname)), "
+        "       count(*) FILTER (WHERE (SELECT count(*) FROM v$sess_io i WHERE i.sid = s.sid) = 1), "
+        "       count(*) FILTER (WHERE (SELECT i.block_gets + i.consistent_gets + i.physical_reads + i.block_changes "
+        "                                      + i.consistent_changes FROM v$sess_io i WHERE i.sid = s.sid) = 0) "
+        "  FROM v$session s GROUP BY s.type ORDER BY s.type");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(*rows[0][0], "BACKGROUND");
+    EXPECT_NE(*rows[0][1], "0");
+    EXPECT_EQ(*rows[0][2], *rows[0][1]) << "background sessions with all their statistics";
+    EXPECT_EQ(*rows[0][3], *rows[0][1]) << "background sessions with their I/O row";
+    EXPECT_EQ(*rows[0][4], *rows[0][1]) << "background sessions with zero I/O";
+    EXPECT_EQ(*rows[1][0], "USER");
+    EXPECT_EQ(*rows[1][2], *rows[1][1]) << "user sessions with all their statistics";
+    EXPECT_EQ(*rows[1][3], *rows[1][1]) << "user sessions with their I/O row";
+    // The user sessions' own counters stay theirs: the querying session has read blocks.
+    EXPECT_NE(dba->value("SELECT consistent_gets + physical_reads FROM v$sess_io WHERE sid = $1",
+                         {std::to_string(dba->pid())}),
+              "0");
+}

@@ -237,6 +237,20 @@ TEST_F(BlockDb, PlsqlConstructs)
          "when matched then update set t.name = s.name when not matched then insert (t.id, t.name) values (s.id, s.name);\n"
          ":r := sql%rowcount; for x in (select name from t_pl order by id) loop :r := :r || x.name; end loop; end;",
          "2aBccd"},
+        // Oracle has no empty text: a loop that shortens a text until it is NULL ends (bounded here,
+        // so a text left empty shows as the count past the bound).
+        {"loopShorteningATextToNothingEnds",
+         "declare v varchar2(10) := 'abc'; n number := 0;\n"
+         "begin while v is not null loop v := substr(v, 2); n := n + 1; exit when n > 10; end loop; :r := n; end;",
+         "3"},
+        {"emptyResultsAreNull",
+         "declare v varchar2(10); s varchar2(20) := '-'; r varchar2(5);\n"
+         "begin v := trim('  '); if v is null then s := s || 'T'; end if;\n"
+         "v := replace('aa', 'a'); s := s || nvl(v, 'R'); v := ltrim('xx', 'x'); s := s || nvl(v, 'L');\n"
+         "v := rtrim(' '); s := s || nvl(v, 'r'); v := lpad('x', 0); s := s || nvl(v, 'P');\n"
+         "select translate(name, 'x' || name, 'x') into v from t_pl where id = 1; s := s || nvl(v, 'X');\n"
+         "s := s || regexp_replace('1Z2', '[0-9]', r); :r := s; end;",
+         "-TRLrPXZ"},
         {"deleteWithoutFrom", "begin delete t_pl where id = 3; :r := sql%rowcount; end;", "1"},
         {"pseudoColumns", "begin :r := user || ',' || to_char(trunc(sysdate), 'HH24'); end;", "DARV,00"},
         {"packagesOfOrafce", "begin dbms_output.put_line('x'); :r := dbms_pipe.unique_session_name() is not null; end;", "true"},

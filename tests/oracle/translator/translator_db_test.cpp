@@ -255,6 +255,25 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
         {"deleteByRownum", "delete from q_copy where rownum <= 1", "#1"},
         {"updateByRownum", "update q_emp e set name = lower(name) where e.dept = 2 and rownum < 2", "#1"},
         {"nvlOfLiterals", "select nvl('', 'x') || nvl('a', 'b') || nvl(null, 5) from dual", "xa5"},
+        // A text function that leaves nothing gives NULL, as Oracle has no empty text.
+        {"emptyResultsAreNull",
+         "select decode(substr('abc', 4), null, 'S') || decode(substr('abc', 4, 2), null, 's') || decode(replace('aa', 'a'), null, 'R')"
+         " || decode(trim('  '), null, 'T') || decode(trim(both 'x' from 'xx'), null, 'B') || decode(trim(leading 'x' from 'x'), null, 'L')"
+         " || decode(ltrim('xx', 'x'), null, 'l') || decode(rtrim('  '), null, 'r') || decode(lpad('abc', 0), null, 'P')"
+         " || decode(rpad('abc', 0), null, 'Q') || decode(translate('ab', 'xab', 'x'), null, 'X') || decode(concat('', ''), null, 'C')"
+         " || decode(substrb('abc', 4), null, 'b') || decode(regexp_replace('aa', 'a'), null, 'E') from dual",
+         "SsRTBLlrPQXCbE"},
+        // REGEXP_REPLACE without a replacement, or with NULL, removes the matches.
+        {"regexpReplaceRemoves",
+         "select regexp_replace('a1b22', '[0-9]') || '/' || regexp_replace('a1b22', '[0-9]+', null) || '/'"
+         " || regexp_replace('a1b22', '[0-9]', '', 1, 2) || '/' || regexp_replace('a1b22', '([a-z])', '<\\1>', 1, 0, 'i') from dual",
+         "ab/ab/a1b2/<a>1<b>22"},
+        {"emptyResultOfAColumnIsNull", "select count(*) || '/' || count(ltrim(name, name)) from q_emp where substr(name, 4) is null",
+         "3/0"},
+        {"textFunctionsKeepWhatTheyLeave",
+         "select substr('abc', 2) || replace('abca', 'a') || trim(' x ') || lpad('7', 3, '0') || rtrim('yx', 'x') || q_emp.name"
+         " from q_emp where id = 10",
+         "bcbcx007yAna"},
         {"forUpdateNowait", "select name from q_emp where id = 10 for update nowait", "Ana"},
         // MERGE as Oracle scripts write it: the target's alias on the SET targets and the INSERT columns.
         {"mergeThroughTheTargetsAlias",

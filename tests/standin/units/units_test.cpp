@@ -423,6 +423,11 @@ TEST_F(StoredUnits, ViewTextIsKeptAsWritten)
         {"forced invalid", "create or replace force view v_txt as select id from t_nowhere", "select id from t_nowhere", 24344},
         {"dynamic over invalid", "begin execute immediate 'create or replace view v_txt as select id from t_src'; end;",
          "select id from t_src"},
+        // A script's comment before CREATE is no part of the view.
+        {"commented", "-- ids of the source\ncreate or replace view v_txt as select id from t_src where id > 2",
+         "select id from t_src where id > 2"},
+        {"commented dynamic", "begin\n  execute immediate '/* made here */ create or replace view v_txt as select id from t_src where id = 1';\nend;",
+         "select id from t_src where id = 1"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(run(*s, c.statement), c.warning) << c.label;
@@ -442,6 +447,47 @@ TEST_F(StoredUnits, ViewTextIsKeptAsWritten)
     super.query("CREATE VIEW darv.v_txt AS SELECT 1 AS one");
     super.query("ALTER VIEW darv.v_txt OWNER TO darv");
     EXPECT_EQ(value(*s, "select text from user_views where view_name = 'V_TXT'"), "SELECT 1 AS one");
+}
+
+// Scripts put a comment before CREATE: the unit is made all the same, its source from its
+// keyword on, as Oracle keeps it.
+TEST_F(StoredUnits, CommentBeforeCreateIsNoPartOfTheUnit)
+{
+    auto s = logon();
+    run(*s, "create table t_cm (id number)");
+    const struct {
+        const char *type;
+        const char *name;
+        const char *statement;
+        const char *firstLine; // of USER_SOURCE
+    } cases[] = {
+        {"PROCEDURE", "P_CM", "-- keeps the table clean\ncreate or replace procedure p_cm is\nbegin\n  delete from t_cm;\nend;",
+         "procedure p_cm is"},
+        {"FUNCTION", "F_CM", "/* the count\n   of rows */\n\ncreate function f_cm return number is\n  n number;\n"
+                             "begin\n  select count(*) into n from t_cm;\n  return n;\nend;",
+         "function f_cm return number is"},
+        {"PACKAGE", "PCK_CM", "-- the specification\n/* and a second comment */ create or replace package pck_cm as\n  procedure p;\nend pck_cm;",
+         "package pck_cm as"},
+        {"PACKAGE BODY", "PCK_CM", "--body\ncreate or replace package body pck_cm as\n  procedure p is begin null; end;\nend pck_cm;",
+         "package body pck_cm as"},
+        {"TRIGGER", "T_CM_BI", "-- stamps the rows\ncreate or replace trigger t_cm_bi before insert on t_cm for each row\n"
+                               "begin\n  :new.id := nvl(:new.id, 0);\nend;",
+         "trigger t_cm_bi before insert on t_cm for each row"},
+    };
+    for (const auto &c : cases) {
+        const QString where = QStringLiteral(" where name = '%1' and type = '%2'").arg(QLatin1String(c.name), QLatin1String(c.type));
+        EXPECT_EQ(oraError([&] { EXPECT_EQ(run(*s, c.statement), 0) << c.type; }), "") << c.type;
+        EXPECT_EQ(value(*s, QStringLiteral("select status from user_objects where object_name = '%1' and object_type = '%2'")
+                                .arg(QLatin1String(c.name), QLatin1String(c.type))),
+                  "VALID")
+            << c.type;
+        EXPECT_EQ(value(*s, QStringLiteral("select text from user_source") + where + QStringLiteral(" and line = 1")), c.firstLine)
+            << c.type;
+    }
+    run(*s, "insert into t_cm values (null)");
+    EXPECT_EQ(value(*s, "select f_cm from dual"), "1");
+    run(*s, "begin p_cm; pck_cm.p; end;");
+    EXPECT_EQ(value(*s, "select f_cm from dual"), "0");
 }
 
 // A call of a unit kept INVALID reports the unit as Oracle does, not as an unknown name.
