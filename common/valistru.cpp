@@ -132,6 +132,11 @@ TfmValiStru::TfmValiStru(const TValiStruHost &host, QWidget *parent) : QWidget(p
     meNapake->setObjectName(QStringLiteral("meNapake"));
     meNapake->setReadOnly(true);
     pl->addWidget(meNapake);
+    // Hidden until the first refresh, the panel keeps its place, so the
+    // filters stay at the top.
+    QSizePolicy keepPlace = paTables->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    paTables->setSizePolicy(keepPlace);
     paTables->setVisible(false);
     l->addWidget(paTables, 1);
 

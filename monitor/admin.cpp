@@ -935,19 +935,14 @@ void TfmAdmin::btStartClick()
 
 void TfmAdmin::exportUsers(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowMessage(f.errorString());
-        return;
-    }
     QString text;
     if (quUpor->Active()) {
         for (quUpor->First(); !quUpor->Eof(); quUpor->Next())
             text += quUpor->FieldByName(QStringLiteral("USERNAME")).AsString() + kCrLf;
         quUpor->First();
     }
-    f.write(platform::toAnsi(text));
-    f.close();
+    if (!writeAnsiText(file, text))
+        return;
     ShowMessage(QStringLiteral("Users are exported into file : ") + file + QStringLiteral(" !"));
 }
 

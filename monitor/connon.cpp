@@ -47,11 +47,22 @@ TfmConnectOn::TfmConnectOn(MonitorContext &fmMonitor, QWidget *parent)
     connect(btExit, &QPushButton::clicked, this, &TfmConnectOn::btExitClick);
 }
 
+void TfmConnectOn::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_activated = false;
+}
+
 void TfmConnectOn::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    // The form is filled from the main window at its first activation after being shown
+    // only: it becomes active again after each of its own message boxes, and a refill then
+    // would throw away what the user typed for the refused attempt.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_activated) {
+        m_activated = true;
         FormActivate();
+    }
 }
 
 void TfmConnectOn::FormActivate()
@@ -64,6 +75,9 @@ void TfmConnectOn::FormActivate()
     cbDatabases->clear();
     cbDatabases->addItems(ora::OracleAliases());
     cbDatabases->setCurrentIndex(cbDatabases->findText(m_fmMonitor.currServer, Qt::MatchFixedString));
+    // With the user proposed, the password is what is left to type.
+    if (!edUser->text().isEmpty())
+        edPassword->setFocus();
 
     QCoreApplication::processEvents();
     if (!edPassword->text().isEmpty() && autoConnect)
@@ -112,8 +126,12 @@ void TfmConnectOn::btConnectClick()
         }
         ShowMessage(kRefused + e.Message());
     }
-    if (!lConnect)
+    if (!lConnect) {
+        // The next attempt starts from what was typed; a new password replaces the refused one.
+        edPassword->setFocus();
+        edPassword->selectAll();
         return;
+    }
     m_fmMonitor.currUser = edUser->text();
     m_fmMonitor.logUser = edUser->text();
     m_fmMonitor.currServer = alias;

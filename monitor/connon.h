@@ -35,6 +35,7 @@ public slots:
     void btExitClick();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -43,6 +44,8 @@ private:
     bool isAdministrator(const QString &user);
 
     MonitorContext &m_fmMonitor;
+    // The form was filled at its first activation since it was shown.
+    bool m_activated = false;
 };
 
 } // namespace tavo::monitor

@@ -10,6 +10,8 @@
 #include <QStyleOptionHeader>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace tavo::monitor {
 
 namespace {
@@ -18,6 +20,13 @@ constexpr int kIndicatorWidth = 12;
 constexpr int kGlyphSize = 11;
 // One notch of the wheel.
 constexpr int kWheelDelta = 120;
+
+// The width of a column's title and widest value, up to the limit.
+int fittedWidth(const QTableView &grid, int column)
+{
+    const int content = static_cast<const QAbstractItemView &>(grid).sizeHintForColumn(column);
+    return std::min(TThemedDBGrid::kMaxFitWidth, std::max(grid.horizontalHeader()->sectionSizeHint(column), content));
+}
 
 QPixmap glyph(const std::function<void(QPainter &)> &draw)
 {
@@ -284,6 +293,7 @@ void TThemedDBGrid::SetDataSource(ora::TOracleDataModel *model)
         return;
     model->followView(this);
     connect(model, &QAbstractItemModel::modelReset, this, &TThemedDBGrid::reapplyColumnWidths);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fitColumnsToContent(true); });
     // A refused edit or move is told as the dataset tells it.
     connect(model, &ora::TOracleDataModel::errorOccurred, this, [](const QString &message) { ShowMessage(message); });
     reapplyColumnWidths();
@@ -471,6 +481,7 @@ void TThemedDBGrid::ColWidthsChanged(int column, int width)
 
 void TThemedDBGrid::reapplyColumnWidths()
 {
+    fitColumnsToContent(false);
     ora::TOracleDataSet *ds = DataSet();
     if (!m_model || !ds || !ds->Active() || m_columnWidths.isEmpty())
         return;
@@ -482,6 +493,30 @@ void TThemedDBGrid::reapplyColumnWidths()
             horizontalHeader()->resizeSection(c, width);
     }
     m_applyingWidths = false;
+}
+
+void TThemedDBGrid::fitColumnsToContent(bool widenOnly)
+{
+    ora::TOracleDataSet *ds = DataSet();
+    if (!m_model || !ds || !ds->Active())
+        return;
+    m_applyingWidths = true;
+    QHeaderView *titles = horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int field = m_model->fieldOfColumn(c);
+        if (field < 0 || ColumnWidth(ds->Fields(field).FieldName()) >= 0)
+            continue;
+        const int width = fittedWidth(*this, c);
+        if (!widenOnly || width > titles->sectionSize(c))
+            titles->resizeSection(c, width);
+    }
+    m_applyingWidths = false;
+}
+
+void fitColumnsToContent(QTableView &grid)
+{
+    for (int c = 0; grid.model() && c < grid.model()->columnCount(); ++c)
+        grid.horizontalHeader()->resizeSection(c, fittedWidth(grid, c));
 }
 
 void TThemedDBGrid::mousePressEvent(QMouseEvent *event)

@@ -65,6 +65,9 @@ public:
     int VisibleRowCount() const;
     // The width a column of this field keeps across reopening, -1 when none was set.
     int ColumnWidth(const QString &fieldName) const { return m_columnWidths.value(fieldName.toUpper(), -1); }
+    // Columns the user has not sized take the width of their title and their
+    // widest value, up to this many pixels; a longer value shows its start.
+    static constexpr int kMaxFitWidth = 400;
 
 signals:
     // A title was clicked (column of the model).
@@ -98,6 +101,9 @@ private:
     void ColumnMoved();
     void ColWidthsChanged(int column, int width);
     void reapplyColumnWidths();
+    // Sizes the columns without a width of the user's to their content; only
+    // widens them when rows are added to what the grid shows.
+    void fitColumnsToContent(bool widenOnly);
 
     void DoMouseWheel(Qt::KeyboardModifiers shift, int delta);
     bool DoMouseWheelDown(Qt::KeyboardModifiers shift);
@@ -113,5 +119,10 @@ private:
     bool m_applyingWidths = false;
     int m_wheelDelta = 0;
 };
+
+// Sizes every column of a grid to its title and widest value, up to
+// TThemedDBGrid::kMaxFitWidth, as the themed grid sizes its own: for the
+// string grids that a form fills itself.
+void fitColumnsToContent(QTableView &grid);
 
 } // namespace tavo::monitor

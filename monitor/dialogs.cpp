@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace tavo::monitor {
 
@@ -104,15 +106,31 @@ QString askSaveFileName(QWidget *parent, const QString &folder, const QString &s
                                                                                   : QString();
 }
 
+bool writeAnsiText(const QString &file, const QString &text)
+{
+    const QByteArray bytes = platform::toAnsi(text);
+    const QFileInfo target(file);
+    bool ok = false;
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        // A device or a pipe cannot be replaced by a finished copy; it takes
+        // the bytes in place, and a short write or a failed flush is a failure.
+        QFile f(file);
+        ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+        f.close();
+        ok = ok && f.error() == QFileDevice::NoError;
+    } else {
+        // The old content stays until the new one is complete on disk.
+        QSaveFile f(file);
+        ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    }
+    if (!ok)
+        ShowMessage(QStringLiteral("Unable to write to ") + file);
+    return ok;
+}
+
 bool writeAnsiLines(const QString &file, const QStringList &lines)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowMessage(f.errorString());
-        return false;
-    }
-    f.write(platform::toAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    return true;
+    return writeAnsiText(file, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 OpenFileHook setOpenFileHook(OpenFileHook hook)

@@ -40,8 +40,10 @@ QString askSaveFileName(QWidget *parent, const QString &folder, const QString &s
                         const QString &defaultSuffix);
 
 // Writes a text file as the old platform's tools read it: the lines in the ANSI
-// code page, each ended by CR LF. A file that cannot be opened is shown with its
-// error and false returned.
+// code page, each ended by CR LF (writeAnsiText: the text as it stands). The
+// file is written whole or not at all; a failure shows "Unable to write to "
+// and the file name, and false is returned.
+bool writeAnsiText(const QString &file, const QString &text);
 bool writeAnsiLines(const QString &file, const QStringList &lines);
 
 // An open dialog: the chosen file, or empty when cancelled. With a hook set,

@@ -1,12 +1,14 @@
 #include "monitor/gesla.h"
 
 #include "common/kript.h"
+#include "common/settings.h"
+#include "monitor/dialogs.h"
 
 namespace tavo::monitor {
 
 using common::TKript;
 
-TfmGesla::TfmGesla(MonitorContext &fmMonitor, QWidget *parent) : QWidget(parent, Qt::Window), m_fmMonitor(fmMonitor)
+TfmGesla::TfmGesla(MonitorContext &fmMonitor, QWidget *parent) : QWidget(parent, Qt::Dialog), m_fmMonitor(fmMonitor)
 {
     setupUi(this);
     connect(btShrani, &QPushButton::clicked, this, &TfmGesla::btShraniClick);
@@ -26,7 +28,12 @@ void TfmGesla::FormCreate()
 
 void TfmGesla::btShraniClick()
 {
-    TKript::shraniGesla(m_fmMonitor.currServer, edDarv->text(), edTavoUtil->text(), edPlomek->text());
+    // A password not stored is not taken as stored: the form stays open with
+    // what was typed.
+    if (!TKript::shraniGesla(m_fmMonitor.currServer, edDarv->text(), edTavoUtil->text(), edPlomek->text())) {
+        ShowMessage(QStringLiteral("Unable to write to ") + common::monitorIniPath(common::Program::Monitor));
+        return;
+    }
     close();
 }
 

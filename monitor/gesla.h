@@ -1,6 +1,7 @@
 #pragma once
 // The stored passwords of the schema users DARV, TAVO_UTIL and PLOMEK for the
-// current database alias. A normal window; closing it only hides it.
+// current database alias. A window of its own that stays above the main
+// window (a dialog of it, without blocking it); closing it only hides it.
 #include "monitor/monitorcontext.h"
 #include "ui_gesla.h"
 

@@ -1,5 +1,6 @@
 #include "monitor/grants.h"
 
+#include "monitor/cthemeddbgrid.h"
 #include "monitor/dialogs.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
@@ -316,6 +317,7 @@ void TfmAddGrante::btGrantRefreshClick()
         }
         complete();
         quGrante->Close();
+        fitColumnsToContent(*sgGrante);
     } catch (const ora::EOracleError &e) {
         ShowMessage(e.Message());
     }
@@ -477,6 +479,7 @@ void TfmObjectGrantee::btOsveziClick()
         }
         flush();
         quGrantee->Close();
+        fitColumnsToContent(*sgGrantee);
     } catch (const ora::EOracleError &e) {
         ShowMessage(e.Message());
     }

@@ -59,8 +59,13 @@ TfmMemObj::TfmMemObj(MonitorContext &fmMonitor, QWidget *parent)
     dbgObj->setObjectName(QStringLiteral("dbgObj"));
     dbgObj->SetDataSource(dsObj);
     dbgObj->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Until the first refresh the grid is hidden but keeps its place, so the
+    // filters stay at the top.
+    QSizePolicy keepPlace = dbgObj->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    dbgObj->setSizePolicy(keepPlace);
     dbgObj->hide();
-    layout->addWidget(dbgObj);
+    layout->addWidget(dbgObj, 1);
 
     connect(btOsvezi, &QPushButton::clicked, this, &TfmMemObj::btOsveziClick);
     for (QLineEdit *e : {edUser, edName})

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -494,8 +495,17 @@ void TfmMon::markCell(QTableWidget *grid, int row, int column)
 
 void TfmMon::edIntervalChange()
 {
-    if (const std::optional<qint64> n = intOf(edInterval))
-        tmSample->setInterval(int(std::clamp<qint64>(*n * 500, 1, std::numeric_limits<int>::max())));
+    // Each unit is half a second; a sampler faster than a second would keep
+    // the window and the server busy, and the timer keeps its last interval.
+    const std::optional<qint64> n = intOf(edInterval);
+    if (!n)
+        return;
+    if (*n < 2) {
+        ShowMessage(QStringLiteral("Interval : ") + edInterval->text() + QStringLiteral(" (at least 2, one second)"));
+        return;
+    }
+    constexpr qint64 longest = std::numeric_limits<int>::max();
+    tmSample->setInterval(int(*n > longest / 500 ? longest : *n * 500));
 }
 
 void TfmMon::edSessionChange()
@@ -635,6 +645,20 @@ qint64 TfmMon::sampleValue(const QString &sample, int c, qint64 s)
     return sum;
 }
 
+int TfmMon::sampleColumn(int chartRow) const
+{
+    // Field 0 is the session; each smaller statistic number of the list
+    // comes before this one's, a number listed twice once.
+    const qint64 own = cellText(sgChart, chartRow, 2).trimmed().toLongLong();
+    QSet<qint64> before;
+    for (int r = 0; r < sgChart->rowCount(); ++r) {
+        const qint64 n = cellText(sgChart, r, 2).trimmed().toLongLong();
+        if (n < own)
+            before.insert(n);
+    }
+    return 1 + int(before.size());
+}
+
 void TfmMon::drawSamples()
 {
     if (!p_grafActive)
@@ -646,9 +670,12 @@ void TfmMon::drawSamples()
             return;
         s = *n;
     }
+    std::array<int, kSeries> columns{};
+    for (int i = 0; i < p_grafIzbir; ++i)
+        columns[i] = sampleColumn(p_bufIzbira[i]);
     for (int k = p_stevecGraf; k <= p_ponovitve; ++k) {
         for (int i = 0; i < p_grafIzbir; ++i)
-            series[i]->append(k, double(sampleValue(p_bufPonovitve[k - 1], p_bufIzbira[i] + 1, s)));
+            series[i]->append(k, double(sampleValue(p_bufPonovitve[k - 1], columns[i], s)));
         p_stevecGraf = k + 1;
     }
     // The value axis spans what is drawn.

@@ -60,6 +60,9 @@ public:
     // Column c of the sample's lines summed, or of the line of session s only (s not
     // kAllSessions); 64-bit.
     static qint64 sampleValue(const QString &sample, int c, qint64 s);
+    // The sample column of a chart-list row: samples hold their values in
+    // statistic-number order, whatever the order of the list.
+    int sampleColumn(int chartRow) const;
     // The label of a stored result's time ("DD.MM.YYYY HH:MM:SS"): hours:minutes, after
     // day + "#" when the day differs from labDat, which then takes it.
     static QString resultLabel(const QString &dateTime, QString &labDat);

@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace tavo::monitor {
 
 namespace {
@@ -343,6 +345,9 @@ void TfmMonitor::mnOdjavaClick()
     } catch (const ora::EOracleError &e) {
         ShowMessage(e.Message());
     }
+    // The caption names a session only while there is one.
+    if (!ctx.osOracle.Connected())
+        setWindowTitle(ctx.currFormCaption);
     openButtons();
 }
 
@@ -391,6 +396,7 @@ void TfmMonitor::mnRBSTranClick()
 void TfmMonitor::mnGeslaClick()
 {
     auto *fmGesla = new TfmGesla(ctx, this);
+    fmGesla->move(geometry().center() - fmGesla->rect().center());
     fmGesla->show();
 }
 
@@ -426,6 +432,14 @@ void TfmMonitor::showChild(QWidget *form)
         if (frame)
             frame->close();
     }, Qt::QueuedConnection);
+    // A tool form opens where its lists and pages show whole, inside the work
+    // area; About is a box of a few lines and keeps its own size.
+    if (!qobject_cast<TfmAbout *>(form)) {
+        const QSize area = mdiArea->viewport()->size();
+        sub->resize(sub->size().expandedTo(kMinChildSize).boundedTo(area));
+        sub->move(std::clamp(sub->x(), 0, std::max(0, area.width() - sub->width())),
+                  std::clamp(sub->y(), 0, std::max(0, area.height() - sub->height())));
+    }
     sub->show();
     mdiArea->setActiveSubWindow(sub);
 }

@@ -5,6 +5,7 @@
 #include "monitor/monitorcontext.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QStringList>
 
 class QAction;
@@ -37,7 +38,10 @@ public:
 
     // Shows a tool form as an MDI child that frees itself when closed. Each
     // activation of the child calls its FormActivate slot, when it has one.
+    // The child opens at least kMinChildSize large, as far as the work area
+    // allows, and inside it.
     void showChild(QWidget *form);
+    static constexpr QSize kMinChildSize{600, 400};
 
     // The server's "compatible" parameter: the first character is returned, the
     // third (upper case) goes to dod, the whole value to OracleVersionAll. Any

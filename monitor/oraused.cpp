@@ -5,12 +5,10 @@
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
-#include "platform/codepage.h"
 #include "platform/paths.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -206,17 +204,12 @@ void TfmOraUsed::saveMemo(QPlainTextEdit *memo, const QString &suggested)
                                          QStringLiteral("BAT"));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowMessage(f.errorString());
-        return;
-    }
     QString text = memo->toPlainText();
     text.replace(u'\n', QStringLiteral("\r\n"));
     if (!text.isEmpty())
         text += QStringLiteral("\r\n");
-    f.write(platform::toAnsi(text));
-    f.close();
+    if (!writeAnsiText(file, text))
+        return;
     QString name, folder;
     MonitorContext::FileDirName(file, name, folder);
     m_fmMonitor.currMonInitDir = folder;

@@ -140,6 +140,10 @@ void TfmTrace::FormActivate()
 
 bool TfmTrace::headerNamesPid(const QString &fileName, const QString &pid)
 {
+    // A session that ended before its process was read has no id; every
+    // header would contain an empty one.
+    if (pid.trimmed().isEmpty())
+        return false;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -169,6 +173,10 @@ void TfmTrace::searchTraceFile()
 {
     if (cbAll->isChecked())
         return;
+    // The file of the process looked for before is not this one's: neither
+    // the reload nor the delete button may reach it.
+    edTraceFile->clear();
+    currTraceFile.clear();
     const QString folder = edTraceDIR->text();
     // The system's own words for a folder it cannot list.
     if (DIR *d = ::opendir(QFile::encodeName(folder).constData()))
@@ -237,6 +245,17 @@ void TfmTrace::btSortClick()
 
 void TfmTrace::btTkprofClick()
 {
+    const QString failed = QStringLiteral("napaka pri izvrševanju programa TKPROF !");
+    // tkprof without its input file can only fail: say which file is missing
+    // instead of running it.
+    if (currTraceFile.isEmpty()) {
+        ShowMessage(failed + QStringLiteral("\r\nTrace datoteka ni izbrana."));
+        return;
+    }
+    if (!QFile::exists(currTraceFile)) {
+        ShowMessage(failed + QStringLiteral("\r\nTrace datoteka ") + currTraceFile + QStringLiteral(" ne obstaja."));
+        return;
+    }
     const MonitorContext &m = m_fmMonitor;
     const QString output = platform::mapWindowsPath(m.currTkprofDir);
     const QString record = platform::mapWindowsPath(m.currTkprofRecord);
@@ -266,11 +285,15 @@ void TfmTrace::btTkprofClick()
     int code = -1;
     try {
         code = common::RunProcessAndWait(cmd);
-    } catch (const common::Exception &) {
-        // Not started or killed: the same failure as an error code.
+    } catch (const common::Exception &e) {
+        // Not started or killed: the same failure as an error code, with the
+        // program that could not run.
+        ShowMessage(failed + QStringLiteral("\r\n") + e.message() + QStringLiteral(" (") + m.currTkprofEXE
+                    + QStringLiteral(")"));
+        return;
     }
     if (code != 0) {
-        ShowMessage(QStringLiteral("napaka pri izvrševanju programa TKPROF !"));
+        ShowMessage(failed);
         return;
     }
     wrTrace->clear();

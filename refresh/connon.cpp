@@ -81,6 +81,9 @@ void TfmConnectOn::FormActivate()
             break;
         }
     cbDatabases->setCurrentIndex(selected);
+    // With the user proposed, the password is what is left to type.
+    if (!edUser->text().isEmpty())
+        edPassword->setFocus();
     if (!edPassword->text().isEmpty() && fm.p_autoConnect)
         tiAuto->start();
 }
@@ -98,6 +101,9 @@ void TfmConnectOn::btConnectClick()
         s.LogOn();
     } catch (const std::exception &) {
         ShowMessage(QStringLiteral("NEDOVOLJEN DOSTOP"));
+        // The next attempt starts from what was typed; a new password replaces the refused one.
+        edPassword->setFocus();
+        edPassword->selectAll();
         return;
     }
     lConnect = true;

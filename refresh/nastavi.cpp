@@ -281,7 +281,20 @@ QString TNastaviOsnova::imeDBF() const
 
 void TNastaviOsnova::btPripraviClick()
 {
+    // A structure needs its table and at least one column to transfer;
+    // without them the file would name no table ("TABELA=.").
+    if (cbTabele->currentText().trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("Tabela ni izbrana: izberi uporabnika in tabelo."));
+        return;
+    }
     pripraviKljuc();
+    bool prenos = false;
+    for (int row = 0; row < sgCol->rowCount() && !prenos; ++row)
+        prenos = cell(row, kPR) == kPlus && !cell(row, kKolona).isEmpty();
+    if (!prenos) {
+        ShowMessage(QStringLiteral("Nobena kolona ni označena za prenos (PR)."));
+        return;
+    }
     QStringList text = glava();
     text << QStringLiteral("STRUKTURA");
     prAStr.clear();

@@ -51,8 +51,14 @@ TfmLongLogins::TfmLongLogins(workbench::TMainContext &main, QWidget *parent) : Q
     dbLogini->setObjectName(QStringLiteral("dbLogini"));
     dbLogini->setModel(new ora::TOracleDataModel(&quLongLogins, dbLogini));
     dbLogini->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Hidden until the first refresh, the list keeps its place, so the
+    // date row stays at the top.
+    QSizePolicy keepPlace = dbLogini->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    dbLogini->setSizePolicy(keepPlace);
     dbLogini->hide();
-    l->addWidget(dbLogini);
+    l->addWidget(dbLogini, 1);
+    resize(640, 440);
     quLongLogins.SetSession(&m_main.osOracle);
     quLongLogins.SetReadOnly(true);
     quLongLogins.SetSQL(QStringLiteral("select substr(username,1,15) username,logon_time ,\n"

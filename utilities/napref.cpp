@@ -53,6 +53,7 @@ TfmDisRef::TfmDisRef(workbench::TMainContext &main, QWidget *parent) : QWidget(p
     setObjectName(QStringLiteral("fmDisRef"));
     const bool slo = m_main.slovenian();
     setWindowTitle(slo ? QStringLiteral("Nevklopljeni konstrainti") : QStringLiteral("Disabled referencies"));
+    resize(640, 440);
     auto *l = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     laUser = new QLabel(slo ? QStringLiteral("Lastnik:") : QStringLiteral("User:"), this);

@@ -33,6 +33,7 @@ TfmDisTrigg::TfmDisTrigg(workbench::TMainContext &main, QWidget *parent) : QWidg
     setObjectName(QStringLiteral("fmDisTrigg"));
     const bool slo = m_main.slovenian();
     setWindowTitle(slo ? QStringLiteral("Triggerji") : QStringLiteral("Disabled Triggers"));
+    resize(640, 440);
     auto *l = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(slo ? QStringLiteral("Lastnik:") : QStringLiteral("Owner: "), this));

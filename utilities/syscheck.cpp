@@ -114,7 +114,7 @@ TfmSysCheck::TfmSysCheck(workbench::TMainContext &main, QWidget *parent) : QDial
     setObjectName(QStringLiteral("fmSysCheck"));
     const bool slo = main.slovenian();
     setWindowTitle(slo ? QStringLiteral("ORACLE - pregled") : QStringLiteral("Oracle check"));
-    resize(640, 360);
+    resize(640, 420);
     auto *lay = new QVBoxLayout(this);
     laNaslov = label(this, "laNaslov", slo ? QStringLiteral("PREGLED SISTEMA,ORACLE BAZE") : QStringLiteral("SISTEM,ORACLE VIEW"));
     lay->addWidget(laNaslov);

@@ -13,7 +13,7 @@ TfmAly::TfmAly(workbench::TMainContext &main, QWidget *parent)
 {
     setObjectName(QStringLiteral("fmAly"));
     setWindowTitle(QStringLiteral("Analyze"));
-    resize(560, 260);
+    resize(600, 400);
     auto *lay = new QHBoxLayout(this);
     auto *fields = new QFormLayout;
     job.addFields(this, fields, true);

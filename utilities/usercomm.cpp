@@ -19,6 +19,7 @@ TfmComments::TfmComments(workbench::TMainContext &main, QWidget *parent) : QDial
     setAttribute(Qt::WA_DeleteOnClose);
     const bool slo = m_main.slovenian();
     setWindowTitle(slo ? QStringLiteral("Uporabniške pripombe") : QStringLiteral("User Comments"));
+    resize(640, 440);
     auto *l = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     spSaveComments = new QToolButton(this);

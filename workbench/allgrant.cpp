@@ -181,7 +181,7 @@ TfmGrantAll::TfmGrantAll(TMainContext &main, QWidget *parent) : QDialog(parent),
     connect(btExit, &QPushButton::clicked, this, &QDialog::close);
     if (edOwner->text().isEmpty())
         edOwner->setText(m_main.currOwner.toUpper());
-    resize(420, 252);
+    resize(600, 252);
 }
 
 TfmGrantAll *TfmGrantAll::open(TMainContext &main)

@@ -224,6 +224,8 @@ void TfmCheckVersion::setVersionTexts()
     nizPrepared = t("File is Prepared", "Datoteka je pripravljena");
     nizEqual = t("Object Versions are Equal", "Verzije objektov so enake!");
     nizSure = t("Creating New Version File. Are You Sure?", "Kreiranje nove verzije. Ali si prepričan?");
+    nizNoFile = slo ? QStringLiteral("Datoteka verzij ni vpisana: vpiši ime datoteke v polje \"Datoteka:\".")
+                    : QStringLiteral("No version file given: type its name in \"Version File:\".");
     const QStringList headers = slo ? QStringList{"Tip objekta", "Ime Objekta", "Pričakovana verzija", "Verzija"}
                                     : eng ? QStringList{"Object Type", "Object Name", "Expected Version", ""}
                                           : QStringList{"", "", "", ""};
@@ -349,8 +351,18 @@ QList<QStringList> TfmCheckVersion::resultRows() const
     return rows;
 }
 
+bool TfmCheckVersion::fileNamed()
+{
+    if (!edVerFile->text().trimmed().isEmpty())
+        return true;
+    showMessage(nizNoFile, common::mtError);
+    return false;
+}
+
 bool TfmCheckVersion::btStartClick()
 {
+    if (!fileNamed())
+        return false;
     resetGrid();
     sgRes->hide();
     laStat->setText(nizPreparing);
@@ -415,6 +427,8 @@ bool TfmCheckVersion::btStartClick()
 
 void TfmCheckVersion::btCrVerFileClick()
 {
+    if (!fileNamed())
+        return;
     if (common::IMessageDlg(nizSure, common::mtInformation,
                             common::buttonSet(common::mbYes) | common::buttonSet(common::mbNo), 0) != common::mrYes)
         return;

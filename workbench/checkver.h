@@ -77,6 +77,8 @@ public:
 
     // --- texts
     QString nizPreparing, nizNotExist, nizCreating, nizPrepared, nizEqual, nizSure;
+    // No version file named (in English unless the language is Slovenian).
+    QString nizNoFile;
 
     // --- controls
     QLineEdit *edOwner = nullptr, *edVerFile = nullptr, *edType = nullptr;
@@ -95,6 +97,8 @@ public:
     bool buildVersionTable();
     // Compares with the file; true when there was no difference.
     bool btStartClick();
+    // Whether a version file is named; says so when not.
+    bool fileNamed();
     void btCrVerFileClick();
     void brShowVersionClick();
 

@@ -240,6 +240,11 @@ TfmCmpStru::TfmCmpStru(TMainContext &main, QWidget *parent) : QDialog(parent), m
     meError->setReadOnly(true);
     kl->addWidget(meError);
     pcCmp->addWidget(tsCompare);
+    // Hidden until a command shows a page, the pages keep their place, so the
+    // tool bar stays at the top.
+    QSizePolicy keepPlace = pcCmp->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    pcCmp->setSizePolicy(keepPlace);
     pcCmp->hide();
 
     tiStart = new QTimer(this);

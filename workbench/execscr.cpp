@@ -566,6 +566,9 @@ void TfmScript::buildForm()
         paHeader->show();
         showPage(tabExec);
         btRefreshClick();
+        // An empty list would otherwise look like a script with nothing left to run.
+        if (m_main.currentScript.isEmpty())
+            showMessage(nizNoScript);
     });
     connect(tbSearch, &QToolButton::clicked, this, &TfmScript::tbSearchClick);
     connect(tbStat, &QToolButton::clicked, this, &TfmScript::tbStatClick);
@@ -638,6 +641,8 @@ void TfmScript::setScriptTexts()
     nizMissingFile = t(" DOESN'T  EXISTS !", " NE OBSTAJA !");
     nizAll = t("ALL", "VSI");
     nizEnterScript = t("ENTER ACTIVE SCRIPT", "VNESI AKTIVNO SKRIPTO");
+    nizNoScript = t("No script is loaded: open a script from a file or choose one in the list of scripts.",
+                    "Skripta ni naložena: odpri skripto iz datoteke ali jo izberi v seznamu skript.");
     nizNotEmpty = t("SCRIPT IS NOT EMPTY :", "SKRIPTA NI PRAZNA :");
     nizRecords = t("RECORDS", "ZAPISOV");
     nizNoFile = t("No file defined!", "Definiraj datoteko!");
@@ -1313,6 +1318,11 @@ void TfmScript::spExecOneClick()
 
 void TfmScript::spExecAllScriptClick()
 {
+    // Without a script nothing runs, and that is no success to report.
+    if (cbAllScripts->currentText().isEmpty()) {
+        showMessage(nizNoScript);
+        return;
+    }
     gridView(false);
     laCurrent->clear();
     laScriptNumber->clear();

@@ -136,7 +136,7 @@ public:
 
     // --- texts
     QString nizOK, nizNOK, nizOneOK, nizOneNOK, nizMissingFile, nizAll, nizEnterScript, nizNotEmpty, nizRecords,
-        nizNoFile, nizErrAdding, nizNotExecuted, nizDeletePermanent, nizNoChosen, nizDeleteChosen;
+        nizNoFile, nizErrAdding, nizNotExecuted, nizDeletePermanent, nizNoChosen, nizDeleteChosen, nizNoScript;
     QStringList typeItems() const;
     void setScriptTexts();
 

@@ -44,7 +44,7 @@ TfmGetPict::TfmGetPict(ora::TOracleDataSet &dataSet, const QString &fieldName, b
     setObjectName(QStringLiteral("fmGetPict"));
     setWindowTitle(QStringLiteral("Show/Load Blob"));
     setModal(true);
-    resize(520, 420);
+    resize(600, 420);
     auto *lay = new QVBoxLayout(this);
     DBImage = new QLabel(this);
     DBImage->setObjectName(QStringLiteral("DBImage"));

@@ -45,6 +45,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace tavo::workbench {
 
 namespace {
@@ -317,6 +319,7 @@ void TfmMain::buildFrame()
     pmOkna = new QMenu(this);
     pmOkna->setObjectName(QStringLiteral("pmOkna"));
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfmMain::noteActiveWindow);
+    qApp->installEventFilter(this);
 
     tiCloseForm = new QTimer(this);
     tiCloseForm->setObjectName(QStringLiteral("tiCloseForm"));
@@ -327,7 +330,12 @@ void TfmMain::buildFrame()
     for (QMenu *m : findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
         m->setToolTipsVisible(true);
 
-    setCommand(QStringLiteral("tbConnect"), [this] { tbConnectClick(); });
+    setCommand(QStringLiteral("tbConnect"), [this] {
+        if (settleMainTransaction())
+            tbConnectClick();
+        else
+            action(QStringLiteral("tbConnect"))->setChecked(false);   // still logged on as before
+    });
     setCommand(QStringLiteral("mmConnect"), [this] { mmConnectClick(); });
     setCommand(QStringLiteral("mmDisconnect"), [this] { mmDisconnectClick(); });
     setCommand(QStringLiteral("mmAbout"), [this] { mmAboutClick(); });
@@ -426,6 +434,48 @@ bool TfmMain::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
     return r;
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Show && watched->isWidgetType())
+        placeToolWindow(static_cast<QWidget *>(watched));
+    return QMainWindow::eventFilter(watched, e);
+}
+
+QRect TfmMain::workArea() const
+{
+    const QRect screenArea = screen()->availableGeometry();
+    const int barsBottom = mapToGlobal(QPoint(0, tbMain->geometry().bottom() + 1)).y();
+    QRect area = screenArea;
+    area.setTop(std::clamp(barsBottom, screenArea.top(), screenArea.bottom()));
+    return area;
+}
+
+void TfmMain::placeToolWindow(QWidget *w)
+{
+    // Only windows of their own, once; message boxes and forms that place
+    // themselves (centred on the screen, a saved place) keep their place.
+    static const char *const kPlaced = "tavoPlaced";
+    const Qt::WindowType type = w->windowType();
+    if (!w->isWindow() || w == this || (type != Qt::Window && type != Qt::Dialog) || w->property(kPlaced).toBool())
+        return;
+    w->setProperty(kPlaced, true);
+    if (w->testAttribute(Qt::WA_Moved) || !isVisible())
+        return;
+    const QRect area = workArea();
+    const int step = fontMetrics().height() + 8;
+    // The window's own frame (title bar, borders) counts as its size.
+    const QSize frame = w->frameGeometry().size() - w->size();
+    w->resize(w->size().boundedTo(area.size() - frame));
+    const QSize size = w->size() + frame;
+    QPoint at = area.topLeft() + QPoint(step, step) * m_cascade;
+    if (at.x() + size.width() > area.right() + 1 || at.y() + size.height() > area.bottom() + 1) {
+        m_cascade = 0;
+        at = area.topLeft();
+    }
+    ++m_cascade;
+    w->move(at);
 }
 
 void TfmMain::showEvent(QShowEvent *e)
@@ -602,8 +652,32 @@ void TfmMain::tbConnectClick()
         ctx.najdiglavnegaUserja();
 }
 
+bool TfmMain::settleMainTransaction()
+{
+    // The log-on dialog logs the session off before it logs on again, and a
+    // log-off commits: work still open on the main session (a worksheet's
+    // insert, say) is neither committed unasked nor lost without a word.
+    if (!ctx.osOracle.InTransaction())
+        return true;
+    const QString question =
+        ctx.slovenian() ? QStringLiteral("Shrani trenutno transakcijo?") : QStringLiteral("Commit current transaction");
+    try {
+        if (common::IMessageDlg(question, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes)
+            ctx.osOracle.Commit();
+        else
+            ctx.osOracle.Rollback();
+    } catch (const ora::EOracleError &e) {
+        // No log-on follows: the user sees the failure and chooses anew.
+        showMessage(e.Message(), common::mtError);
+        return false;
+    }
+    return true;
+}
+
 void TfmMain::mmConnectClick()
 {
+    if (!settleMainTransaction())
+        return;
     ctx.connPassword.clear();
     tbConnectClick();
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 
 #include <functional>
@@ -61,6 +62,8 @@ public:
     void FormClose();
     void tiCloseFormTimer();
     void tbConnectClick();
+    // Connect: the main session's open work is committed or rolled back, as
+    // the user answers, before the log-on.
     void mmConnectClick();
     void mmDisconnectClick();
     void mmAboutClick();
@@ -94,6 +97,13 @@ public:
     // The form of list entry index (from 0) comes back and gets the focus.
     void WindowItemClick(int index);
     void NewWindowItemClick(QAction *entry);
+
+    // Where tool windows open: the screen's free area below the window's menu
+    // and tool bar (the window itself is often no more than that strip).
+    // A tool window shown for the first time that did not place itself opens
+    // there, each a step right and down from the one before, and no larger
+    // than the area (unless its controls need more).
+    QRect workArea() const;
 
     // --- tool forms hook in their commands here, once they exist.
     // A command of the menu bar or tool bar is available only once one of
@@ -134,12 +144,17 @@ signals:
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     void buildFrame();
+    // Asks whether to commit the main session's open transaction (Yes
+    // commits, No rolls back); false when that failed and the log-on must
+    // not follow.
+    bool settleMainTransaction();
     void FormCreate(const QStringList &params);
     // Shows the error of a stored-login step; the step stops there.
     void reportStoredLoginError(const QString &message);
@@ -169,10 +184,13 @@ private:
     QList<QWidget *> programForms();
     void noteActiveWindow(QWindow *window);
     int toolBarLeft(const QString &button) const;
+    void placeToolWindow(QWidget *w);
 
     QString m_programFile;
     bool m_inActivate = false;
     bool m_shown = false;
+    // Position of the next tool window in the cascade.
+    int m_cascade = 0;
     QHash<QString, std::function<void()>> m_formCommands;
     QHash<QString, RunCommandHandler> m_runCommands;
     RunErrorListOpener m_runErrorList;

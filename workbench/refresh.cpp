@@ -71,6 +71,17 @@ QStringList firstColumn(ora::TOracleQuery &q)
     return values;
 }
 
+// The link box's text follows "@" in the list queries: only a name may, as
+// in the generated block; anything else is refused with the generator's
+// message and no statement carries it.
+bool linkAccepted(const QString &link)
+{
+    if (link.isEmpty() || refreshgen::isPlainName(link))
+        return true;
+    message(refreshgen::notAName(link));
+    return false;
+}
+
 void setBoxText(QComboBox *box, const QString &text)
 {
     box->setEditText(text);
@@ -511,6 +522,8 @@ void TfmRefresh::cbDBLDestChange()
     const QString link = cbDBLDest->currentText().toUpper();
     const QString first = quUser->SQL().value(0);
     fillList(cbUserSource, {});
+    if (!linkAccepted(cbDBLDest->currentText()))
+        return;
     try {
         if (!link.isEmpty())
             quUser->SQL()[0] = first + u'@' + link;
@@ -528,6 +541,8 @@ void TfmRefresh::cbUserDestChange()
 {
     const QString link = cbDBLDest->currentText().toUpper();
     const QString first = quTabele->SQL().value(0);
+    if (!linkAccepted(cbDBLDest->currentText()))
+        return;
     try {
         if (!link.isEmpty())
             quTabele->SQL()[0] = first + u'@' + link;

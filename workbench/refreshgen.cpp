@@ -84,7 +84,7 @@ Parts buildRefreshParts(const Choices &c)
     // name could change what the block does.
     const auto name = [&p](const QString &n, bool dotted = false) {
         if (!isPlainName(n, dotted))
-            p.messages << QStringLiteral("Not a valid name: ") + n;
+            p.messages << notAName(n);
     };
     name(c.sourceOwner);
     name(c.sourceTable);

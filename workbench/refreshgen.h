@@ -56,6 +56,11 @@ QStringList writeRefreshBlock(const Choices &c, const Parts &p);
 // digits, "_", "$" or "#", at most 30 characters; with dotted, up to two
 // such names joined by ".".
 bool isPlainName(const QString &name, bool dotted = false);
+// The message that refuses a name that is not plain.
+inline QString notAName(const QString &name)
+{
+    return QStringLiteral("Not a valid name: ") + name;
+}
 // A type name as a key entry may carry: letters, digits, blanks,
 // parentheses and commas, beginning with a letter.
 bool isTypeName(const QString &type);

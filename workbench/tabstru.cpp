@@ -44,6 +44,9 @@ const QStringList TfmTableStru::kFixedOwners{QStringLiteral("DARV"),        QStr
 namespace {
 
 int browserCounter = 0;
+// Characters of a table or column name the name boxes show at least; longer
+// names scroll in the box.
+constexpr int kNameLength = 20;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -55,6 +58,13 @@ void showError(const QString &text)
 void showMessage(const QString &text)
 {
     common::IMessageDlg(text, common::mtCustom, common::buttonSet(common::mbOK), 0);
+}
+
+// Focus a person moved (click, Tab, shortcut), not one handed on by the program.
+bool userMovedFocus(Qt::FocusReason reason)
+{
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
 }
 
 QTableWidget *stringGrid(QWidget *parent, const QString &name, const QStringList &header)
@@ -232,12 +242,20 @@ void TfmTableStru::buildForm()
     spUpdate->setText(QStringLiteral("Edit"));
     btExit = new QPushButton(this);
     btExit->setObjectName(QStringLiteral("btExit"));
+    // The name boxes show a whole name of the usual length.
+    for (QLineEdit *name : {edTabela, edKolona})
+        name->setMinimumWidth(name->fontMetrics().horizontalAdvance(QString(kNameLength, u'X')) + 12);
+    // The search on one row, the link and the commands on the next.
     for (QWidget *w : std::initializer_list<QWidget *>{laOwner, cbUser, laTable, edTabela, cbCol, laCol, edKolona})
         head->addWidget(w);
-    head->addWidget(new QLabel(QStringLiteral("DB_link:"), this));
+    head->addStretch();
+    auto *commands = new QHBoxLayout;
+    commands->addWidget(new QLabel(QStringLiteral("DB_link:"), this));
     for (QWidget *w : std::initializer_list<QWidget *>{cbDBLink, btStru, btRefresh, SpeedButton1, spUpdate, btExit})
-        head->addWidget(w);
+        commands->addWidget(w);
+    commands->addStretch();
     outer->addLayout(head);
+    outer->addLayout(commands);
     laCurrTable = new QLabel(this);
     laCurrTable->setObjectName(QStringLiteral("laCurrTable"));
     laCurrTable->setStyleSheet(QStringLiteral("color: blue;"));
@@ -1567,7 +1585,9 @@ bool TfmTableStru::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::FocusIn) {
         if (watched == edTabela) {
             btStru->setDefault(true);
-        } else if (watched == edFilter) {
+        } else if (watched == edFilter && userMovedFocus(static_cast<QFocusEvent *>(event)->reason())) {
+            // Only a person entering the box gets the "WHERE " to go on
+            // from; focus that a page switch hands on is no filter.
             edFilterEnter();
         } else if (watched == dbCelMemo) {
             svHeightCelMemo = dbCelMemo->height();

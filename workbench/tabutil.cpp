@@ -121,7 +121,7 @@ TfmtableUtil::TfmtableUtil(TMainContext &main, QWidget *parent) : QMainWindow(pa
     pcPages->addTab(tsLastUpdates, slo ? QStringLiteral("Zadnja ažuriranja") : QStringLiteral("Last Updates"));
     l->addWidget(pcPages, 1);
     setCentralWidget(central);
-    resize(560, 480);
+    resize(600, 480);
     edOwner->setText(m_main.currOwner.toUpper());
     connect(btRefresh, &QPushButton::clicked, this, &TfmtableUtil::btRefreshClick);
     connect(btExit, &QPushButton::clicked, this, &QWidget::close);

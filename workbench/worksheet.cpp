@@ -1257,36 +1257,14 @@ void TfmWorkSheet::closeEvent(QCloseEvent *event)
     try {
         // The running call ends before the form can go.
         finishRunningCall();
-        // Only this worksheet's own grid edits are asked about: the session's
-        // other pending work belongs to other forms as well.
-        const ora::TDataSetState s = quDynWork->State();
-        if (quDynWork->Active() && (quDynWork->UpdatesPending() || s == ora::dsEdit || s == ora::dsInsert)) {
-            if (common::IMessageDlg(nizComCur, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes) {
-                quDynWork->CheckBrowseMode();
-                if (quDynWork->CachedUpdates())
-                    currDataBase->ApplyUpdates({quDynWork.get()}, true);
-            } else {
-                if (s == ora::dsEdit || s == ora::dsInsert)
-                    quDynWork->Cancel();
-                if (quDynWork->CachedUpdates())
-                    quDynWork->CancelUpdates();
-            }
-        }
+        // Left pending on the main session the work would go in with the
+        // next form's commit, or be lost at exit.
+        commitOrRollBackOpenWork();
         quDynWork->Close();
+    } catch (const ora::EOracleError &e) {
+        common::IMessageDlg(e.Message(), common::mtError, common::buttonSet(common::mbOK), 0);
     } catch (const std::exception &) {
         common::IMessageDlg(nizCloseForm, common::mtError, common::buttonSet(common::mbOK), 0);
-    }
-    // The worksheet's own session: its open work is asked about, then it
-    // goes; the main session stays.
-    if (currDataBase == tmpDataBase.get() && currDataBase->Connected() && currDataBase->InTransaction()) {
-        try {
-            if (common::IMessageDlg(nizComCur, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes)
-                currDataBase->Commit();
-            else
-                currDataBase->Rollback();
-        } catch (const ora::EOracleError &e) {
-            common::IMessageDlg(e.Message(), common::mtError, common::buttonSet(common::mbOK), 0);
-        }
     }
     logOffOwnSession();
     m_main.workSheetClosed(WorkStevec);

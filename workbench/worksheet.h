@@ -326,6 +326,10 @@ private:
     bool macroKeyPress(QKeyEvent *k);
     void macroKeyRelease(QKeyEvent *k);
     void logOffOwnSession();
+    // Asks whether to commit the session's open work (the grid's kept edits
+    // among it): Yes commits, No rolls back; nothing open, nothing asked.
+    // Throws the error of the commit or rollback.
+    void commitOrRollBackOpenWork();
     // The column query of DESC (owner and table as binds).
     static QString columnQuery();
     // Worker thread, before the statement: they touch only the session.

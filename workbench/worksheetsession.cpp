@@ -166,6 +166,30 @@ void TfmWorkSheet::logOffOwnSession()
     }
 }
 
+void TfmWorkSheet::commitOrRollBackOpenWork()
+{
+    const ora::TDataSetState s = quDynWork->State();
+    const bool gridEdits =
+        quDynWork->Active() && (quDynWork->UpdatesPending() || s == ora::dsEdit || s == ora::dsInsert);
+    if (!currDataBase->Connected() || !(currDataBase->InTransaction() || m_transactionButtons || gridEdits))
+        return;
+    if (common::IMessageDlg(nizComCur, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes) {
+        if (gridEdits) {
+            quDynWork->CheckBrowseMode();
+            if (quDynWork->CachedUpdates())
+                currDataBase->ApplyUpdates({quDynWork.get()}, true);
+        }
+        currDataBase->Commit();
+    } else {
+        if (s == ora::dsEdit || s == ora::dsInsert)
+            quDynWork->Cancel();
+        if (quDynWork->Active() && quDynWork->CachedUpdates())
+            quDynWork->CancelUpdates();
+        currDataBase->Rollback();
+    }
+    setTransactionButtons(false);
+}
+
 void TfmWorkSheet::mmConnectClick()
 {
     if (callRunningOn(currDataBase)) {
@@ -175,31 +199,10 @@ void TfmWorkSheet::mmConnectClick()
     finishRunningCall();
     const bool own = currDataBase == tmpDataBase.get();
     try {
-        if (own) {
-            // The worksheet's own session: its work is this worksheet's alone.
-            if (currDataBase->Connected() && currDataBase->InTransaction()) {
-                if (common::IMessageDlg(nizComCur, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes)
-                    currDataBase->Commit();
-                else
-                    currDataBase->Rollback();
-            }
-        } else {
-            // On the main session only this worksheet's grid edits are asked
-            // about: the rest of its work belongs to other forms as well.
-            const ora::TDataSetState st = quDynWork->State();
-            if (quDynWork->Active() && (quDynWork->UpdatesPending() || st == ora::dsEdit || st == ora::dsInsert)) {
-                if (common::IMessageDlg(nizComCur, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes) {
-                    quDynWork->CheckBrowseMode();
-                    if (quDynWork->CachedUpdates())
-                        currDataBase->ApplyUpdates({quDynWork.get()}, true);
-                } else {
-                    if (st == ora::dsEdit || st == ora::dsInsert)
-                        quDynWork->Cancel();
-                    if (quDynWork->CachedUpdates())
-                        quDynWork->CancelUpdates();
-                }
-            }
-        }
+        // Before the new log-on: its log-off would commit the own session's
+        // work unasked, and on the main session the work would stay behind
+        // for the next form's commit once this worksheet has moved away.
+        commitOrRollBackOpenWork();
     } catch (const ora::EOracleError &e) {
         showMessage(e.Message(), common::mtError);
     }

@@ -240,7 +240,59 @@ void sequence(Rewriter &rw, int from, int end)
     }
 }
 
+// After USING INDEX: (CREATE INDEX ...) or an index's name, not the attributes of the index
+// the key makes (the server's sys.ora_create_table tells them apart by the same words).
+bool namesIndex(const Rewriter &rw, int k)
+{
+    if (rw.isOp(k, "("))
+        return true;
+    if (!rw.isName(k))
+        return false;
+    for (const char *w : {"tablespace", "pctfree", "pctused", "initrans", "maxtrans", "storage", "freelists",
+                          "freelist", "logging", "nologging", "compute", "compress", "nocompress", "local", "global",
+                          "online", "reverse", "noreverse", "nosort", "sort", "parallel", "noparallel", "enable",
+                          "disable", "validate", "novalidate", "deferrable", "not", "initially", "rely", "norely"}) {
+        if (rw.isKw(k, w))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+std::vector<std::pair<int, int>> keysOverNamedIndexes(const Rewriter &rw)
+{
+    std::vector<std::pair<int, int>> keys;
+    if (!rw.mayHaveWord("using"))
+        return keys;
+    int i = 1;
+    const int end = statementEnd(rw);
+    while (i < end && !rw.is(i, "table"))
+        ++i;
+    const int open = afterName(rw, i + 1);
+    if (!rw.isOp(open, "("))
+        return keys;
+    const int close = rw.closeParen(open);
+    if (close >= end)
+        return keys;
+    for (int a = open + 1; a < close;) {
+        int b = a; // the item's end: its comma or the list's bracket
+        bool key = false, named = false;
+        for (; b < close && !rw.isOp(b, ","); ++b) {
+            if (rw.isOp(b, "(")) {
+                b = rw.closeParen(b);
+                continue;
+            }
+            if (b == a || (b == a + 2 && rw.is(a, "constraint")))
+                key = key || (rw.is(b, "primary") && rw.is(b + 1, "key")) || rw.is(b, "unique");
+            named = named || (rw.is(b, "using") && rw.is(b + 1, "index") && namesIndex(rw, b + 2));
+        }
+        if (key && named && a > open + 1)
+            keys.emplace_back(a - 1, b - 1);
+        a = b + 1;
+    }
+    return keys;
+}
 
 void rewriteDdl(Rewriter &rw, DdlForm form)
 {
@@ -251,6 +303,10 @@ void rewriteDdl(Rewriter &rw, DdlForm form)
         while (i < end && !rw.is(i, "table"))
             ++i;
         dropPhysical(rw, afterName(rw, i + 1), end, true);
+        for (const auto &[first, last] : keysOverNamedIndexes(rw)) {
+            rw.clearEdits(first, last);
+            rw.drop(first, last);
+        }
         break;
     }
     case DdlForm::CreateIndex: {

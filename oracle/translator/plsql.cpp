@@ -134,6 +134,14 @@ private:
         }
         return false;
     }
+    // Oracle's own error of the statement, not a compile error of the block (the header of a
+    // trigger is SQL).
+    bool failOra(int si, int code, const QString &message)
+    {
+        if (failSi < 0)
+            failOraCode = code;
+        return fail(si, message);
+    }
     void finishRoutine(const Routine &r);
 
     Rewriter &rw;
@@ -162,6 +170,7 @@ private:
     int failSi = -1;
     QString failWhat;
     QString failPls;   // set when the refusal is Oracle's own compile error, not a restriction
+    int failOraCode = 0; // set when the refusal is an error of the statement (failWhat its text)
 };
 
 int Block::semicolon(int i) const
@@ -214,6 +223,12 @@ int Block::hook(int si, int)
                    isopen = rw.is(a, "isopen");
         if (!(found || notfound || rowcount || isopen))
             return -1;
+        // Outside every routine: the header of a trigger, whose WHEN condition is SQL, where
+        // "%" is no character of the language.
+        if (routines.empty()) {
+            failOra(si + 1, 911, QStringLiteral("invalid character"));
+            return a;
+        }
         const QString c = rw.nameOf(si);
         QString t;
         if (c == u"sql") {
@@ -1240,16 +1255,20 @@ bool Block::refuse(Translation &r)
     r.errorOffset = rw.bad() ? rw.badOffset() : rw.count() ? rw.tok(std::max(failSi, 0)).start : 0;
     int line = 0, col = 0;
     lineAndColumn(text, r.errorOffset, &line, &col);
-    if (!failPls.isEmpty() && !rw.bad())
+    if (failOraCode != 0 && !rw.bad()) {
+        r.oraCode = failOraCode;
+        r.oraMessage = QStringLiteral("ORA-%1: %2").arg(failOraCode, 5, 10, QLatin1Char('0')).arg(failWhat);
+    } else if (!failPls.isEmpty() && !rw.bad()) {
         r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\n%3\nORA-06550: line %1, column %2:\nPL/SQL: Statement ignored")
                            .arg(line)
                            .arg(col)
                            .arg(failPls);
-    else
+    } else {
         r.oraMessage = QStringLiteral("ORA-06550: line %1, column %2:\nPLS-00999: implementation restriction (may be temporary) %3")
                            .arg(line)
                            .arg(col)
                            .arg(failWhat);
+    }
     r.sql.clear();
     r.setup.clear();
     return false;

@@ -229,6 +229,36 @@ bool aggregates(const Rewriter &rw, const Level &L)
     return false;
 }
 
+// Whether the level counts or combines its rows after ROWNUM has cut them (grouping, DISTINCT,
+// analytic functions, a set operator), so that a LIMIT at the level's end would cut too late.
+bool countsAfterTheLimit(const Rewriter &rw, const Level &L)
+{
+    if (L.setop >= 0 || aggregates(rw, L))
+        return true;
+    // the later branch of a set operator: a LIMIT at its end would cut the whole result
+    if (rw.is(L.select - 1, "union") || rw.is(L.select - 1, "all") || rw.is(L.select - 1, "intersect")
+        || rw.is(L.select - 1, "minus") || rw.is(L.select - 1, "except"))
+        return true;
+    for (int k = L.select + 1; k < L.from; ++k) {
+        if (rw.is(k, "over") && rw.isOp(k + 1, "("))
+            return true;
+    }
+    return false;
+}
+
+// Whether the level names ROWID outside its FROM and WHERE (its select list, grouping or
+// ordering), which read the row address through the subquery that limits the rows.
+bool levelNamesRowid(const Rewriter &rw, const Level &L, int whereEnd)
+{
+    if (!rw.mayHaveWord("rowid"))
+        return false;
+    for (int k = L.select + 1; k < L.end; k = k + 1 == L.from ? whereEnd : k + 1) {
+        if (rw.is(k, "rowid"))
+            return true;
+    }
+    return false;
+}
+
 // The ROWNUM condition of a term, as a LIMIT expression; empty when the term is another.
 QString rownumLimit(Rewriter &rw, Range t)
 {
@@ -422,18 +452,21 @@ void joinsAndRownum(Rewriter &rw, const Level &L)
     if (placed.size() != int(items.size()))
         return; // outer joins that depend on each other in a circle
 
-    QString text;
+    QString text = QStringLiteral("FROM ") + from;
     QString tail, limitedTail;
-    if (limit.isEmpty()) {
-        text = QStringLiteral("FROM ") + from;
-    } else if (items.size() == 1) {
-        // ROWNUM counts the rows before grouping and ordering: limit them in a subquery.
-        text = QStringLiteral("FROM (SELECT * FROM ") + from;
-        limitedTail = QStringLiteral(" LIMIT ") + limit + QStringLiteral(") ") + pgIdent(items.front().alias);
-    } else {
-        if (aggregates(rw, L) || L.setop >= 0)
+    if (!limit.isEmpty() && items.size() == 1 && (L.order >= 0 || countsAfterTheLimit(rw, L))) {
+        // ROWNUM counts the rows before grouping, ordering and the set operator: limit them in
+        // a subquery, which carries the row address on when the level asks for ROWID.
+        const Item &it = items.front();
+        text = (!it.subquery && levelNamesRowid(rw, L, whereEnd) ? QStringLiteral("FROM (SELECT *, ctid FROM ")
+                                                                  : QStringLiteral("FROM (SELECT * FROM "))
+               + from;
+        limitedTail = QStringLiteral(" LIMIT ") + limit + QStringLiteral(") ") + pgIdent(it.alias);
+    } else if (!limit.isEmpty()) {
+        // Joined rows: the first of them in the level's order (a choice ROWNUM allows too), but
+        // no count or set of them.
+        if (items.size() != 1 && countsAfterTheLimit(rw, L))
             return;
-        text = QStringLiteral("FROM ") + from;
         tail = QStringLiteral(" LIMIT ") + limit;
     }
     rw.clearEdits(L.from, L.where - 1);
@@ -641,10 +674,62 @@ void subqueryAliases(Rewriter &rw, const Level &L, int &counter)
     }
 }
 
+// MERGE INTO t [alias] USING ...: Oracle lets the SET targets and the INSERT column list name
+// the target by its alias (or its table's name); PostgreSQL wants the bare columns.
+void mergeTargets(Rewriter &rw, int from, int to)
+{
+    if (!rw.is(from + 1, "into") || !rw.isName(from + 2))
+        return;
+    int k = from + 2;
+    while (rw.isOp(k + 1, ".") && rw.isName(k + 2))
+        k += 2;
+    const QString table = rw.nameOf(k);
+    const QString alias = rw.isName(k + 1) && !rw.is(k + 1, "using") ? rw.nameOf(k + 1) : QString();
+    auto dropQualifier = [&](int si) {
+        if (rw.isName(si) && rw.isOp(si + 1, ".") && rw.isName(si + 2) && !rw.isOp(si + 3, ".")) {
+            const QString q = rw.nameOf(si);
+            if (q == table || q == alias) {
+                rw.clearEdits(si, si + 1);
+                rw.drop(si, si + 1);
+            }
+        }
+    };
+    for (int i = k + 1; i < to; ++i) {
+        if (rw.is(i, "insert") && rw.isOp(i + 1, "(")) {
+            const int close = rw.closeParen(i + 1);
+            for (int c = i + 2; c < close && c < to; ++c) {
+                if (c == i + 2 || rw.isOp(c - 1, ","))
+                    dropQualifier(c);
+            }
+            i = close;
+        } else if (rw.is(i, "set") && rw.is(i - 1, "update")) {
+            // each target: the list's first item and the one after each comma of its level
+            // (outside brackets and CASE expressions, whose WHEN is not the next clause's)
+            dropQualifier(i + 1);
+            for (int c = i + 1, cases = 0; c < to; ++c) {
+                if (rw.isOp(c, "("))
+                    c = rw.closeParen(c);
+                else if (rw.is(c, "case"))
+                    ++cases;
+                else if (cases > 0 && rw.is(c, "end"))
+                    --cases;
+                else if (cases == 0 && (rw.is(c, "where") || rw.is(c, "delete") || rw.is(c, "when")))
+                    break;
+                else if (cases == 0 && rw.isOp(c, ","))
+                    dropQualifier(c + 1);
+            }
+        } else if (rw.isOp(i, "(")) {
+            i = rw.closeParen(i); // the source, the ON condition, the VALUES
+        }
+    }
+}
+
 } // namespace
 
 void rewriteQueryForms(Rewriter &rw, int from, int to)
 {
+    if (rw.is(from, "merge"))
+        mergeTargets(rw, from, to);
     if (!rw.mayHaveWord("rownum") && !rw.mayHaveWord("connect") && !rw.hasOp(u'+') && !rw.subqueryInFrom())
         return; // none of the forms below: no (+) mark, no subquery in FROM
     bool interesting = false;

@@ -428,12 +428,12 @@ Translation translate(const QString &oracleText, const TranslationContext &ctx)
     }
 
     // The server runs these DDL itself, with the statement as written: a key added over
-    // an index that exists (or under a constraint name the schema has), an index-organized
-    // table.
+    // an index that exists (or under a constraint name the schema has), a table whose key
+    // names or makes its index, an index-organized table.
     const char *serverDdl = nullptr;
     if (shape.ddl == DdlForm::AlterTable && addsKey(rw))
         serverDdl = "sys.ora_alter_table_add";
-    else if (shape.ddl == DdlForm::CreateTable && indexOrganized(rw))
+    else if (shape.ddl == DdlForm::CreateTable && (indexOrganized(rw) || !keysOverNamedIndexes(rw).empty()))
         serverDdl = "sys.ora_create_table";
     rw.rewriteComments(0, int(oracleText.size()));
     Rewriter::Options opt;

@@ -2,6 +2,7 @@
 // TAVO_INSTALL_PASSWORD, kept off the command line) on the database CONNECT names, statement
 // by statement as the program's installation does: a failing DROP is passed over; any other
 // failure, a unit compiled with errors too, stops the run and names the statement.
+// TAVO_INSTALL_USER names another user to run a script as (the demo's set-up scripts).
 #include "monitor/installscript.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
@@ -37,11 +38,12 @@ int main(int argc, char *argv[])
     }
     const QStringList statements = tavo::monitor::scriptStatements(tavo::platform::fromAnsi(file.readAll()));
     using namespace tavo::ora;
+    const QString user = qEnvironmentVariable("TAVO_INSTALL_USER", QStringLiteral("TAVO_UTIL"));
     TOracleSession session;
     try {
-        session.LogOn(QStringLiteral("TAVO_UTIL"), qEnvironmentVariable("TAVO_INSTALL_PASSWORD"), args.at(2));
+        session.LogOn(user, qEnvironmentVariable("TAVO_INSTALL_PASSWORD"), args.at(2));
     } catch (const EOracleError &e) {
-        fail(QStringLiteral("log-on as TAVO_UTIL: ") + e.Message());
+        fail(QStringLiteral("log-on as ") + user + QStringLiteral(": ") + e.Message());
         return 1;
     }
     TOracleQuery query;
@@ -62,7 +64,11 @@ int main(int argc, char *argv[])
         }
         if (!error.isEmpty() && statement.left(5).toUpper() != QStringLiteral("DROP ")) {
             fail(error + QStringLiteral("\nin the statement:\n") + statement);
-            session.Rollback();
+            try {
+                session.Rollback();
+            } catch (const EOracleError &) {
+                // The connection is gone: nothing of the statement was kept either way.
+            }
             return 1;
         }
         ++count;

@@ -169,25 +169,70 @@ SELECT object_name, subobject_name, object_id, data_object_id, object_type, crea
 CREATE TABLE sys.ora_iot (rel oid PRIMARY KEY);
 GRANT SELECT ON sys.ora_iot TO PUBLIC;
 
--- CREATE TABLE ... ORGANIZATION INDEX: the translated statement (without the IOT
--- clauses) runs with the caller's rights; the table must have its primary key, as
--- Oracle wants (ORA-25175 undoes the table).
+-- CREATE TABLE ... ORGANIZATION INDEX, or with keys whose USING INDEX makes or names their
+-- index: the translated statement (without the IOT clauses and those keys) runs with the
+-- caller's rights; each such key is then added as ALTER TABLE ... ADD adds it
+-- (sys.ora_add_key). An index-organized table must have its primary key, as Oracle wants
+-- (ORA-25175 undoes the table).
 CREATE FUNCTION sys.ora_create_table(p_statement text, p_ddl text) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
     t text[] := sys.ora_tokens(p_statement);
+    n integer := cardinality(t);
     i integer := 2;
+    k integer;
+    v_start integer;
+    v_depth integer := 0;
+    v_key boolean := false;
+    v_named boolean := false;
     v_rel oid;
 BEGIN
     EXECUTE p_ddl;
     WHILE t[i] IS NOT NULL AND t[i] <> 'TABLE' LOOP
         i := i + 1;
     END LOOP;
-    SELECT rel INTO v_rel FROM sys.ora_table_at(t, i + 1);
-    IF NOT EXISTS (SELECT FROM pg_constraint WHERE conrelid = v_rel AND contype = 'p') THEN
-        PERFORM sys.ora_raise('25175', 'no PRIMARY KEY constraint found');
+    SELECT rel, next INTO v_rel, i FROM sys.ora_table_at(t, i + 1);
+    -- The out-of-line keys the translation left out (not the list's first item): USING
+    -- INDEX followed by (CREATE INDEX ...) or a name, not by the index's attributes.
+    k := i;
+    IF t[i] = '(' THEN
+        k := i + 1;
+        v_start := k;
+        WHILE k <= n LOOP
+            IF v_depth = 0 AND t[k] IN (',', ')') THEN
+                IF v_key AND v_named AND v_start > i + 1 THEN
+                    PERFORM sys.ora_add_key(v_rel, t, v_start, k - 1);
+                END IF;
+                EXIT WHEN t[k] = ')';
+                v_start := k + 1;
+                v_key := false;
+                v_named := false;
+            ELSIF t[k] = '(' THEN
+                v_depth := v_depth + 1;
+            ELSIF t[k] = ')' THEN
+                v_depth := v_depth - 1;
+            ELSIF v_depth = 0 THEN
+                IF k = v_start OR (k = v_start + 2 AND t[v_start] = 'CONSTRAINT') THEN
+                    v_key := v_key OR (t[k] = 'PRIMARY' AND t[k + 1] = 'KEY') OR t[k] = 'UNIQUE';
+                END IF;
+                v_named := v_named OR (t[k] = 'USING' AND t[k + 1] = 'INDEX'
+                    AND (t[k + 2] = '(' OR (sys.ora_ident(t[k + 2]) IS NOT NULL AND t[k + 2] NOT IN
+                         ('TABLESPACE', 'PCTFREE', 'PCTUSED', 'INITRANS', 'MAXTRANS', 'STORAGE', 'FREELISTS',
+                          'FREELIST', 'LOGGING', 'NOLOGGING', 'COMPUTE', 'COMPRESS', 'NOCOMPRESS', 'LOCAL',
+                          'GLOBAL', 'ONLINE', 'REVERSE', 'NOREVERSE', 'NOSORT', 'SORT', 'PARALLEL', 'NOPARALLEL',
+                          'ENABLE', 'DISABLE', 'VALIDATE', 'NOVALIDATE', 'DEFERRABLE', 'NOT', 'INITIALLY', 'RELY',
+                          'NORELY'))));
+            END IF;
+            k := k + 1;
+        END LOOP;
     END IF;
-    PERFORM sys.ora_note_iot(v_rel);
+    -- ORGANIZATION INDEX after the list
+    IF EXISTS (SELECT FROM generate_subscripts(t, 1) j WHERE j > k AND t[j] = 'ORGANIZATION' AND t[j + 1] = 'INDEX') THEN
+        IF NOT EXISTS (SELECT FROM pg_constraint WHERE conrelid = v_rel AND contype = 'p') THEN
+            PERFORM sys.ora_raise('25175', 'no PRIMARY KEY constraint found');
+        END IF;
+        PERFORM sys.ora_note_iot(v_rel);
+    END IF;
 END
 $$;
 GRANT EXECUTE ON FUNCTION sys.ora_create_table(text, text) TO PUBLIC;

@@ -797,25 +797,36 @@ CREATE EVENT TRIGGER ora_check_new_foreign_key ON ddl_command_start WHEN TAG IN 
     EXECUTE FUNCTION sys.ora_check_new_foreign_key();
 
 -- ---------------------------------------------------------------------------
+-- ORA-02264 for a constraint name (token p_token) that a table of p_rel's schema has.
+CREATE FUNCTION sys.ora_new_constraint_name(p_rel oid, p_token text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF EXISTS (SELECT FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid
+                WHERE r.relnamespace = (SELECT relnamespace FROM pg_class WHERE oid = p_rel)
+                  AND c.conname = sys.ora_stored_name(p_token))
+       OR EXISTS (SELECT FROM sys.ora_disabled_constraint d JOIN pg_class r ON r.oid = d.conrelid
+                   WHERE r.relnamespace = (SELECT relnamespace FROM pg_class WHERE oid = p_rel)
+                     AND d.conname = sys.ora_stored_name(p_token)) THEN
+        PERFORM sys.ora_raise('02264', 'name already used by an existing constraint', '42710');
+    END IF;
+END
+$$;
+
 -- Keys and their indexes in Oracle's separate namespaces.
 --
--- ALTER TABLE t ADD [CONSTRAINT name] PRIMARY KEY | UNIQUE (cols) [USING INDEX ...]:
--- the driver sends the statement as written and as translated. A key whose columns
--- already carry a usable index (unique, exactly those columns), or the index USING
--- INDEX names or makes, takes that index over; the index keeps its own name in the
--- dictionary and stays when the key is dropped. Otherwise the key makes its own
--- index as PostgreSQL does. A constraint name the schema has is ORA-02264 (a table
--- or index of that name is still ORA-00955). Runs with the caller's rights.
-CREATE FUNCTION sys.ora_alter_table_add(p_statement text, p_ddl text) RETURNS void
+-- One key of ALTER TABLE ... ADD, the tokens t[p_from..p_to] of
+-- [CONSTRAINT name] PRIMARY KEY | UNIQUE (cols) [USING INDEX ...] [options]: a key whose
+-- columns already carry a usable index (unique, exactly those columns), or the index
+-- USING INDEX names or makes, takes that index over; the index keeps its own name in the
+-- dictionary and stays when the key is dropped. Otherwise the key makes its own index as
+-- PostgreSQL does. False, having done nothing, for another constraint or column, or a
+-- form not known here. Runs with the caller's rights.
+CREATE FUNCTION sys.ora_add_key(v_rel oid, t text[], p_from integer, p_to integer) RETURNS boolean
 LANGUAGE plpgsql AS $$
 DECLARE
-    t text[] := sys.ora_tokens(p_statement);
-    n integer := cardinality(t);
-    v_rel oid;
-    i integer;
+    i integer := p_from;
     k integer;
     v_depth integer;
-    v_paren boolean;
     v_con name;
     v_kind text;
     v_cols name[] := '{}';
@@ -826,31 +837,8 @@ DECLARE
     v_opts text := '';
     v_found record;
 BEGIN
-    SELECT rel, next INTO v_rel, i FROM sys.ora_table_at(t, 3);
-    -- Every constraint name the statement gives is checked against the schema.
-    FOR k IN i .. n - 1 LOOP
-        IF t[k] = 'CONSTRAINT' AND (k = 1 OR t[k - 1] <> 'DROP') THEN
-            IF EXISTS (SELECT FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid
-                        WHERE r.relnamespace = (SELECT relnamespace FROM pg_class WHERE oid = v_rel)
-                          AND c.conname = sys.ora_stored_name(t[k + 1]))
-               OR EXISTS (SELECT FROM sys.ora_disabled_constraint d JOIN pg_class r ON r.oid = d.conrelid
-                           WHERE r.relnamespace = (SELECT relnamespace FROM pg_class WHERE oid = v_rel)
-                             AND d.conname = sys.ora_stored_name(t[k + 1])) THEN
-                PERFORM sys.ora_raise('02264', 'name already used by an existing constraint', '42710');
-            END IF;
-        END IF;
-    END LOOP;
-    -- One key, alone: ADD [(] [CONSTRAINT name] PRIMARY KEY | UNIQUE (cols) [options] [)]
-    IF t[i] <> 'ADD' THEN
-        EXECUTE p_ddl;
-        RETURN;
-    END IF;
-    i := i + 1;
-    v_paren := t[i] = '(';
-    IF v_paren THEN
-        i := i + 1;
-    END IF;
     IF t[i] = 'CONSTRAINT' THEN
+        PERFORM sys.ora_new_constraint_name(v_rel, t[i + 1]);
         v_con := sys.ora_stored_name(t[i + 1]);
         i := i + 2;
     END IF;
@@ -862,11 +850,10 @@ BEGIN
         i := i + 1;
     END IF;
     IF v_kind IS NULL OR t[i] <> '(' THEN
-        EXECUTE p_ddl;
-        RETURN;
+        RETURN false;
     END IF;
     i := i + 1;
-    WHILE t[i] IS NOT NULL AND t[i] <> ')' LOOP
+    WHILE i <= p_to AND t[i] <> ')' LOOP
         IF t[i] <> ',' THEN
             v_cols := v_cols || sys.ora_stored_name(t[i])::name;
             SELECT attnum INTO v_attnum FROM pg_attribute
@@ -881,17 +868,14 @@ BEGIN
     i := i + 1;
     -- Options: USING INDEX <name> | (CREATE [UNIQUE] INDEX ...) | <attributes>,
     -- [NOT] DEFERRABLE, INITIALLY ..., ENABLE, VALIDATE, NOVALIDATE, RELY, NORELY.
-    WHILE i <= n LOOP
-        IF v_paren AND t[i] = ')' AND i = n THEN
-            EXIT;
-        ELSIF t[i] = 'USING' AND t[i + 1] = 'INDEX' THEN
+    WHILE i <= p_to LOOP
+        IF t[i] = 'USING' AND t[i + 1] = 'INDEX' THEN
             i := i + 2;
             IF t[i] = '(' THEN
                 -- (CREATE [UNIQUE] INDEX [owner.]name ON [owner.]table (cols) [attributes])
                 k := i + 1;
                 IF t[k] <> 'CREATE' THEN
-                    EXECUTE p_ddl;
-                    RETURN;
+                    RETURN false;
                 END IF;
                 v_create := 'CREATE ' || CASE WHEN t[k + 1] = 'UNIQUE' THEN 'UNIQUE ' ELSE '' END || 'INDEX ';
                 k := k + CASE WHEN t[k + 1] = 'UNIQUE' THEN 3 ELSE 2 END;
@@ -947,10 +931,6 @@ BEGIN
                 v_depth := v_depth + CASE t[i] WHEN '(' THEN 1 WHEN ')' THEN -1 ELSE 0 END;
                 i := i + 1;
             END LOOP;
-        ELSIF t[i] IN (',') THEN
-            -- a second constraint in the same ADD: PostgreSQL's own way
-            EXECUTE p_ddl;
-            RETURN;
         ELSE
             i := i + 1;   -- index attributes, ENABLE, VALIDATE, RELY, ...
         END IF;
@@ -997,9 +977,118 @@ BEGIN
                        CASE WHEN v_con IS NOT NULL THEN format('CONSTRAINT %I ', v_con) ELSE '' END,
                        v_kind, (SELECT string_agg(quote_ident(c), ', ') FROM unnest(v_cols) c), v_opts);
     END IF;
+    RETURN true;
+END
+$$;
+
+-- The actions of a translated ALTER TABLE t ADD a, ADD b, ...: split at the commas outside
+-- brackets and quotes. The first holds the statement's head ("ALTER TABLE t ADD a"), the
+-- others start with their ADD.
+CREATE FUNCTION sys.ora_split_actions(p_ddl text) RETURNS text[]
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_out text[] := '{}';
+    v_start integer := 1;
+    v_depth integer := 0;
+    v_quote text;
+    c text;
+BEGIN
+    FOR i IN 1 .. length(p_ddl) LOOP
+        c := substr(p_ddl, i, 1);
+        IF v_quote IS NOT NULL THEN
+            IF c = v_quote THEN
+                v_quote := NULL;   -- a doubled quote closes and opens again
+            END IF;
+        ELSIF c IN ('''', '"') THEN
+            v_quote := c;
+        ELSIF c = '(' THEN
+            v_depth := v_depth + 1;
+        ELSIF c = ')' THEN
+            v_depth := v_depth - 1;
+        ELSIF c = ',' AND v_depth = 0 THEN
+            v_out := v_out || substr(p_ddl, v_start, i - v_start);
+            v_start := i + 1;
+        END IF;
+    END LOOP;
+    RETURN v_out || substr(p_ddl, v_start);
+END
+$$;
+
+-- ALTER TABLE t ADD [(] item [, item ...] [)]: the driver sends the statement as written
+-- and as translated. Each key of the list goes through sys.ora_add_key, in the list's
+-- order with the other items (columns, foreign keys, checks), which run as translated.
+-- A constraint name the schema has is ORA-02264 (a table or index of that name is still
+-- ORA-00955). Runs with the caller's rights.
+CREATE FUNCTION sys.ora_alter_table_add(p_statement text, p_ddl text) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    t text[] := sys.ora_tokens(p_statement);
+    n integer := cardinality(t);
+    v_rel oid;
+    i integer;
+    k integer;
+    v_depth integer := 0;
+    v_items int4range[] := '{}';
+    v_paren boolean;
+    v_start integer;
+    v_actions text[];
+BEGIN
+    SELECT rel, next INTO v_rel, i FROM sys.ora_table_at(t, 3);
+    -- Every constraint name the statement gives is checked against the schema.
+    FOR k IN i .. n - 1 LOOP
+        IF t[k] = 'CONSTRAINT' AND (k = 1 OR t[k - 1] <> 'DROP') THEN
+            PERFORM sys.ora_new_constraint_name(v_rel, t[k + 1]);
+        END IF;
+    END LOOP;
+    IF t[i] <> 'ADD' THEN
+        EXECUTE p_ddl;
+        RETURN;
+    END IF;
+    -- The items: ADD item, or ADD (item, item, ...) with its bracket closed at the end.
+    k := i + 1;
+    IF t[k] = '(' THEN
+        LOOP
+            v_depth := v_depth + CASE t[k] WHEN '(' THEN 1 WHEN ')' THEN -1 ELSE 0 END;
+            EXIT WHEN v_depth = 0 OR k = n;
+            k := k + 1;
+        END LOOP;
+    END IF;
+    v_paren := t[i + 1] = '(' AND k = n AND v_depth = 0;
+    v_start := CASE WHEN v_paren THEN i + 2 ELSE i + 1 END;
+    v_depth := 0;
+    FOR k IN v_start .. n LOOP
+        IF v_depth = 0 AND (t[k] = ',' OR (k = n AND v_paren)) THEN
+            v_items := v_items || int4range(v_start, k);
+            v_start := k + 1;
+        ELSE
+            v_depth := v_depth + CASE t[k] WHEN '(' THEN 1 WHEN ')' THEN -1 ELSE 0 END;
+        END IF;
+    END LOOP;
+    IF v_start <= n THEN
+        v_items := v_items || int4range(v_start, n + 1);
+    END IF;
+    IF cardinality(v_items) = 1 THEN
+        IF NOT sys.ora_add_key(v_rel, t, lower(v_items[1]), upper(v_items[1]) - 1) THEN
+            EXECUTE p_ddl;
+        END IF;
+        RETURN;
+    END IF;
+    -- Several: the translated text's actions, one for each item, in the same order.
+    v_actions := sys.ora_split_actions(p_ddl);
+    IF cardinality(v_actions) <> cardinality(v_items) THEN
+        EXECUTE p_ddl;
+        RETURN;
+    END IF;
+    FOR k IN 1 .. cardinality(v_items) LOOP
+        CONTINUE WHEN sys.ora_add_key(v_rel, t, lower(v_items[k]), upper(v_items[k]) - 1);
+        EXECUTE CASE WHEN k = 1 THEN v_actions[1] ELSE format('ALTER TABLE %s %s', sys.ora_qualified(v_rel), v_actions[k]) END;
+    END LOOP;
 END
 $$;
 GRANT EXECUTE ON FUNCTION sys.ora_alter_table_add(text, text) TO PUBLIC;
+GRANT EXECUTE ON FUNCTION sys.ora_add_key(oid, text[], integer, integer) TO PUBLIC;
+GRANT EXECUTE ON FUNCTION sys.ora_split_actions(text) TO PUBLIC;
+GRANT EXECUTE ON FUNCTION sys.ora_new_constraint_name(oid, text) TO PUBLIC;
 
 -- Records that the key p_conname of p_rel took over the index p_index_name.
 CREATE FUNCTION sys.ora_note_key_index(p_rel oid, p_conname name, p_index_name name, p_nonunique boolean)

@@ -89,6 +89,9 @@ RETURN CASE
     WHEN p_state = '42883' THEN 'PLS-00201: identifier '''
                                 || upper(coalesce(substring(p_message FROM '(?:function|procedure) ([^(]+)\('), '?'))
                                 || ''' must be declared'
+    -- an assignment to a name the unit does not declare
+    WHEN p_message ~ '^"[^"]+" is not a known variable' THEN 'PLS-00201: identifier '''
+                                || upper(substring(p_message FROM '^"([^"]+)"')) || ''' must be declared'
     WHEN p_state = '42601' THEN 'PLS-00103: Encountered the symbol "'
                                 || upper(coalesce(substring(p_message FROM 'at or near "(.*)"'), ';')) || '"'
     ELSE 'PLS-00999: ' || p_message END;
@@ -290,6 +293,7 @@ DECLARE
     v_text text;
     v_head text;
     v_before text;
+    v_name text;
     m text[];
     f regprocedure;
     r record;
@@ -324,6 +328,10 @@ BEGIN
             END IF;
         EXCEPTION WHEN OTHERS THEN
             m := regexp_match(SQLERRM, '^ORA-06550: line (\d+), column (\d+):\s*(.*)$', 's');
+            -- An error of a trigger's header, which is SQL, refuses the statement as Oracle does.
+            IF m IS NULL AND u.type = 'TRIGGER' AND SQLERRM ~ '^ORA-\d{5}: ' THEN
+                RAISE;
+            END IF;
             IF m IS NULL THEN
                 PERFORM sys.ora_unit_add_error(p_obj, 1, 1, SQLERRM);
             ELSE
@@ -382,15 +390,31 @@ BEGIN
                     IF v_line = 1 THEN
                         v_col := v_col - c_prefix;
                     END IF;
+                    -- A name a PL/SQL expression (not a SQL statement) does not find is no column:
+                    -- Oracle's PLS-00201.
+                    v_name := substring(r.message FROM '^column "([^"]+)" does not exist$');
                     PERFORM sys.ora_unit_add_error(p_obj, v_line - v_shift, v_col,
-                                                   sys.ora_unit_error_text(r.sqlstate, r.message));
+                        CASE WHEN r.sqlstate = '42703' AND v_name IS NOT NULL AND r.query IS NOT NULL
+                                  AND r.query !~* '^\s*(select|insert|update|delete|with|merge|lock|call|values)\M'
+                             THEN format('PLS-00201: identifier ''%s'' must be declared', upper(v_name))
+                             ELSE sys.ora_unit_error_text(r.sqlstate, r.message) END);
                 END LOOP;
             EXCEPTION WHEN OTHERS THEN
                 -- The PL/pgSQL itself did not compile: PostgreSQL names the line in the context.
                 GET STACKED DIAGNOSTICS v_state = RETURNED_SQLSTATE, v_context = PG_EXCEPTION_CONTEXT;
-                PERFORM sys.ora_unit_add_error(p_obj,
-                    coalesce(substring(v_context FROM 'line (\d+)')::integer, 1) - v_shift, 1,
-                    sys.ora_unit_error_text(v_state, SQLERRM));
+                v_line := coalesce(substring(v_context FROM 'line (\d+)')::integer, 1);
+                v_col := 1;
+                -- A name the unit does not declare: placed at the name, as Oracle places it.
+                v_name := substring(SQLERRM FROM '^"([^"]+)" is not a known variable');
+                IF v_name IS NOT NULL THEN
+                    v_text := split_part('CREATE OR REPLACE ' || u.source, E'\n', v_line);
+                    v_col := greatest(regexp_instr(v_text, '\m' || regexp_replace(v_name, '([^A-Za-z0-9_])', '\\\1', 'g') || '\M',
+                                                   1, 1, 0, 'i'), 1);
+                    IF v_line = 1 THEN
+                        v_col := v_col - c_prefix;
+                    END IF;
+                END IF;
+                PERFORM sys.ora_unit_add_error(p_obj, v_line - v_shift, v_col, sys.ora_unit_error_text(v_state, SQLERRM));
             END;
         END LOOP;
     END IF;

@@ -12,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -402,6 +404,37 @@ TEST_F(AdminTest, DropsOfUsersAndRoles)
     EXPECT_EQ(texts, QStringList({QStringLiteral("CANNOT DROP SYSTEM ROLE!")}));
 }
 
+// A password is one quoted word of the statement whatever it holds: the user logs on with
+// it and no longer with the one before.
+TEST_F(AdminTest, PasswordsChangedOnTheGesloPageAreTakenWhole)
+{
+    const QString user = name(QStringLiteral("A"));
+    super(("SELECT sys.ora_ddl('CREATE USER " + user + " IDENTIFIED BY OLDPW1')").toStdString());
+    super(("SELECT sys.ora_ddl('GRANT CONNECT TO " + user + "')").toStdString());
+    start(as(QStringLiteral("SYSTEM")));
+    QString before = QStringLiteral("OLDPW1");
+    for (const QString &password : {QStringLiteral("1abc"), QStringLiteral("pa ss"), QStringLiteral("o'neil"),
+                                    QStringLiteral("x ACCOUNT LOCK")}) {
+        SCOPED_TRACE(password.toStdString());
+        select(user);
+        ad->pcGlavni->setCurrentWidget(ad->tsGeslo);
+        ASSERT_EQ(ad->edGesloUpor->text(), user);
+        texts.clear();
+        QTest::keyClicks(ad->edGesloNovo, password);
+        QTest::keyClicks(ad->edGesloPotrdi, password);
+        ad->btGesloShrani->click();
+        EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+        EXPECT_EQ(ad->edGesloNovo->text(), QString());
+        QString error;
+        EXPECT_TRUE(canLogOn(user, password, &error)) << error.toStdString();
+        EXPECT_FALSE(canLogOn(user, before, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("ORA-01017"))) << error.toStdString();
+        before = password;
+    }
+    // The last one locked nothing and set no password "x".
+    EXPECT_FALSE(canLogOn(user, QStringLiteral("x")));
+}
+
 TEST_F(AdminTest, TypedNamesAndPasswordsAreChecked)
 {
     start(as(QStringLiteral("SYSTEM")));
@@ -503,6 +536,19 @@ TEST_F(AdminTest, ImportAndExportOfTheUserList)
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(platform::fromAnsi(f.readAll()), listed.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+
+    // A write that fails is reported, never as an export: a full device, a
+    // folder where the file should be. The form stays for another name.
+    const QString folder = dir.filePath(QStringLiteral("folder.txt"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString &target : {QStringLiteral("/dev/full"), folder}) {
+        texts.clear();
+        ad->edDatoteka->setText(target);
+        ad->btStart->click();
+        EXPECT_EQ(texts, QStringList{QStringLiteral("Unable to write to ") + target});
+        EXPECT_TRUE(ad->isVisible());
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(AdminFileRules, HeaderAndUserLines)

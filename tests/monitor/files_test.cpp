@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -125,8 +126,25 @@ TEST_F(FilesTest, TheListAndItsScripts)
     monitor::setSaveFileHook([](const QString &, const QString &, const QString &) { return QString(); });
     f->cbSaveRest->setChecked(false);
     f->btSaveShrani->click();
-    monitor::setSaveFileHook(old);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("RestFils.BAT"))));
+
+    // A script that cannot be written is reported, and its folder is not
+    // kept as the folder of the next save: a full device, a folder in place
+    // of the file.
+    const QString folder = dir.filePath(QStringLiteral("sub/RestFils.BAT"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &target : {QStringLiteral("/dev/full"), folder}) {
+        for (QPushButton *shrani : {f->btVerShrani, f->btSaveShrani}) {
+            texts.clear();
+            monitor::setSaveFileHook([&](const QString &, const QString &, const QString &) { return target; });
+            shrani->click();
+            EXPECT_EQ(texts, QStringList{QStringLiteral("Unable to write to ") + target});
+            EXPECT_EQ(fm->ctx.currMonInitDir, dir.path() + u'/');
+        }
+    }
+    monitor::setSaveFileHook(old);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(active<TfmOraUsed>(), f);
 }
 
 TEST(OraUsedLines, VerifyAndCopyLines)

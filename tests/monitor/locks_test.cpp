@@ -302,6 +302,43 @@ TEST_F(LocksTest, LockPageListsHolderAndWaiterAndKillsTheHolder)
     EXPECT_EQ(messages.texts.last(), "KILLING SESSION NOT COMPLETED");
 }
 
+// A table whose name needs quotes: the click reads the locked row of that table, not of the
+// table its first word names (the second word would be taken as an alias) whose row has the
+// same address.
+TEST_F(LocksTest, LockRowOfATableWhoseNameNeedsQuotes)
+{
+    super("create table darv.\"zaklep dva\" (id numeric primary key, ime varchar(20))");
+    super("insert into darv.\"zaklep dva\" select g, 'drugi ' || g from generate_series(1, 3) g");
+    super("alter table darv.\"zaklep dva\" owner to darv");
+    openMonitor();
+    logOn(s2, "DARV");
+    sid2 = value2("select sid from v$session where audsid = userenv('SESSIONID')");
+    run2("update \"ZAKLEP DVA\" set ime = 'drugo' where id = 2");
+    s3 = std::make_unique<Pg>(db.conninfo("DARV", StandinDatabase::password("DARV").toUpper()));
+    ASSERT_TRUE(s3->ok()) << s3->error();
+    ASSERT_EQ(PQsendQuery(s3->raw(), "update darv.\"zaklep dva\" set ime = 'tretje' where id = 2"), 1);
+    Pg su(db.superConninfo());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return su.value("select count(*) from pg_locks where pid = $1 and not granted", {std::to_string(s3->pid())})
+            != "0";
+    }));
+
+    sistem->pcGlavni->setCurrentWidget(sistem->tabZaklenjeno);
+    const int holder = lockRow(sid2, true);
+    ASSERT_GE(holder, 0);
+    EXPECT_EQ(lockRows()[holder][1], "ZAKLEP DVA");
+    EXPECT_EQ(lockRows()[holder][5], "DARV");
+    QTest::mouseClick(sistem->sgLock->viewport(), Qt::LeftButton, {},
+                      sistem->sgLock->visualRect(sistem->sgLock->model()->index(holder, 0)).center());
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+    EXPECT_TRUE(sistem->pnLock->isVisible());
+    ASSERT_TRUE(sistem->quLockRow->Active());
+    EXPECT_EQ(sistem->quLockRow->RecordCount(), 1);
+    EXPECT_EQ(sistem->quLockRow->FieldByName("ID").AsInteger(), 2);
+    EXPECT_EQ(sistem->quLockRow->FieldByName("IME").AsString(), "drugi 2");
+    s2.Rollback();
+}
+
 TEST_F(LocksTest, OpenCursorsOfASessionAndOfAll)
 {
     openMonitor();

@@ -4,7 +4,12 @@
 
 #include "common/ifileinfo.h"
 #include "common/kript.h"
+#include "common/valistru.h"
 #include "monitor/about.h"
+#include "monitor/cthemeddbgrid.h"
+#include "monitor/gesla.h"
+#include "monitor/grants.h"
+#include "monitor/memobj.h"
 #include "monitor/actparam.h"
 #include "monitor/monitor.h"
 #include "monitor/perfsistem.h"
@@ -13,9 +18,15 @@
 #include "oracle/dataset/oracledataset.h"
 #include "platform/inifile.h"
 
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTableWidget>
+#include <QWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -23,6 +34,9 @@
 #include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace tavo;
 using namespace tavo::test;
@@ -104,6 +118,8 @@ TEST_F(MainWindowTest, CaptionAndCommandsFollowTheConnection)
     fm.mnOdjava->trigger();
     EXPECT_FALSE(fm.ctx.osOracle.Connected());
     expectCommands(fm, false);
+    // Without a session the caption names none.
+    EXPECT_EQ(fm.windowTitle(), design);
 
     // Logging on again through the tool button, this time refused: the caption
     // takes what the fields now hold and the version falls back.
@@ -145,6 +161,95 @@ TEST_F(MainWindowTest, LogonAgainStartsWithoutThePassword)
     EXPECT_EQ(shownPassword, "");
     // Leaving the form keeps the earlier session.
     EXPECT_TRUE(fm.ctx.osOracle.Connected());
+}
+
+// A user at the program's first log-on form, shown and answered as on screen: the
+// form and each of its message boxes become the active window in turn, as a window
+// manager activates them.
+class FirstLogonTest : public MainWindowTest
+{
+protected:
+    // Runs what the user does while the log-on form is open, then waits for the form to close.
+    void atFirstLogon(TfmMonitor &fm, const std::function<void(monitor::TfmConnectOn &)> &user)
+    {
+        bool closed = false;
+        const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+            auto &f = dynamic_cast<monitor::TfmConnectOn &>(d);
+            QTimer::singleShot(0, &f, [&] {
+                ASSERT_TRUE(activate(f));
+                user(f);
+                if (f.isVisible())
+                    f.btExit->click();
+            });
+            const int r = d.exec();
+            closed = true;
+            return r;
+        });
+        // Each message box is read once it is the active window, then closed with OK.
+        const common::MessageResponder oldResponder = common::setMessageResponder([&](common::TMessageForm &box) {
+            EXPECT_TRUE(activate(box));
+            messages.texts << box.message()->text();
+            box.button(common::mbOK)->click();
+        });
+        fm.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }));
+        common::setMessageResponder(oldResponder);
+        monitor::setModalHook(old);
+    }
+    static bool activate(QWidget &w)
+    {
+        w.activateWindow();
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; });
+    }
+};
+
+// The settings propose the alias and the user, as the demo's start writes them: only the
+// password is typed.
+TEST_F(FirstLogonTest, TheSettingsProposeTheAliasAndTheUser)
+{
+    QFile ini(progDir() + "/MONITOR.INI");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[MONITOR]\r\nCURR_USER=DARV\r\nCURR_SERVER=" + db.alias() + "\r\n").toLatin1());
+    ini.close();
+    TfmMonitor fm(TAVO_MON_FILE);
+    atFirstLogon(fm, [&](monitor::TfmConnectOn &f) {
+        EXPECT_EQ(f.edUser->text(), "DARV");
+        EXPECT_EQ(f.cbDatabases->currentText(), db.alias());
+        EXPECT_EQ(f.edPassword->text(), "");
+        // The password is what is left to type.
+        EXPECT_TRUE(f.edPassword->hasFocus());
+        f.edPassword->setText(StandinDatabase::password("DARV"));
+        f.btConnect->click();
+    });
+    EXPECT_TRUE(fm.ctx.osOracle.Connected());
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+}
+
+// A refused attempt leaves what the user typed: the form becomes active again after its
+// message, and typing the right password over the wrong one logs on.
+TEST_F(FirstLogonTest, ARefusedAttemptKeepsWhatWasTyped)
+{
+    TfmMonitor fm(TAVO_MON_FILE);
+    atFirstLogon(fm, [&](monitor::TfmConnectOn &f) {
+        EXPECT_EQ(f.cbDatabases->currentIndex(), -1);
+        f.edUser->setText("DARV");
+        f.edPassword->setText("WRONG");
+        f.cbDatabases->setCurrentIndex(f.cbDatabases->findText(db.alias()));
+        f.btConnect->click();
+        // The message box closed: the form is the active window again.
+        ASSERT_TRUE(activate(f));
+        EXPECT_EQ(f.edUser->text(), "DARV");
+        EXPECT_EQ(f.cbDatabases->currentText(), db.alias());
+        // The refused password is selected, so that typing replaces it.
+        EXPECT_TRUE(f.edPassword->hasFocus());
+        EXPECT_EQ(f.edPassword->selectedText(), "WRONG");
+        f.edPassword->setText(StandinDatabase::password("DARV"));
+        f.btConnect->click();
+    });
+    EXPECT_TRUE(fm.ctx.osOracle.Connected());
+    EXPECT_EQ(fm.ctx.currUser, "DARV");
+    ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join("|").toStdString();
+    EXPECT_TRUE(messages.texts.first().startsWith("NEDOVOLJEN DOSTOP\n\nORA-01017")) << messages.texts.first().toStdString();
 }
 
 TEST_F(MainWindowTest, GeslaAfterALogonAsASchemaUserOnly)
@@ -445,6 +550,18 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
                 << name << " did not open " << form.toStdString() << " ("
                 << messages.texts.join('|').toStdString() << ")";
         }
+        // A tool form opens large enough to use and inside the work area;
+        // About is a box of a few lines.
+        for (QWidget *w : opened) {
+            auto *frame = qobject_cast<QMdiSubWindow *>(w);
+            if (!frame || qobject_cast<monitor::TfmAbout *>(frame->widget()))
+                continue;
+            const std::string form = frame->widget()->metaObject()->className();
+            EXPECT_GE(frame->width(), TfmMonitor::kMinChildSize.width()) << name << " " << form;
+            EXPECT_GE(frame->height(), TfmMonitor::kMinChildSize.height()) << name << " " << form;
+            EXPECT_TRUE(fm.mdiArea->viewport()->rect().contains(frame->geometry()))
+                << name << " " << form << " at " << frame->x() << "," << frame->y();
+        }
         for (QWidget *w : opened) {
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->close();
@@ -500,6 +617,123 @@ TEST_F(MainWindowTest, FormsBehindTheButtonsOfTheMenusFormsOpen)
     EXPECT_EQ(modals, QStringList{"TfmTkprofSort"});
     monitor::setModalHook(old);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+}
+
+// Every column of a grid is as wide as its title and its widest value, or
+// as wide as the limit where a value is wider.
+void expectValuesWhole(const QTableView &grid, const char *what)
+{
+    const QAbstractItemModel *m = grid.model();
+    ASSERT_TRUE(m) << what;
+    ASSERT_GT(m->rowCount(), 0) << what;
+    const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        QString longest;
+        int widest = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->data(m->index(r, c)).toString();
+            if (const int w = grid.fontMetrics().horizontalAdvance(text); w > widest) {
+                widest = w;
+                longest = text;
+            }
+        }
+        EXPECT_GE(grid.horizontalHeader()->sectionSize(c), std::min(monitor::TThemedDBGrid::kMaxFitWidth, widest + margin))
+            << what << " column " << c << ": " << longest.toStdString();
+    }
+}
+
+// The grids size their columns to the names and values they show (up to a
+// limit), for the dataset grids and the string grids alike.
+TEST_F(MainWindowTest, GridsShowTheirLongestValuesWhole)
+{
+    LogonScript script;
+    script.queue << as("SYSTEM");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+
+    fm.mnSistem->trigger();
+    auto *sistem = fm.findChild<monitor::TfmSistem *>();
+    ASSERT_TRUE(sistem);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sistem->quSession->Active(); }));
+    // The program's own session has statistics; the details follow the row.
+    ASSERT_TRUE(sistem->quSession->Locate("SID", fm.ctx.osOracle.SessionId()));
+    ASSERT_TRUE(sistem->quAllSessInfo->Active());
+    expectValuesWhole(*sistem->dbgAllSessInfo, "statistics of the session");
+    const struct
+    {
+        monitor::TfmSistem::TCatalogPage &page;
+        const char *name;
+    } pages[] = {{sistem->pgParameteri, "Parameteri"}, {sistem->pgSlovar, "Slovar"}, {sistem->pgKazalci, "Kazalci"}};
+    for (const auto &p : pages) {
+        sistem->pcGlavni->setCurrentWidget(p.page.tab);
+        ASSERT_TRUE(p.page.qu->Active()) << p.name << " " << messages.texts.join('|').toStdString();
+        expectValuesWhole(*p.page.dbg, p.name);
+    }
+
+    fm.mnSpominObjekti->trigger();
+    auto *memObj = fm.findChild<monitor::TfmMemObj *>();
+    ASSERT_TRUE(memObj);
+    memObj->edUser->setText("DARV");
+    memObj->btOsvezi->click();
+    expectValuesWhole(*memObj->dbgObj, "Spomin (objekti)");
+
+    fm.mnObjektnePravice->trigger();
+    auto *grants = fm.findChild<monitor::TfmObjectGrantee *>();
+    ASSERT_TRUE(grants);
+    grants->edOwner->setText("DARV");
+    grants->btOsvezi->click();
+    expectValuesWhole(*grants->sgGrantee, "Objektne pravice");
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+}
+
+// Forms whose list shows only after the first refresh keep their filters at
+// the top meanwhile.
+TEST_F(MainWindowTest, FormsOpenWithTheirFiltersOnTop)
+{
+    LogonScript script;
+    script.queue << as("SYSTEM");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+
+    fm.mnSpominObjekti->trigger();
+    auto *memObj = fm.findChild<monitor::TfmMemObj *>();
+    ASSERT_TRUE(memObj);
+    fm.mnKontrolaStruktur->trigger();
+    auto *valiStru = fm.findChild<common::TfmValiStru *>();
+    ASSERT_TRUE(valiStru);
+    const struct
+    {
+        QWidget *form, *filterButton;
+        const char *name;
+    } forms[] = {{memObj, memObj->btOsvezi, "Spomin (objekti)"}, {valiStru, valiStru->btRefresh, "Kontrola struktur"}};
+    for (const auto &f : forms) {
+        EXPECT_FALSE(f.form->findChild<QTableView *>()->isVisible()) << f.name;
+        EXPECT_LT(f.filterButton->mapTo(f.form, QPoint(0, 0)).y(), 2 * f.filterButton->height()) << f.name;
+    }
+
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+}
+
+// "Gesla" is a dialog of the main window: it stays above it.
+TEST_F(MainWindowTest, GeslaStaysAboveTheMainWindow)
+{
+    LogonScript script;
+    script.queue << as("DARV");
+    TfmMonitor fm(TAVO_MON_FILE);
+    start(fm, script);
+    ASSERT_TRUE(fm.mnGesla->isVisible());
+    fm.mnGesla->trigger();
+    monitor::TfmGesla *gesla = nullptr;
+    for (auto *g : fm.findChildren<monitor::TfmGesla *>())
+        if (g->isVisible())
+            gesla = g;
+    ASSERT_TRUE(gesla);
+    EXPECT_EQ(gesla->windowType(), Qt::Dialog);
+    ASSERT_TRUE(gesla->windowHandle());
+    EXPECT_EQ(gesla->windowHandle()->transientParent(), fm.windowHandle());
+    EXPECT_TRUE(fm.geometry().contains(gesla->geometry().center()));
 }
 
 } // namespace

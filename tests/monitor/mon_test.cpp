@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,18 +112,19 @@ TEST_F(MonitorTest, SystemAnalysisRunsTheServerFunctionOnce)
 TEST_F(MonServerTest, UtilsDeletesTheResultsOfOneSetUpToADate)
 {
     super("insert into tavo_util.tavo_stat_rez values "
-          "(1, '2026-03-01 10:00', '1#1#'), (1, '2026-03-02 23:59:59', '1#2#'), (1, '2026-03-03 00:00:01', '1#3#'), "
-          "(2, '2026-03-01 10:00', '1#4#')");
+          "(1, '2026-03-01 10:00', '1#1#'), (1, '2026-03-02 00:00:00', '1#5#'), (1, '2026-03-02 23:59:59', '1#2#'), "
+          "(1, '2026-03-03 00:00:01', '1#3#'), (2, '2026-03-01 10:00', '1#4#')");
     TfmUtils fm(ctx);
     fm.p_statNR = 1;
     fm.edUntil->setText("abc");
     fm.btClearStatistics->click();
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts[0].startsWith("ORA-")) << messages.texts[0].toStdString();
-    EXPECT_EQ(value("select count(*) from tavo_util.tavo_stat_rez"), "4");
+    EXPECT_EQ(value("select count(*) from tavo_util.tavo_stat_rez"), "5");
     messages.texts.clear();
 
-    // The day itself up to its midnight: "not later than" the date read.
+    // The day itself up to its midnight: "not later than" the date read, so a result of that
+    // very midnight goes and one of a second later stays, as do the other set's.
     fm.edUntil->setText("02:03:2026");
     fm.btClearStatistics->click();
     EXPECT_EQ(messages.texts, QStringList{"DELETED!"});
@@ -226,11 +228,11 @@ protected:
         return out;
     }
     QList<QPointF> points(int series) const { return fm->series[series]->points(); }
-    void addDefinition(int nr)
+    void addDefinition(int nr, const std::string &statistics = "201,4,")
     {
         super("insert into tavo_util.tavo_stat (statnrx0, urarodx0, urardox0, intmr_x0, uranodx0, urandox0, "
               "intmn_x0, stat__x0, dnevi_x0) values ("
-              + std::to_string(nr) + ", 0, 24, 30, 0, 0, 0, '201,4,', 'MO,TU,WE,TH,FR,SA,SU')");
+              + std::to_string(nr) + ", 0, 24, 30, 0, 0, 0, '" + statistics + "', 'MO,TU,WE,TH,FR,SA,SU')");
     }
 
     QTemporaryDir files;
@@ -280,9 +282,22 @@ TEST_F(MonFormTest, MarksSamplingOfTheTotalAndTheChart)
     messages.texts.clear();
 
     mark("201");
-    fm->edInterval->setText("x");
-    EXPECT_EQ(messages.texts, QStringList{"'x' is not a valid integer value"});
-    EXPECT_EQ(fm->tmSample->interval(), 1000);
+    // Refused values leave the timer at its last interval.
+    const struct
+    {
+        const char *text, *message;
+    } refused[] = {
+        {"x", "'x' is not a valid integer value"},
+        {"0", "Interval : 0 (at least 2, one second)"},
+        {"-4", "Interval : -4 (at least 2, one second)"},
+        {"1", "Interval : 1 (at least 2, one second)"},
+    };
+    for (const auto &r : refused) {
+        messages.texts.clear();
+        fm->edInterval->setText(r.text);
+        EXPECT_EQ(messages.texts, QStringList{r.message});
+        EXPECT_EQ(fm->tmSample->interval(), 1000) << r.text;
+    }
     fm->edInterval->setText("3");
     EXPECT_EQ(fm->tmSample->interval(), 1500);
     messages.texts.clear();
@@ -483,6 +498,19 @@ TEST_F(MonFormTest, ParameterFilesRoundTripAndBadLines)
     EXPECT_EQ(readAllOf(file), "INTERVAL:6\r\nSESSION:123\r\nEACH:NO\r\nCHOICE:4,201,\r\n");
     EXPECT_EQ(ctx.currMonInitDir, files.path());
     EXPECT_EQ(ctx.currMonInitFile, "watch.mon");
+    // A file that cannot be written is reported and does not become the
+    // settings' file: a full device, a folder in place of the file.
+    const QString folder = files.path() + "/sub/other.mon";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &target : {QStringLiteral("/dev/full"), folder}) {
+        messages.texts.clear();
+        monitor::setSaveFileHook([&](const QString &, const QString &, const QString &) { return target; });
+        fm->mnSaveParameters->trigger();
+        EXPECT_EQ(messages.texts, QStringList{"Unable to write to " + target});
+        EXPECT_EQ(ctx.currMonInitDir, files.path());
+        EXPECT_EQ(ctx.currMonInitFile, "watch.mon");
+    }
+    messages.texts.clear();
 
     fm->edInterval->setText("2");
     fm->edSession->clear();
@@ -570,11 +598,28 @@ TEST_F(MonFormTest, ServerRoadStartRunStopActivateKill)
     EXPECT_EQ(value("select jobnr_x0 from tavo_util.tavo_stat where statnrx0 = 5"), "0");
 }
 
+// The collecting job writes each session's values in statistic-number order;
+// a set listed out of that order still draws each statistic with its own
+// values. "user commits" (4) has no per-session counter on this server and is
+// 0 in every line; "logons current" (1) is 1 in each session's line.
 TEST_F(MonFormTest, StoredResultsOfTwoDaysAndTheirDeletion)
 {
-    addDefinition(6);
-    super("insert into tavo_util.tavo_stat_rez values (6, '2026-03-01 10:00', '12#5#1#\r\n13#7#1#\r\n'), "
-          "(6, '2026-03-01 10:30', '12#6#1#\r\n'), (6, '2026-03-02 09:05', '12#9#1#\r\n')");
+    addDefinition(6, "4,1,");
+    ora::TOracleQuery job;
+    job.SetSession(&ctx.osOracle);
+    job.SQL() = QStringList{"begin", "  tavo_util.tavo_mon.get_statistic(6);", "end;"};
+    QList<int> sessions;
+    for (const char *at : {"2026-03-01 10:00", "2026-03-01 10:30", "2026-03-02 09:05"}) {
+        job.Execute();
+        ctx.osOracle.Commit();
+        super(std::string("update tavo_util.tavo_stat_rez set datum_x1 = '") + at
+              + "' where statnrx0 = 6 and datum_x1 > '2026-03-03'");
+        const QString rez = QString::fromStdString(
+            value(std::string("select rezultx1 from tavo_util.tavo_stat_rez where statnrx0 = 6 and datum_x1 = '") + at
+                  + "'"));
+        ASSERT_TRUE(QRegularExpression("^(\\d+#\\d+#\\d+#\r\n)+$").match(rez).hasMatch()) << rez.toStdString();
+        sessions << int(rez.count("\r\n"));
+    }
     open();
     fm->chJobsView->click();
     EXPECT_TRUE(fm->dbgJobs->isHidden());
@@ -588,10 +633,19 @@ TEST_F(MonFormTest, StoredResultsOfTwoDaysAndTheirDeletion)
     fm->btGraf->click();
     ASSERT_EQ(fm->p_ponovitve, 3);
     EXPECT_EQ(fm->p_bufPonovitveDat.mid(0, 3), QStringList({"01#10:00", "10:30", "02#09:05"}));
+    ASSERT_EQ(fm->sgChart->rowCount(), 2);
+    EXPECT_EQ(fm->sgChart->item(0, 1)->text(), "user commits");
+    EXPECT_EQ(fm->sgChart->item(1, 1)->text(), "logons current");
     fm->markCell(fm->sgChart, 0, 0);
+    fm->markCell(fm->sgChart, 1, 0);
     fm->btPaint->click();
     ASSERT_EQ(points(0).size(), 3);
-    EXPECT_EQ(points(0)[0].y(), 12.0);
+    ASSERT_EQ(points(1).size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(points(0)[k].y(), 0.0);
+        EXPECT_EQ(points(1)[k].y(), double(sessions[k]));
+    }
 
     // The deletion form of the set.
     monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {

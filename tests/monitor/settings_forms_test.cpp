@@ -10,6 +10,8 @@
 #include "platform/inifile.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace tavo;
@@ -204,6 +206,24 @@ TEST_F(SettingsFormsTest, GeslaMenuOpensAFurtherInstanceThatOnlyHides)
     g->btKonec->click();
     EXPECT_FALSE(g->isVisible());
     EXPECT_EQ(fm.findChildren<TfmGesla *>().size(), 1);
+
+    // A settings file that cannot be written (a folder in its place): the
+    // failure is shown and the form stays with what was typed.
+    fm.mnGesla->trigger();
+    forms = fm.findChildren<TfmGesla *>();
+    ASSERT_EQ(forms.size(), 2);
+    g = forms.last()->isVisible() ? forms.last() : forms.first();
+    ASSERT_TRUE(g->isVisible());
+    const QString path = common::monitorIniPath(common::Program::Monitor);
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkdir(path));
+    messages.texts.clear();
+    g->edPlomek->setText("plomek1");
+    g->btShrani->click();
+    EXPECT_EQ(messages.texts, QStringList{"Unable to write to " + path});
+    EXPECT_TRUE(g->isVisible());
+    EXPECT_EQ(g->edPlomek->text(), "plomek1");
+    EXPECT_TRUE(QDir().rmdir(path));
 }
 
 // The sort form from the settings form's button beside "Tkprof/Sortiranje:": the boxes follow the

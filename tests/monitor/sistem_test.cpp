@@ -472,43 +472,48 @@ TEST_F(SistemTest, KillOneSession)
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
+// Every selection of more than one row asks the count once, two rows as much as three.
 TEST_F(SistemTest, KillThreeSessionsAsksOnce)
 {
-    ora::TOracleSession s[3];
-    for (auto &one : s)
-        logOn(one, "DARV");
-    fm->cbImmediate->setChecked(false);
-    fm->FormActivate();
-    clickRow(s[0].SessionId());
-    clickRow(s[1].SessionId(), Qt::ControlModifier);
-    clickRow(s[2].SessionId(), Qt::ControlModifier);
-    EXPECT_EQ(fm->dbgSession->selectionModel()->selectedRows().size(), 3);
+    for (const int n : {3, 2}) {
+        SCOPED_TRACE(n);
+        ora::TOracleSession s[3];
+        for (int i = 0; i < n; ++i)
+            logOn(s[i], "DARV");
+        fm->cbImmediate->setChecked(false);
+        messages.texts.clear();
+        fm->FormActivate();
+        clickRow(s[0].SessionId());
+        for (int i = 1; i < n; ++i)
+            clickRow(s[i].SessionId(), Qt::ControlModifier);
+        EXPECT_EQ(fm->dbgSession->selectionModel()->selectedRows().size(), n);
 
-    messages.answer = common::mbNo;
-    fm->btPrekiniSejo->click();
-    EXPECT_EQ(messages.texts, QStringList{"KILL 3 SESSIONS?"});
-    for (auto &one : s)
-        EXPECT_FALSE(gone(one.SessionId()));
+        messages.answer = common::mbNo;
+        fm->btPrekiniSejo->click();
+        EXPECT_EQ(messages.texts, QStringList{QStringLiteral("KILL %1 SESSIONS?").arg(n)});
+        for (int i = 0; i < n; ++i)
+            EXPECT_FALSE(gone(s[i].SessionId()));
 
-    messages.texts.clear();
-    messages.answer = common::mbYes;
-    fm->btPrekiniSejo->click();
-    EXPECT_EQ(messages.texts, (QStringList{"KILL 3 SESSIONS?", "SESSIONS WERE KILLED."}));
-    // "Takoj" unchecked: no IMMEDIATE.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ALTER SYSTEM KILL SESSION '[0-9]+,[0-9]+'$"))
-                    .match(fm->quDynamic->SQLText())
-                    .hasMatch())
-        << fm->quDynamic->SQLText().toStdString();
-    for (auto &one : s) {
-        EXPECT_TRUE(gone(one.SessionId()));
-        ora::TOracleQuery q;
-        q.SetSession(&one);
-        q.SetSQL("select 1 from dual");
-        try {
-            q.Execute();
-            ADD_FAILURE() << "a killed session still runs statements";
-        } catch (const ora::EOracleError &e) {
-            EXPECT_EQ(e.ErrorCode(), 28);
+        messages.texts.clear();
+        messages.answer = common::mbYes;
+        fm->btPrekiniSejo->click();
+        EXPECT_EQ(messages.texts, (QStringList{QStringLiteral("KILL %1 SESSIONS?").arg(n), "SESSIONS WERE KILLED."}));
+        // "Takoj" unchecked: no IMMEDIATE.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^ALTER SYSTEM KILL SESSION '[0-9]+,[0-9]+'$"))
+                        .match(fm->quDynamic->SQLText())
+                        .hasMatch())
+            << fm->quDynamic->SQLText().toStdString();
+        for (int i = 0; i < n; ++i) {
+            EXPECT_TRUE(gone(s[i].SessionId()));
+            ora::TOracleQuery q;
+            q.SetSession(&s[i]);
+            q.SetSQL("select 1 from dual");
+            try {
+                q.Execute();
+                ADD_FAILURE() << "a killed session still runs statements";
+            } catch (const ora::EOracleError &e) {
+                EXPECT_EQ(e.ErrorCode(), 28);
+            }
         }
     }
 }

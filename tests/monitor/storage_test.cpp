@@ -179,6 +179,19 @@ TEST_F(StorageTest, NewTablespaceWithFileAutoextendStorageAndOffline)
                     "FROM sys.dba_tablespaces WHERE tablespace_name = 'TS_NEW'"),
               QStringLiteral("OFFLINE 65536 131072 2147483645"));
     EXPECT_EQ(fileSize(QStringLiteral("x.dbf")), 10 * 1048576);
+
+    // A second tablespace of that name: the server's refusal is all that shows; the state
+    // statement does not run, and the page stays a new tablespace's.
+    texts.clear();
+    createTablespace(QStringLiteral("TS_NEW"), QStringLiteral("y.dbf"), false);
+    ASSERT_EQ(statements().size(), 1) << statements().join(u'|').toStdString();
+    EXPECT_TRUE(statements()[0].startsWith(QStringLiteral("CREATE TABLESPACE TS_NEW DATAFILE 'y.dbf'")));
+    ASSERT_EQ(others().size(), 1) << others().join(u'|').toStdString();
+    EXPECT_TRUE(others()[0].startsWith(QStringLiteral("ORA-"))) << others()[0].toStdString();
+    EXPECT_TRUE(st->meSQL->isVisible());
+    EXPECT_TRUE(st->edTSName->isEnabled());
+    EXPECT_EQ(value("SELECT count(*) FROM sys.dba_data_files WHERE file_name LIKE '%/y.dbf'"), QStringLiteral("0"));
+    EXPECT_EQ(value("SELECT status FROM sys.dba_tablespaces WHERE tablespace_name = 'TS_NEW'"), QStringLiteral("OFFLINE"));
 }
 
 TEST_F(StorageTest, ExistingTablespaceWritesOnlyWhatChanged)

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 using namespace tavo;
@@ -167,7 +168,8 @@ TEST_F(TraceTest, SearchMatchesThePidInTheTwentyCharactersAfterTheFirstId)
         {"45", "b.trc", false, ""},
         {"777", "d.trc", false, ""},
         {"99", "", true, ""},
-        {"", "", true, "Obstaja več TRACE datotek za vnešeni PID:  \n\nA.TRC, B.TRC, D.TRC"},
+        {"", "", true, ""},   // no process id names no file
+        {"  ", "", true, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pid);
@@ -208,6 +210,51 @@ TEST_F(TraceTest, SearchMatchesThePidInTheTwentyCharactersAfterTheFirstId)
     tr->FormActivate();
     EXPECT_EQ(messages.texts, QStringList{traceDir() + "/none: No such file or directory"});
     EXPECT_TRUE(tr->isVisible());
+}
+
+// tkprof that cannot run says beside its message which file or program is
+// missing; without a trace file it is not started at all.
+TEST_F(TraceTest, TkprofSaysWhichFileOrProgramIsMissing)
+{
+    const QString trc = write("m.trc", header("4244"));
+    const QString failed = "napaka pri izvrševanju programa TKPROF !";
+    ctx.currTkprofDir = m_root.path() + "/report.prf";
+    ctx.currTkprofEXE = "true";
+    TfmTrace *tr = analyseRow(0);
+    ASSERT_TRUE(tr);
+    ASSERT_TRUE(tr->currTraceFile.isEmpty());
+    const struct
+    {
+        const char *label;
+        std::function<void()> arrange;
+        QString message;
+    } cases[] = {
+        {"no file chosen", [] {}, failed + "\nTrace datoteka ni izbrana."},
+        {"file chosen, then gone",
+         [&] {
+             tr->cbAll->setChecked(false);
+             tr->tracePid = "4244";
+             tr->FormActivate();
+             ASSERT_EQ(tr->currTraceFile, trc);
+             ASSERT_TRUE(QFile::remove(trc));
+         },
+         failed + "\nTrace datoteka " + trc + " ne obstaja."},
+        {"no program",
+         [&] {
+             write("m.trc", header("4244"));
+             ctx.currTkprofEXE = m_root.path() + "/no-tkprof";
+         },
+         failed + "\nNe morem štartati procesa. (" + m_root.path() + "/no-tkprof)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        c.arrange();
+        tr->wrTrace->setPlainText("<kept>");
+        messages.texts.clear();
+        tr->btTkprof->click();
+        EXPECT_EQ(messages.texts, QStringList{c.message});
+        EXPECT_EQ(tr->wrTrace->toPlainText(), "<kept>");
+    }
 }
 
 TEST_F(TraceTest, TkprofCommandLineAndReport)
@@ -281,6 +328,43 @@ TEST_F(TraceTest, TkprofCommandLineAndReport)
         else
             EXPECT_EQ(QString::fromUtf8(read(argsFile)).split('\n', Qt::SkipEmptyParts), c.args);
         EXPECT_EQ(tr->wrTrace->toPlainText().trimmed(), c.pane);
+    }
+}
+
+// A session that ended after the list was read has no process id left: no
+// trace file is its own, and "Briši" reaches none, neither another
+// process's file nor the one shown for the session analysed before.
+TEST_F(TraceTest, ASessionThatEndedFindsNoFileAndBrisiTouchesNone)
+{
+    Pg live(db.conninfo("DARV", StandinDatabase::password("DARV").toUpper()));
+    Pg gone(db.conninfo("DARV", StandinDatabase::password("DARV").toUpper()));
+    ASSERT_TRUE(live.ok() && gone.ok());
+    const QString pid = QString::number(live.pid());
+    const QString liveFile = write("tavo_ora_" + pid + ".trc", header(pid) + "PARSING IN CURSOR #1\n");
+    const QString otherFile = write("tavo_ora_1.trc", header("1") + "PARSING IN CURSOR #2\n");
+    TfmTrace *tr = analyse(live.pid());
+    ASSERT_TRUE(tr);
+    ASSERT_EQ(tr->currTraceFile, liveFile);
+
+    selectRow(rowOf(gone.pid()));
+    Pg super(db.superConninfo());
+    ASSERT_EQ(super.value("select pg_terminate_backend($1::int, 10000)", {std::to_string(gone.pid())}), "t");
+    messages.texts.clear();
+    fm->btAnaliziraj->click();
+    EXPECT_EQ(tr->edPid->text(), "");
+    EXPECT_EQ(tr->edTraceFile->text(), "");
+    EXPECT_TRUE(tr->cbAll->isChecked());
+    EXPECT_EQ(tr->currTraceFile, "");
+    EXPECT_EQ(tr->wrTrace->toPlainText(), "");
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+
+    const QByteArray liveText = read(liveFile), otherText = read(otherFile);
+    for (const char *version : {"8", "I"}) {
+        SCOPED_TRACE(version);
+        ctx.oracleVersionDod = version;
+        tr->btBrisi->click();
+        EXPECT_EQ(read(liveFile), liveText);
+        EXPECT_EQ(read(otherFile), otherText);
     }
 }
 

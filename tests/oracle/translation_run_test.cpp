@@ -140,6 +140,32 @@ TEST_F(TranslationRun, RowidFindsTheRowAgain)
     EXPECT_EQ(value(*s, "select name from t_tr where id = 2"), "TWO");
 }
 
+// ROWID under a ROWNUM limit, as the worksheet's LIVE mode adds it to a limited query: each
+// row's address is the one the table has, and an update by it changes that one row.
+TEST_F(TranslationRun, RowidUnderARownumLimit)
+{
+    const QString one = value(*s, "select rowid from t_tr where id = 1");
+    const QString two = value(*s, "select rowid from t_tr where id = 2");
+    ASSERT_FALSE(one.isEmpty());
+    TOracleQuery q;
+    q.SetSession(s.get());
+    q.SetSQL("select rowid from t_tr where rownum < 5");
+    q.Execute();
+    QStringList rowids;
+    for (; !q.Eof(); q.Next())
+        rowids << q.FieldAsString(0);
+    EXPECT_EQ(rowids, QStringList({one, two}));
+    EXPECT_EQ(value(*s, "select rowid || ' ' || t.name from t_tr t where rownum = 1"), one + " one");
+    TOracleQuery u;
+    u.SetSession(s.get());
+    u.SetSQL("update t_tr set price = price + 1 where rowid = (select rowid from t_tr where rownum = 1)");
+    u.Execute();
+    EXPECT_EQ(u.RowsProcessed(), 1);
+    EXPECT_EQ(value(*s, "select price from t_tr where id = 1"), "2.5");
+    EXPECT_EQ(value(*s, "select price from t_tr where id = 2"), "2.25");
+    s->Rollback();
+}
+
 TEST_F(TranslationRun, DdlWithOracleTypesAndEmulatedDdl)
 {
     exec(*s, "create table t_types (a varchar2(10 byte), b number(6,2), c date default sysdate, d long, e clob, "

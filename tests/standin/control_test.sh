@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The control script end to end on an instance of its own: init/start/status/stop,
 # create (twice, bad alias, failing file), start on a folder that is no instance,
-# and demo printing credentials that work.
+# template, create and demo refused on a tree without the server module, and demo
+# printing credentials that work.
 set -uo pipefail
 script=${1:?usage: control_test.sh path/to/tavo-standin}
 bindir=$( [ -x /usr/lib/postgresql/15/bin/psql ] && echo /usr/lib/postgresql/15/bin || pg_config --bindir )
@@ -45,6 +46,12 @@ PGPASSWORD=wrong "$bindir/psql" -X -h 127.0.0.1 -p "$port" -U "$(env_get PGUSER)
     fail "the superuser logs on without its password"
 
 export TNS_ADMIN=$tns
+# A tree whose server module is not built: refused before anything is made.
+for c in "template $inst" "create $inst NOMODULE" "demo $other/demo"; do
+    expect_refused "$c without the server module" "server module is not built" env TAVO_ORA_SQL=/nonexistent "$script" $c
+done
+[ -e "$other/demo" ] && fail "a refused demo made its instance"
+[ "$(sql postgres "SELECT count(*) FROM pg_database WHERE datname = 'nomodule'")" = 0 ] || fail "a refused create made its database"
 expect_refused "create with a bad alias" "not a plain identifier" "$script" create "$inst" "bad-alias;drop"
 [ -e "$tns/tnsnames.ora" ] && fail "a refused alias wrote tnsnames.ora"
 expect_ok "create" "$script" create "$inst" Orders1

@@ -263,10 +263,17 @@ TEST_F(JobFormsTest, AuditTablesTriggersAndTheirSwitching)
     EXPECT_EQ(f.laEnabledTriggers->text(), "");
     superExec("ALTER TABLE darv.kupci ENABLE TRIGGER audit_kupci");
 
-    // The parameter: changed and committed.
+    // The parameter: changed and committed; the rows of other names, LogDirPath among them, as they were.
+    const auto others = [&] {
+        return sup("select string_agg(sifra107 || ':' || attr_007 || '=' || coalesce(val1_107, '-'), ',' "
+                   "order by sifra107) from darv.pr107par where attr_007 <> 'Auditing'");
+    };
+    const QString untouched = others();
+    ASSERT_TRUE(untouched.contains("LogDirPath=")) << untouched.toStdString();
     f.cbAudit->setCurrentText("TRUE");
     f.btChangeAudit->click();
     EXPECT_EQ(sup("select val1_107 from darv.pr107par where attr_007 = 'Auditing'"), "TRUE");
+    EXPECT_EQ(others(), untouched);
     superExec("UPDATE darv.pr107par SET val1_107 = 'FALSE' WHERE attr_007 = 'Auditing'");
 }
 

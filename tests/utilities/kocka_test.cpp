@@ -230,6 +230,14 @@ TEST_F(KockaTest, AProcessLeftRunningIsMarkedAndTheHistoryFilters)
     EXPECT_EQ(again.edStatus->text(), "DELNO IZVEDENO Z NAPAKAMI");
     EXPECT_EQ(warehouse("select datumdo::text from darv.zgodovina_log where proces_id = 2"), ended);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    // So does a last process that ended well.
+    warehouse("INSERT INTO darv.zgodovina_log VALUES (3, 'O', NULL, NULL, 'N', '2024-03-06 10:00', '2024-03-06 12:00')");
+    TfmKocka &third = openAgain();
+    EXPECT_EQ(third.edID->text(), "3");
+    EXPECT_EQ(third.edStatus->text(), "IZVEDENO");
+    EXPECT_EQ(warehouse("select status || coalesce(delnoizvedeno, '-') || coalesce(trenutnostanjeprocesa, '-') || "
+                        "datumdo::text from darv.zgodovina_log where proces_id = 3"),
+              "O--2024-03-06 12:00:00");
 
     const struct
     {

@@ -310,6 +310,15 @@ TEST_F(LockFormTest, ServerLocksListsErasesStopsAndItsHistory)
     f.btLogDelete->click();
     EXPECT_EQ(messages, (QStringList{"POTRDI BRISANJE DATOTEKE LOGOV !", "Wrong DATE !"}));
     EXPECT_EQ(sup("select count(*) from tavo_util.tavo_lock"), "8");
+    // Rows earlier than the date go; those of the day itself, its midnight included, stay.
+    superExec("INSERT INTO tavo_util.tavo_lock VALUES "
+              "(current_date - interval '1 second', 'Z#LOCK1#X#0#T#PREJ#', 'OK', current_date - interval '1 second'), "
+              "(current_date, 'Z#LOCK1#X#0#T#POLNOC#', 'OK', current_date)");
+    f.edDateDelete->setText(QDate::currentDate().toString("dd.MM.yyyy"));
+    f.btLogDelete->click();
+    EXPECT_EQ(sup("select count(*) from tavo_util.tavo_lock"), "9");
+    EXPECT_EQ(sup("select count(*) from tavo_util.tavo_lock where lockmess like '%#PREJ#'"), "0");
+    EXPECT_EQ(sup("select count(*) from tavo_util.tavo_lock where lockmess like '%#POLNOC#'"), "1");
     f.edDateDelete->setText(QDate::currentDate().addDays(1).toString("dd.MM.yyyy"));
     f.btLogDelete->click();
     EXPECT_EQ(sup("select count(*) from tavo_util.tavo_lock"), "0");   // committed
@@ -374,6 +383,15 @@ TEST_F(LockFormTest, LockingParametersAndJobQueueProcesses)
     EXPECT_EQ(f.cbAlarmEnabled->currentText(), "TRUE");
     EXPECT_EQ(f.edJob->text(), "10");
 
+    // The parameter rows of other names, LogDirPath among them, as they were.
+    const auto others = [&] {
+        return sup("select string_agg(sifra107 || ':' || attr_007 || '=' || coalesce(val1_107, '-'), ',' "
+                   "order by sifra107) from darv.pr107par "
+                   "where attr_007 not in ('aiLockingMode', 'LockEnabled', 'AlarmEnabled')");
+    };
+    const QString untouched = others();
+    ASSERT_TRUE(untouched.contains("LogDirPath=")) << untouched.toStdString();
+
     f.cbLockingMode->setCurrentText("LockingModeOld");
     f.cbAlarmEnabled->setCurrentText("FALSE");
     f.btSaveParam->click();
@@ -381,6 +399,7 @@ TEST_F(LockFormTest, LockingParametersAndJobQueueProcesses)
     EXPECT_EQ(sup("select val1_107 from darv.pr107par where attr_007 in ('aiLockingMode', 'LockEnabled', "
                   "'AlarmEnabled') order by attr_007"),
               "FALSE,TRUE,LockingModeOld");
+    EXPECT_EQ(others(), untouched);
     EXPECT_EQ(value(fm->ctx.osOracle, "select DARV.pckLogParam.getUser from dual"), "XXX");
 
     // An absent row leaves its box empty; Save still commits the others.

@@ -2,6 +2,7 @@
 // The utility forms against the stand-in: a main window logged on as a
 // user, the forms opened through its commands, messages recorded and
 // questions answered as answerYes says.
+#include "tests/oracle/qstring_print.h"
 #include "tests/workbench/run_fixture.h"
 #include "utilities/commands.h"
 

@@ -107,6 +107,9 @@ TEST_F(CmpStruTest, ReferenceAgainstAChangedSchema)
     EXPECT_EQ(f.edUser->text(), "DARV");
     EXPECT_EQ(f.cbType->currentText(), "TABLE");
     EXPECT_FALSE(f.spSave->isEnabled());
+    // No page yet: the tool bar stays at the top under the menu.
+    EXPECT_FALSE(f.pcCmp->isVisible());
+    EXPECT_LT(f.spCreate->mapTo(&f, QPoint(0, 0)).y(), 3 * f.spCreate->height());
 
     const QString reference = dir.path() + "/ref.sfg";
     makeScript(f, reference);

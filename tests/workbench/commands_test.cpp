@@ -220,6 +220,28 @@ QList<QAction *> commandsOf(TfmMain &fm)
     return commands;
 }
 
+// A tool window opens large enough to use (the grant form at the height its
+// layout has) and inside the work area: below the main window's bars, on the
+// screen. The About window is centred on the screen.
+void expectToolWindow(TfmMain &fm, const QWidget &w, const std::string &command)
+{
+    if (w.objectName() == u"fmAbout")
+        return;
+    const std::string form = command + " " + w.objectName().toStdString();
+    EXPECT_GE(w.width(), 600) << form;
+    if (w.objectName().startsWith(u"fmGrantAll"))
+        EXPECT_EQ(w.height(), 252) << form;
+    else
+        EXPECT_GE(w.height(), 400) << form;
+    const QRect frame = w.frameGeometry(), area = fm.workArea();
+    // A window whose controls need more room than the screen has starts at
+    // the area's corner.
+    const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
+    EXPECT_TRUE(fits ? area.contains(frame) : frame.topLeft() == area.topLeft())
+        << form << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GE(frame.top(), fm.tbMain->mapToGlobal(QPoint(0, fm.tbMain->height())).y()) << form;
+}
+
 QList<QWidget *> visibleWindows()
 {
     QList<QWidget *> windows;
@@ -319,9 +341,10 @@ TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
         const int dialogsBefore = connectDialogs;
         QStringList modals;
         // A modal form the command opens is closed from inside its loop.
-        QTimer::singleShot(0, &fm, [&modals] {
+        QTimer::singleShot(0, &fm, [&] {
             if (QWidget *m = QApplication::activeModalWidget()) {
                 modals << m->objectName();
+                expectToolWindow(fm, *m, name);
                 m->close();
             }
         });
@@ -352,6 +375,9 @@ TEST_F(CommandsTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
             EXPECT_TRUE(found) << name << " did not open " << form.toStdString() << " ("
                                << messages.join('|').toStdString() << ")";
         }
+        for (QWidget *w : opened)
+            if (w->windowType() != Qt::Popup)
+                expectToolWindow(fm, *w, name);
         for (QWidget *w : opened) {
             if (w->windowType() == Qt::Popup) {
                 w->hide();

@@ -447,6 +447,22 @@ TEST_F(EditPLTest, CompileListsTheErrorsOfEachBlockAtTheirEditorLines)
     EXPECT_TRUE(list->isVisible());
 }
 
+// An undeclared name is Oracle's PLS-00201 at the name, not a syntax error at the ";".
+TEST_F(EditPLTest, UndeclaredVariableIsReportedAtItsPlace)
+{
+    logOn("DARV");
+    TfmEditPL &e = openEditor();
+    compile(e, "create or replace procedure ed_undeclared is\r\nbegin\r\n  total := 1;\r\nend;\r\n/");
+    EXPECT_EQ(e.edStatus->text(), "NOK");
+    ASSERT_EQ(e.stNapak, 1);
+    EXPECT_EQ(e.meError->toPlainText().toStdString(), "3/3   PLS-00201: identifier 'TOTAL' must be declared");
+    EXPECT_EQ(caretLine(e), 2);   // the editor line of "total := 1;"
+    EXPECT_EQ(value(fm->ctx.osOracle, "select line || '/' || position || ' ' || text from all_errors "
+                                      "where owner = 'DARV' and name = 'ED_UNDECLARED'")
+                  .toStdString(),
+              "3/3 PLS-00201: identifier 'TOTAL' must be declared");
+}
+
 TEST_F(EditPLTest, TriggerErrorsAreShiftedByTheirHeader)
 {
     logOn("DARV");

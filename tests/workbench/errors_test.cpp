@@ -409,6 +409,22 @@ TEST_F(VersionTest, VersionFileWrittenComparedAndDifferencesReported)
     f->btCrVerFile->click();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_NE(messages[1], "File is Prepared");
+
+    // Without a file name both commands say what is missing, and the
+    // results shown stay; a file that is not there is named with the reason.
+    const QString noFile = "No version file given: type its name in \"Version File:\".";
+    f->brShowVersion->click();
+    for (QPushButton *command : {f->btStart, f->btCrVerFile}) {
+        messages.clear();
+        f->edVerFile->setText("");
+        command->click();
+        EXPECT_EQ(messages, QStringList{noFile}) << command->objectName().toStdString();
+        EXPECT_EQ(f->resultRows().size(), 5);
+    }
+    messages.clear();
+    f->edVerFile->setText(winDir() + "/none.ver");
+    f->btStart->click();
+    EXPECT_EQ(messages, QStringList{winDir() + "/none.ver : No such file or directory"});
 }
 
 TEST_F(VersionTest, VersionCommandClosesOnAMatchAndStaysOtherwise)

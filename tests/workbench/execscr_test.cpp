@@ -5,6 +5,7 @@
 #include "oracle/dataset/oracledataset.h"
 #include "platform/codepage.h"
 #include "standin_database.h"
+#include "tests/oracle/qstring_print.h"
 #include "tests/workbench/workbench_db.h"
 #include "tests/workbench/workbench_env.h"
 #include "workbench/execscr.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -190,6 +192,7 @@ TEST_F(ScriptRunnerTest, StoringCutsTheScriptAndDecidesItsDirectives)
                            "  /  the rest is lost\n"
                            "COMMIT\n/\n"
                            "ROLL\n/\n"
+                           "EXIT;\n/\n"
                            "#DECLARE VAR_T \"ex_a\"\n/\n"
                            "#DECLARE VAR_S :VAR_S:x\n/\n"
                            "#IF\nselect count(*) rezultat from dual where 1=0\n#ENDIF\ninsert into :VAR_T: values (1)\n/\n"
@@ -295,6 +298,33 @@ TEST_F(ScriptRunnerTest, ExecuteAllToleratesSomeDropsAndBreaksOnOthers)
     ora::TOracleSession other;
     other.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
     EXPECT_EQ(value(other, "select count(*) from ex_t"), "1");
+}
+
+// With no script loaded, "Execute script" and "Execute All" say so: an
+// empty list is no script with nothing left to run, and no run is no success.
+TEST_F(ScriptRunnerTest, WithoutAScriptTheCommandsSaySo)
+{
+    auto &fm = logOn("DARV");
+    fm.ctx.currentScript.clear();
+    storeRows("RUN2", {"create table ex_none (n number)"});
+    TfmScript *f = openForm(fm);
+    ASSERT_NE(f, nullptr);
+    answer(true);
+    const QString noScript =
+        "No script is loaded: open a script from a file or choose one in the list of scripts.";
+    f->tbExecute->click();
+    EXPECT_EQ(messages, QStringList{noScript});
+    messages.clear();
+    f->spExecAllScript->click();
+    EXPECT_EQ(messages, QStringList{noScript});
+    EXPECT_EQ(rows("RUN2"), QStringList{"1|N|create table ex_none (n number)|"});
+
+    // Once a script is chosen the list shows it, without a word.
+    messages.clear();
+    list(f, "RUN2");
+    f->tbExecute->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(f->quSkripte->RecordCount(), 1);
 }
 
 TEST_F(ScriptRunnerTest, ThreadRunsOffTheGuiThreadAndTheFormStays)
@@ -468,6 +498,51 @@ TEST_F(ScriptRunnerTest, RowsAreToggledResetDeletedAndReadBackWhole)
     ASSERT_EQ(left.size(), 2);
     EXPECT_TRUE(left[0].startsWith("1|"));
     EXPECT_TRUE(left[1].startsWith("4|"));
+}
+
+// A whole script goes by its own name: DK2 stays when DK is deleted with the last type item
+// and the button, or with the Delete key in the script list.
+TEST_F(ScriptRunnerTest, DeletingAWholeScriptLeavesTheOneItsNameBegins)
+{
+    auto &fm = logOn("DARV");
+    const struct {
+        const char *what;
+        bool key;
+        QStringList messages;
+    } cases[] = {
+        {"all types, button", false, {"DELETE (PERMANENT)?"}},
+        {"Delete key", true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        superExec("delete from tavo_util.tavo_exs");
+        storeRows("DK", {"select 1 from dual", "select 2 from dual"});
+        storeRows("DK2", {"select 3 from dual", "select 4 from dual"});
+        TfmScript *f = openForm(fm);
+        ASSERT_NE(f, nullptr);
+        list(f, "DK");
+        ASSERT_EQ(f->quSkripte->RecordCount(), 2);
+        answer(true);
+        messages.clear();
+        if (c.key) {
+            f->cbAllScripts->setCurrentIndex(f->cbAllScripts->findText("DK"));
+            ASSERT_EQ(f->cbAllScripts->currentText(), "DK");
+            QTest::keyClick(f->cbAllScripts, Qt::Key_Delete);
+            EXPECT_EQ(f->cbShowType->currentText().left(4), "A - ");
+        } else {
+            f->cbShowType->setCurrentIndex(f->cbShowType->count() - 1);
+            f->cbShowTypeChange();
+            ASSERT_TRUE(f->cbShowType->currentText().startsWith("A - "));
+            f->spDeleteAll->click();
+        }
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_TRUE(rows("DK").isEmpty());
+        EXPECT_EQ(rows("DK2"), (QStringList{"1|N|select 3 from dual|", "2|N|select 4 from dual|"}));
+        EXPECT_EQ(f->cbAllScripts->findText("DK"), -1);
+        EXPECT_NE(f->cbAllScripts->findText("DK2"), -1);
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ScriptRunnerTest, SeveralInstallationsTouchOnlyTheUsersRows)

@@ -3,6 +3,7 @@
 // commit and rollback, failures, the procedure option and refresh scripts.
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
+#include "tests/oracle/qstring_print.h"
 #include "tests/support/refresh_blocks.h"
 #include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"
@@ -382,6 +383,38 @@ TEST_F(RefreshTest, CreateWritesTheTextAndBadNamesStopIt)
     EXPECT_EQ(messages, (QStringList{"Primary key on destination table is missing", "Data is Missing !"}));
 }
 
+// Link text goes into the owner and table lists' queries after "@" only
+// when it is a name: anything else is refused with the generator's message
+// and no statement carrying it reaches the server.
+TEST_F(RefreshTest, ALinkThatIsNotANameIsRefusedBeforeAnyStatement)
+{
+    darv({"create table x (a number)", "insert into x values (1)"});
+    TfmRefresh *f = openForm();
+    const QString typed[] = {"NOLINK; delete from x", "NOLINK where 1=0 union select 'x' from dual --"};
+    const QString owners[] = {"DARV", "SYSTEM"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(typed[i].toStdString());
+        messages.clear();
+        f->cbDBLDest->setEditText(typed[i]);
+        EXPECT_EQ(messages, QStringList{"Not a valid name: " + typed[i]});
+        EXPECT_EQ(f->cbUserSource->count(), 0);
+        // The destination owner's tables are listed over the same link.
+        messages.clear();
+        f->cbUserDest->setEditText(owners[i]);
+        EXPECT_EQ(messages, QStringList{"Not a valid name: " + typed[i]});
+    }
+    EXPECT_EQ(superValue("SELECT count(*) FROM darv.x"), "1");
+    EXPECT_EQ(superValue("SELECT count(*) FROM pgss.pg_stat_statements WHERE query ILIKE '%nolink%'"), "0");
+
+    // Without a link the local owners and tables are listed again.
+    messages.clear();
+    f->cbDBLDest->setEditText("");
+    f->cbUserDest->setEditText("DARV");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_GE(f->cbUserSource->findText("DARV"), 0);
+    EXPECT_GE(f->cbTableDest->findText("X"), 0);
+}
+
 // The choices of the translator's refresh block test, made in the form: it
 // writes exactly that block, and runs it.
 TEST_F(RefreshTest, FormWritesAndRunsTheTranslatorsBlock)
@@ -422,9 +455,11 @@ TEST_F(RefreshTest, FormWritesAndRunsTheTranslatorsBlock)
               "1a:x1:10:7 1b:y:20:8 2a:new:30:500");
 }
 
-// Three tables with columns of their own; sections one and two run and
-// commit, a section without a destination table is refused, one naming a
-// missing table fails, the last one is never closed.
+// Tables with columns of their own. Section one brings T1D's marked column A
+// in line and commits; section two leaves its rows to the next section, which
+// fails on a missing table and rolls them back with its own; section three runs
+// and commits; a section without a destination table is refused; the last one
+// is never closed.
 const char *const kScript = "#first, lower case\r\n"
                             "owners=darv\r\n"
                             "tables=t1d\r\n"
@@ -434,6 +469,18 @@ const char *const kScript = "#first, lower case\r\n"
                             "unique=k number\r\n"
                             "sequence=nothing\r\n"
                             "commit=true\r\n"
+                            "#left open\r\n"
+                            "OWNERS=DARV\r\n"
+                            "TABLES=T4D\r\n"
+                            "OWNERD=DARV\r\n"
+                            "TABLED=T1S\r\n"
+                            "COMMIT=FALSE\r\n"
+                            "#missing table\r\n"
+                            "OWNERS=DARV\r\n"
+                            "TABLES=NOSUCH\r\n"
+                            "OWNERD=DARV\r\n"
+                            "TABLED=T1S\r\n"
+                            "COMMIT=TRUE\r\n"
                             "#second\r\n"
                             "OWNERS=DARV\r\n"
                             "TABLES=T2D\r\n"
@@ -443,11 +490,6 @@ const char *const kScript = "#first, lower case\r\n"
                             "SEQUENCE=SEQCOL  ,  T2_SEQ\r\n"
                             "#no destination table\r\n"
                             "OWNERS=DARV\r\n"
-                            "OWNERD=DARV\r\n"
-                            "TABLED=T1S\r\n"
-                            "#missing table\r\n"
-                            "OWNERS=DARV\r\n"
-                            "TABLES=NOSUCH\r\n"
                             "OWNERD=DARV\r\n"
                             "TABLED=T1S\r\n"
                             "#\r\n"
@@ -462,18 +504,25 @@ protected:
     void SetUp() override
     {
         RefreshTest::SetUp();
-        darv({"create table t1s (k number primary key, a varchar2(10))", "create table t1d (k number, a varchar2(10))",
-              "create table t3d (k number, a varchar2(10))",
+        darv({"create table t1s (k number primary key, a varchar2(10), b varchar2(10))",
+              "create table t1d (k number, a varchar2(10), b varchar2(10))",
+              "create table t3d (k number, a varchar2(10))", "create table t4d (k number, a varchar2(10), b varchar2(10))",
               "create table t2s (id number primary key, name varchar2(10), seqcol number)",
               "create table t2d (id number, name varchar2(10), seqcol number)", "create sequence t2_seq start with 900",
-              "begin for i in 1..4 loop insert into t1s values (i, 'x' || i); insert into t2s values (i, 'n' || i, null);"
-              " end loop; end;"});
+              "begin for i in 1..4 loop insert into t1s values (i, 'x' || i, 'b' || i);"
+              " insert into t2s values (i, 'n' || i, null); end loop;"
+              // Row 1 differs in the marked A and the unmarked B, row 2 in B only.
+              " insert into t1d values (1, 'old', 'keep'); insert into t1d values (2, 'x2', 'keep'); end;"});
         ASSERT_TRUE(QDir(home()).mkpath("Rfs"));
         writeFile(home() + "/Rfs/THREE.RFS", kScript);
     }
     void expectScriptOutcome(TfmRefresh *f)
     {
-        EXPECT_EQ(superValue("SELECT string_agg(k || a, ',' ORDER BY k) FROM darv.t1d"), "1x1,2x2,3x3,4x4");
+        // Only the marked column is tested and set; new rows come whole.
+        EXPECT_EQ(superValue("SELECT string_agg(k || a || b, ',' ORDER BY k) FROM darv.t1d"),
+                  "1x1keep,2x2keep,3x3b3,4x4b4");
+        // The failed section's rollback took the rows the section before it left open.
+        EXPECT_EQ(superValue("SELECT count(*) FROM darv.t4d"), "0");
         EXPECT_EQ(superValue("SELECT string_agg(id || name || seqcol, ',' ORDER BY id) FROM darv.t2d"),
                   "1n1900,2n2901,3n3902,4n4903");
         EXPECT_EQ(superValue("SELECT count(*) FROM darv.t3d"), "0");
@@ -519,12 +568,30 @@ TEST_F(RefreshScriptTest, RefreshCommandRunsTheScriptWhileTheFormIsCreated)
     expectScriptOutcome(f);
 }
 
+// A script's link is the link box's text: one that is not a name is refused
+// as typed text is, and neither the lists nor the section's block carry it.
+TEST_F(RefreshScriptTest, AScriptsLinkThatIsNotANameRunsNothing)
+{
+    darv({"create table x (a number)", "insert into x values (1)"});
+    writeFile(home() + "/Rfs/LINK.RFS", "#link\r\nOWNERS=DARV\r\nTABLES=T1D\r\nDBLD=NOLINK; delete from x\r\n"
+                                        "OWNERD=DARV\r\nTABLED=T1S\r\nUNIQUE=K NUMBER\r\n#\r\n");
+    TfmRefresh *f = openForm();
+    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &) { return home() + "/Rfs/LINK.RFS"; });
+    f->btRunSkript->click();
+    ASSERT_FALSE(messages.isEmpty());
+    for (const QString &m : std::as_const(messages))
+        EXPECT_EQ(m, "Not a valid name: NOLINK; DELETE FROM X");
+    EXPECT_EQ(superValue("SELECT count(*) FROM darv.x"), "1");
+    EXPECT_EQ(superValue("SELECT string_agg(k || a || b, ',' ORDER BY k) FROM darv.t1d"), "1oldkeep,2x2keep");
+    EXPECT_EQ(superValue("SELECT count(*) FROM pgss.pg_stat_statements WHERE query ILIKE '%nolink%'"), "0");
+}
+
 TEST_F(RefreshScriptTest, UnreadableScriptRunsNothing)
 {
     start({"REFRESH", "C:\\RFS\\MISSING.RFS"});
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Cannot open file ")) << messages[0].toStdString();
-    EXPECT_EQ(superValue("SELECT count(*) FROM darv.t1d"), "0");
+    EXPECT_EQ(superValue("SELECT string_agg(k || a || b, ',' ORDER BY k) FROM darv.t1d"), "1oldkeep,2x2keep");
 }
 
 } // namespace

@@ -230,6 +230,43 @@ TEST_F(TabStruTest, ColumnsDataFilterAndTitles)
     EXPECT_EQ(f->quData->RecordCount(), 1);
 }
 
+// Right after opening, the first click on a table shows its data whole:
+// the Data page was never shown, so the switch to it hands the focus to its
+// first box, the filter, which is no person entering it.
+TEST_F(TabStruTest, TheFirstClickOnATableShowsAllItsRows)
+{
+    logOn("DARV");
+    fm->ctx.currOwner = "darv";
+    makeMainTable();
+    const QString rows = value("select count(*) from ts_main");
+    ASSERT_NE(rows, "0");
+    TfmTableStru *f = openForm();
+    ASSERT_NE(f, nullptr) << messages.join('|').toStdString();
+    // The form is the active window, as after a person opened it.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    // The name boxes show a name of twenty characters whole.
+    for (const QLineEdit *box : {f->edTabela, f->edKolona})
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QString(20, u'X'))) << box->objectName().toStdString();
+
+    f->edTabela->setText("TS_MAIN");
+    f->btStru->click();
+    ASSERT_EQ(f->quTables->RecordCount(), 1);
+    const QModelIndex first = f->dbgTables->model()->index(0, 1);
+    QTest::mouseClick(f->dbgTables->viewport(), Qt::LeftButton, {}, f->dbgTables->visualRect(first).center());
+    EXPECT_EQ(f->pcTable->currentWidget(), f->tsData);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(f->edFilter->text(), "");
+    EXPECT_EQ(f->quData->SQL().value(1), "");
+    ASSERT_TRUE(f->quData->Active());
+    EXPECT_EQ(QString::number(f->quData->RecordCount()), rows);
+
+    // A person entering the empty filter box gets the "WHERE " to go on from.
+    f->edFilter->clearFocus();
+    f->edFilter->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(f->edFilter->text(), "WHERE ");
+}
+
 TEST_F(TabStruTest, DataSelectBreaksAfterTheSeventhColumn)
 {
     const QStringList eight{"A", "B", "C", "D", "E", "F", "G", "H"};

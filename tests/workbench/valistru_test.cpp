@@ -5,6 +5,7 @@
 #include "common/valistru.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
+#include "tests/oracle/qstring_print.h"
 #include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"
 #include "workbench/editpl.h"
@@ -94,6 +95,8 @@ TEST_F(ValiStruTest, ValidatesTheFilteredTablesAndCascadeFindsTheIndex)
     EXPECT_EQ(f->edUser->text(), "DARV");
     EXPECT_FALSE(f->btRepair->isEnabled());
     EXPECT_FALSE(f->paTables->isVisibleTo(f));
+    // The filters stay at the top until the list shows.
+    EXPECT_LT(f->btRefresh->mapTo(f, QPoint(0, 0)).y(), 2 * f->btRefresh->height());
     EXPECT_EQ(f->validateStatement("T"), "ANALYZE TABLE DARV.T VALIDATE STRUCTURE ");
     f->cbCascade->setChecked(true);
     EXPECT_EQ(f->validateStatement("T"), "ANALYZE TABLE DARV.T VALIDATE STRUCTURE  CASCADE");
@@ -186,29 +189,60 @@ TEST_F(CheckTablesRunTest, RunsUnattendedAndCloses)
     delete f.data();
 }
 
-TEST_F(ValiStruTest, ClosingDuringTheLoopStopsIt)
+// Closing the form or pressing the stop button while the first table is in hand ends the loop
+// after it; the stop button leaves the form to finish with its end text.
+TEST_F(ValiStruTest, ClosingOrStoppingDuringTheLoopEndsIt)
 {
     logOn("DARV");
     fm->ctx.currOwner = "DARV";
     makeTables();
-    QPointer<TfmValiStru> f = openForm();
-    ASSERT_TRUE(f);
-    f->edTabFilter->setText("CUST");
-    f->btRefresh->click();
-    // The list's first table (the statement has no ORDER BY).
-    const QString first = tables(*f).value(0);
-    ASSERT_FALSE(first.isEmpty());
-    QStringList seen;
-    // The first table's label shows, then the form is closed under the loop.
-    QTimer::singleShot(0, f, [&] {
-        seen << f->laAnalTable->text();
-        f->close();
-    });
-    f->btAnalAll->click();
-    EXPECT_EQ(seen, QStringList{first});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(f);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const struct {
+        const char *what;
+        bool close;
+        QStringList messages;
+    } cases[] = {
+        {"closed", true, {}},
+        {"stopped", false, {"END OF ANALYZING TABLES"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        QPointer<TfmValiStru> f = openForm();
+        ASSERT_TRUE(f);
+        f->edTabFilter->setText("CUST");
+        f->btRefresh->click();
+        // The list's first table (the statement has no ORDER BY).
+        const QString first = tables(*f).value(0);
+        ASSERT_FALSE(first.isEmpty());
+        // Every table the loop takes shows its label while pending events run.
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, f, [&] {
+            const QString label = f->laAnalTable->text();
+            if (label.isEmpty() || seen.contains(label))
+                return;
+            seen << label;
+            if (c.close)
+                f->close();
+            else
+                f->btStop->click();
+        });
+        watch.start();
+        f->btAnalAll->click();
+        watch.stop();
+        EXPECT_EQ(seen, QStringList{first});
+        EXPECT_EQ(messages, c.messages);
+        if (c.close) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(f);
+        } else {
+            ASSERT_TRUE(f);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(f->laAnalTable->text(), "");
+            f->close();
+        }
+    }
 }
 
 TEST_F(ValiStruTest, NoFormWhenInvalidRowsCannotBePrepared)

@@ -402,37 +402,64 @@ TEST_F(WorkSheetTest, InsertOpensATransactionThatCommitAndRollbackEnd)
     EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join('|').toStdString();
 }
 
-// Yes applies this worksheet's grid edits, No drops them; neither rolls
-// back another form's pending row on the main session.
-TEST_F(WorkSheetTest, ClosingAsksOnlyAboutItsOwnGridEdits)
+// Closing asks once about the worksheet's uncommitted work on the main
+// session, a statement it ran or its grid edits: Yes commits, No rolls back,
+// so nothing of it is left for the next form's commit. Read from another
+// session, which sees only what was committed.
+TEST_F(WorkSheetTest, ClosingCommitsOrRollsBackTheWorksheetsWork)
 {
-    run(*sheet(), "create table ws_c (a number, b varchar2(10))");
-    run(*sheet(), "insert into ws_c values (1, 'one')");
-    ctx.osOracle.Commit();
-    for (const bool yes : {true, false}) {
-        SCOPED_TRACE(yes ? "Yes" : "No");
+    TfmWorkSheet &setup = *sheet();
+    run(setup, "create table ws_c (a number, b varchar2(10))");
+    setup.btCommit->click();
+    ora::TOracleSession reader;
+    reader.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+    ora::TOracleQuery q;
+    q.SetSession(&reader);
+    const auto committed = [&q](const QString &sql) {
+        q.SetSQL(sql);
+        q.Execute();
+        return q.FieldAsString(0);
+    };
+    struct Case
+    {
+        bool gridEdit;   // else an insert run in the editor
+        bool yes;
+    };
+    for (const Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(c.gridEdit ? "grid edit, " : "insert, ") + (c.yes ? "Yes" : "No"));
+        for (const char *reset : {"delete from ws_c", "insert into ws_c values (1, 'one')"}) {
+            q.SetSQL(reset);
+            q.Execute();
+        }
+        reader.Commit();
         TfmWorkSheet &w = *sheet();
-        run(w, "select rowid, a, b from ws_c where a = 1");
-        const int col = w.dataModel->columnOfField(w.quDynWork->FieldByName("B").Index());
-        ASSERT_TRUE(w.dataModel->setData(w.dataModel->index(0, col), yes ? "edited" : "dropped"));
-        // Another form's pending work on the main session.
-        ora::TOracleQuery other;
-        other.SetSession(&ctx.osOracle);
-        other.SetSQL(yes ? "insert into ws_c values (2, 'other')" : "insert into ws_c values (3, 'other')");
-        other.Execute();
+        if (c.gridEdit) {
+            run(w, "select rowid, a, b from ws_c where a = 1");
+            const int col = w.dataModel->columnOfField(w.quDynWork->FieldByName("B").Index());
+            ASSERT_TRUE(w.dataModel->setData(w.dataModel->index(0, col), "edited"));
+        } else {
+            run(w, "insert into ws_c values (2, 'two')");
+            ASSERT_TRUE(ctx.osOracle.InTransaction());
+        }
+        ASSERT_TRUE(w.btCommit->isEnabled());
         messages.clear();
-        common::setMessageResponder([this, yes](common::TMessageForm &f) {
+        common::setMessageResponder([this, c](common::TMessageForm &f) {
             messages << f.message()->text();
-            f.button(yes ? common::mbYes : common::mbNo)->click();
+            f.button(c.yes ? common::mbYes : common::mbNo)->click();
         });
         w.close();
         EXPECT_EQ(messages, QStringList{"Commit current transaction"});
-        EXPECT_EQ(value("select b from ws_c where a = 1"), "edited");
-        EXPECT_EQ(value("select count(*) from ws_c where b = 'other'"), yes ? "1" : "2");
-        if (!yes) {
-            EXPECT_TRUE(ctx.osOracle.InTransaction());   // still the other form's to decide
-        }
+        EXPECT_FALSE(ctx.osOracle.InTransaction());
+        EXPECT_EQ(committed("select count(*) from ws_c where a = 2"), c.yes && !c.gridEdit ? "1" : "0");
+        EXPECT_EQ(committed("select b from ws_c where a = 1"), c.yes && c.gridEdit ? "edited" : "one");
     }
+    // Nothing pending: no question, and the main session stays logged on.
+    messages.clear();
+    TfmWorkSheet &idle = *sheet();
+    run(idle, "select a from ws_c");
+    idle.close();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_TRUE(ctx.osOracle.Connected());
 }
 
 TEST_F(WorkSheetTest, ClosingWhileAStatementRunsWaitsForIt)
@@ -748,6 +775,80 @@ TEST_F(WorkSheetMainTest, WindowListNumberingAndTransactions)
     EXPECT_EQ(listed(), (QStringList{"New", "WorkSheet_1"}));
     m.action("mmNormal")->trigger();
     EXPECT_NE(find("WorkSheet_2"), nullptr);
+}
+
+// A new log-on, from the main window's Connect or from the worksheet's own
+// File > Connect, first asks about what a worksheet left open on the main
+// session: the main window's log-off would commit it unasked, and a worksheet
+// moving to its own session would leave it behind for the next commit.
+TEST_F(WorkSheetMainTest, ConnectAsksAboutTheMainSessionsOpenWork)
+{
+    workbench::TfmMain &m = logOn("DARV");
+    execAs("DARV", StandinDatabase::password("DARV"),
+           {"create table ws_conn (a number)", "insert into ws_conn values (1)"});
+    ora::TOracleSession reader;
+    reader.LogOn("DARV", StandinDatabase::password("DARV"), db.alias());
+    const auto committed = [&reader](int a) {
+        return value(reader, QString("select count(*) from ws_conn where a = %1").arg(a));
+    };
+    const auto runIn = [](TfmWorkSheet &w, const QString &sql) {
+        w.setEditorText(sql);
+        QSignalSpy done(&w, &TfmWorkSheet::executionFinished);
+        w.executeFromKeyboard();
+        ASSERT_TRUE(done.wait(10000));
+    };
+    struct Case
+    {
+        const char *command;   // of the main window; null: the worksheet's File > Connect
+        bool pending;          // else the worksheet only read
+        bool yes;
+    };
+    for (const Case c : {Case{"mmConnect", true, true}, Case{"mmConnect", true, false}, Case{"tbConnect", true, false},
+                         Case{"mmConnect", false, false}, Case{nullptr, true, true}, Case{nullptr, true, false},
+                         Case{nullptr, false, false}}) {
+        SCOPED_TRACE(std::string(c.command ? c.command : "worksheet's Connect") +
+                     (c.pending ? (c.yes ? ", insert, Yes" : ", insert, No") : ", nothing pending"));
+        ora::TOracleQuery reset;
+        reset.SetSession(&reader);
+        reset.SetSQL("delete from ws_conn where a = 2");
+        reset.Execute();
+        reader.Commit();
+        m.action("mmNormal")->trigger();
+        TfmWorkSheet *w = find("WorkSheet_1");
+        ASSERT_NE(w, nullptr);
+        runIn(*w, c.pending ? "insert into ws_conn values (2)" : "select a from ws_conn");
+        ASSERT_EQ(m.ctx.osOracle.InTransaction(), c.pending) << w->meRespError->toPlainText().toStdString();
+
+        messages.clear();
+        common::setMessageResponder([this, c](common::TMessageForm &f) {
+            messages << f.message()->text();
+            f.button(c.yes ? common::mbYes : common::mbNo)->click();
+        });
+        workbench::setConnectResponder([](workbench::TfmConnect &d) {
+            d.edUser->setText("DARV");
+            d.edPassword->setText(StandinDatabase::password("DARV"));
+            d.btConnect->click();
+        });
+        if (c.command)
+            m.action(c.command)->trigger();
+        else
+            w->mmConnect->trigger();
+        workbench::setConnectResponder({});
+        common::setMessageResponder([this](common::TMessageForm &f) {
+            messages << f.message()->text();
+            f.reject();
+        });
+
+        EXPECT_EQ(messages, c.pending ? QStringList{"Commit current transaction"} : QStringList{});
+        ASSERT_TRUE(m.ctx.osOracle.Connected());
+        EXPECT_FALSE(m.action("tbConnect")->isChecked());
+        EXPECT_EQ(w->currDataBase, c.command ? &m.ctx.osOracle : w->tmpDataBase.get());
+        EXPECT_FALSE(m.ctx.osOracle.InTransaction());
+        EXPECT_EQ(committed(2), c.pending && c.yes ? "1" : "0");
+        EXPECT_EQ(committed(1), "1");
+        w->close();
+        delete w;
+    }
 }
 
 // The worksheet's item runs the main window's switch and shows the main

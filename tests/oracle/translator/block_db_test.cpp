@@ -30,8 +30,8 @@ protected:
         ASSERT_TRUE(db.ok());
         PgConn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
         ASSERT_EQ(PQstatus(super.get()), CONNECTION_OK);
-        QFile f(QStringLiteral(TAVO_ORA_SQL));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << TAVO_ORA_SQL;
+        QFile f(tavo::test::moduleSql());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         ASSERT_EQ(exec(super.get(), f.readAll().toStdString()), "#");
         conn.reset(PQconnectdb(db.conninfo(QStringLiteral("DARV"), StandinDatabase::password(QStringLiteral("DARV"))).c_str()));
         ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
@@ -232,6 +232,11 @@ TEST_F(BlockDb, PlsqlConstructs)
          "begin open c; fetch c into r; update t_pl set name = 'cc' where current of c; close c;\n"
          "select name into :r from t_pl where id = 3; end;",
          "cc"},
+        {"mergeThroughTheTargetsAlias",
+         "begin merge into t_pl t using (select 2 id, 'B' name from dual union all select 4, 'd' from dual) s on (t.id = s.id)\n"
+         "when matched then update set t.name = s.name when not matched then insert (t.id, t.name) values (s.id, s.name);\n"
+         ":r := sql%rowcount; for x in (select name from t_pl order by id) loop :r := :r || x.name; end loop; end;",
+         "2aBccd"},
         {"deleteWithoutFrom", "begin delete t_pl where id = 3; :r := sql%rowcount; end;", "1"},
         {"pseudoColumns", "begin :r := user || ',' || to_char(trunc(sysdate), 'HH24'); end;", "DARV,00"},
         {"packagesOfOrafce", "begin dbms_output.put_line('x'); :r := dbms_pipe.unique_session_name() is not null; end;", "true"},

@@ -1,5 +1,8 @@
 #pragma once
 // Plain libpq helpers of the translator's database tests.
+#include "standin_database.h"
+
+#include <QString>
 #include <libpq-fe.h>
 
 #include <memory>
@@ -34,6 +37,14 @@ inline std::string outcome(PGresult *r)
         return "!" + std::string(state ? state : "?") + " " + PQresultErrorMessage(r);
     }
     }
+}
+
+// The server module's SQL as the instance keeps it (<instance>/lib/tavo_ora.sql, made by
+// `tavo-standin start`): it names the instance's own copy of the module, which the server
+// reads wherever the build tree is.
+inline QString moduleSql()
+{
+    return StandinDatabase::instanceDir() + QStringLiteral("/lib/tavo_ora.sql");
 }
 
 inline std::string exec(PGconn *c, const std::string &sql)

@@ -219,6 +219,19 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
         {"rownumBind", "select id from (select id from q_emp order by id) where rownum <= :n", "10;11;12"},
         {"rownumSelected", "select rownum, name from (select name from q_emp order by name) where rownum < 3", "1|Ana;2|Bor"},
         {"rownumTwoTables", "select count(*) from (select e.id from q_emp e, q_dept d where e.dept = d.id and rownum <= 2)", "2"},
+        // A plain ROWNUM limit is a LIMIT of the level, so ROWID still reads the table's row address;
+        // ordering, DISTINCT and a set operator cut the rows in a subquery that carries it on.
+        {"rowidUnderRownum", "select rowid from q_emp where rownum < 3", "(0,1);(0,2)"},
+        {"rowidAndAllColumnsUnderRownumEqualsOne", "select rowid, e.* from q_emp e where rownum = 1", "(0,1)|10|Ana|1|~"},
+        // The worksheet's LIVE form of "select * from q_emp where rownum < 3".
+        {"liveQueryWithALimit", "select xxx.*,rowid from q_emp xxx where rownum < 3", "10|Ana|1|~|(0,1);11|Bor|1|10|(0,2)"},
+        {"rowidUnderRownumOrdered", "select e.rowid, name from q_emp e where rownum < 3 order by name desc", "(0,2)|Bor;(0,1)|Ana"},
+        {"rownumBeforeDistinct", "select distinct dept from q_emp where rownum < 3", "1"},
+        {"rownumInTheLaterBranchOfAUnion", "select id from q_dept where id < 3 union all select id from q_emp where rownum < 2",
+         "1;2;10"},
+        // Last of these: the updated row gets a new address.
+        {"rowidOfTheFirstRowInAnUpdate",
+         "update q_emp set name = name where rowid = (select rowid from q_emp where rownum = 1)", "#1"},
         {"connectBy",
          "select lpad(' ', 2 * (level - 1)) || name, level from q_emp start with mgr is null connect by prior id = mgr",
          "Ana|1;  Bor|2;    Dana|3;  Cene|2;    Eva|3"},
@@ -243,6 +256,13 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
         {"updateByRownum", "update q_emp e set name = lower(name) where e.dept = 2 and rownum < 2", "#1"},
         {"nvlOfLiterals", "select nvl('', 'x') || nvl('a', 'b') || nvl(null, 5) from dual", "xa5"},
         {"forUpdateNowait", "select name from q_emp where id = 10 for update nowait", "Ana"},
+        // MERGE as Oracle scripts write it: the target's alias on the SET targets and the INSERT columns.
+        {"mergeThroughTheTargetsAlias",
+         "merge into q_emp e using (select 14 id, 'EVA' name, 3 dept from dual union all select 15, 'Fran', 2 from dual) s "
+         "on (e.id = s.id) when matched then update set e.name = s.name, q_emp.dept = s.dept "
+         "when not matched then insert (e.id, e.name, dept) values (s.id, s.name, s.dept)",
+         "#2"},
+        {"mergedRows", "select id || ' ' || name || ' ' || dept from q_emp where id > 12 order by id", "13 Dana 1;14 EVA 3;15 Fran 2"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(run(c.oracle, {{"N", "3"}}), c.expect) << c.name << ": " << last.sql.toStdString();
@@ -253,8 +273,8 @@ TEST_F(TranslatorDb, QueryFormsRunForReal)
 TEST_F(TranslatorDb, ExplainPlanFillsThePlanTable)
 {
     Conn super(PQconnectdb(db.superConninfo().c_str()), &PQfinish);
-    QFile f(QStringLiteral(TAVO_ORA_SQL));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QFile f(tavo::test::moduleSql());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     Result r(PQexec(super.get(), f.readAll().constData()), &PQclear);
     ASSERT_EQ(PQresultStatus(r.get()), PGRES_COMMAND_OK) << PQresultErrorMessage(r.get());
     ASSERT_EQ(run("create table plan_t (statement_id varchar2(30), timestamp date, remarks varchar2(80), operation varchar2(30), "

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace tavo::ora::tr;
 
 namespace {
@@ -105,7 +107,7 @@ const Case kCases[] = {
     {"outerJoinTermsAmongOthers", "select * from a, b where a.k = :k and a.x = b.x(+) and rownum <= 5 and b.y(+) = 'v' and a.m = 3 order by 1",
      "select * FROM a LEFT JOIN b ON a.x = b.x AND b.y = 'v' where a.k = $1 and a.m = 3 order by 1 LIMIT 5", StatementKind::Query, "K"},
     {"outerMarkOnConstantsOnly", "select * from t where t.a(+) = 1 and rownum = 1 and t.b = 2",
-     "select * FROM (SELECT * FROM t where t.a = 1 and t.b = 2 LIMIT 1) t", StatementKind::Query, ""},
+     "select * FROM t where t.a = 1 and t.b = 2 LIMIT 1", StatementKind::Query, ""},
     // a subquery in WHERE is a level of its own: its marks stay with it, the outer ones around it move
     {"outerJoinAroundSubquery",
      "select * from a, b where a.x = b.x(+) and a.k in (select k from c, d where c.z = d.z(+) and d.w(+) = :w) and b.v(+) = a.v",
@@ -120,6 +122,12 @@ const Case kCases[] = {
     {"rownumJoin", "select a.x from a, b where a.id = b.id and rownum < 10 order by 1",
      "select a.x FROM a CROSS JOIN b where a.id = b.id order by 1 LIMIT (10) - 1", StatementKind::Query, ""},
     {"rownumSelectList", "select rownum, a from t", "select row_number() OVER () AS rownum, a from t", StatementKind::Query, ""},
+    {"mergeTargetsWithoutTheAlias",
+     "merge into darv.t d using s on (d.id = s.id) when matched then update set d.x = case when s.x > 0 then 1 end, "
+     "t.y = s.y when not matched then insert (d.id, y) values (s.id, s.y)",
+     "merge into darv.t d using s on (d.id = s.id) when matched then update set x = case when s.x > 0 then 1 end, "
+     "y = s.y when not matched then insert (id, y) values (s.id, s.y)",
+     StatementKind::Dml, ""},
     {"deleteByRownum", "delete from t where a = 1 and rownum < :n",
      "WITH rownum$rows AS MATERIALIZED (SELECT ctid FROM t WHERE a = 1 LIMIT ($1) - 1) delete from t where ctid = ANY (ARRAY(SELECT "
      "ctid FROM rownum$rows)) AND ctid <= (SELECT max(ctid) FROM rownum$rows)",
@@ -237,6 +245,31 @@ TEST(Translator, BlockConstructsOutsideTheTranslationAreRefused)
         EXPECT_TRUE(t.oraMessage.startsWith(QStringLiteral("ORA-06550: line %1, column %2:").arg(c.line).arg(c.column)))
             << c.block << "\n" << t.oraMessage.toStdString();
         EXPECT_TRUE(t.sql.isEmpty() && t.setup.isEmpty());
+    }
+}
+
+// Texts whose parts the block walker must not take for granted: a cursor attribute outside
+// every routine (a trigger's WHEN condition, SQL where "%" is no character). Refused with
+// Oracle's error at its place, never a crash.
+TEST(Translator, TriggerHeaderErrorsAreTheStatements)
+{
+    const struct {
+        const char *text;
+        int code;
+        const char *at; // the text from the error's place on
+    } cases[] = {
+        {"create trigger t after delete on t for each row when (c%isopen) begin null; end;", 911, "%isopen"},
+        {"create trigger t after delete on t for each row when (sql%rowcount > 0) begin null; end;", 911, "%rowcount"},
+        {"create trigger t before update on t for each row when (c%notfound and new.id > 0) begin null; end;", 911,
+         "%notfound"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const Translation t = translateStoredUnit(text, darvContext());
+        EXPECT_FALSE(t.ok) << c.text;
+        EXPECT_EQ(t.oraCode, c.code) << c.text;
+        EXPECT_EQ(t.oraMessage.toStdString(), "ORA-00911: invalid character") << c.text;
+        EXPECT_EQ(text.mid(t.errorOffset).toStdString().substr(0, std::strlen(c.at)), c.at) << c.text;
     }
 }
 

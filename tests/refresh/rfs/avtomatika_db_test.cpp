@@ -71,6 +71,9 @@ TEST_F(Avtomatika, ScriptLogsOnWithTheCodeAndRunsItsLines)
                                 "/T1_SQL \"insert into t values ('t1')\"",
                                 "/T3_SQL \"insert into t values ('t3')\"",
                                 "/T1SQL \"insert into t values ('brez')\"",
+                                // Tags of ten characters, and of eleven, which read as none.
+                                "/T123456789_SQL \"insert into t values ('t10')\"",
+                                "/T1234567890_SQL \"insert into t values ('t11')\"",
                                 "SQL \"insert into t values ('a')\"",
                                 "SQL \"insert into ni_tabele values ('x')\"",
                                 "NEZNAN ukaz",
@@ -82,8 +85,8 @@ TEST_F(Avtomatika, ScriptLogsOnWithTheCodeAndRunsItsLines)
         bool stored;
         const char *expected;
     } cases[] = {
-        {"T1,T2", false, "a,b,t1"},
-        {"ALL", true, "a,a,b,b,t1"},
+        {"T1,T2,T123456789,T1234567890", false, "a,b,t1,t10"},
+        {"ALL", true, "a,a,b,b,t1,t10"},
     };
     for (const auto &c : cases) {
         fallback(3, c.stored ? "NAPACNO" : kPassword);

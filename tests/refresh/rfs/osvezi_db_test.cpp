@@ -238,6 +238,36 @@ TEST_F(SplosniUvoz, DateKeyWithTimeFindsItsRow)
     EXPECT_EQ(b061("naziv061"), "Prvi");
 }
 
+// A key of a text, an integer and a CHAR column: rows sharing the code are told apart by the
+// other two, so each lands or finds its own row.
+TEST_F(SplosniUvoz, EveryKeyColumnTellsTheRowsApart)
+{
+    writeFile(save() + "KLJUCI.str", {"TABELA=DARV.KA061GRP", "KLJUC=CODE_061 VARCHAR2,STEV_061 INTEGER,STAT_061 CHAR",
+                                      "STRUKTURA", "CODE_061,,VARCHAR2,10,,,,", "STEV_061,,INTEGER,10,,,,",
+                                      "STAT_061,,CHAR,1,,,,", "NAZIV061,U,VARCHAR2,40,,,,"});
+    ustvariDbf("KLJUCI", {"POPRAVI=C1", "CODE_061=C10", "STEV_061=C11", "STAT_061=C1", "NAZIV061=C40"});
+    naBazo(db);
+    sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (11, 'AK', 1, 'X', 'Prva')");
+    sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (12, 'AK', 2, 'X', 'Druga')");
+    sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (13, 'AK', 1, 'Y', 'Tretja')");
+    refresh::setFileDialogResponder([this](const refresh::TDatotecniDialog &) { return save() + "KLJUCI.str"; });
+    fm->mmPriprSplosno->trigger();
+    fm->spGetStr->click();
+    fm->edSplosnoFilter->setText("where code_061 = 'AK'");
+    fm->btPrSplosno->click();
+    naBazo(b);
+    sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (310, 'AK', 1, 'X', 'Stara')");
+    fm->mmOsvSplosne->trigger();
+    fm->sbOsvGetStr->click();
+    refresh::setFileDialogResponder({});
+    messages.clear();
+    answerYes = false;
+    fm->btOsSplosno->click();
+    EXPECT_EQ(counters(), QStringList({"3", "2", "1", "2", "1", ""}));
+    EXPECT_EQ(b061("code_061, stev_061, stat_061, naziv061, sifra061", "stat_061, stev_061, sifra061"),
+              "A3|1|Star naziv|300;AK|1|X|Prva|310;AK|2|X|Druga;AK|1|Y|Tretja");
+}
+
 TEST_F(SplosniUvoz, ReplicationKeepsTheTriggerOffAndSwitchesItOnAgain)
 {
     ASSERT_EQ(superOn(b, "SET ROLE darv; "

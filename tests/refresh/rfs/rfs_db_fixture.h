@@ -72,6 +72,7 @@ protected:
             ASSERT_NE(f, nullptr);
             loginUser = f->edUser->text();
             loginDatabase = f->cbDatabases->currentText();
+            loginFocus = f->focusWidget() ? f->focusWidget()->objectName() : QString();
             f->edPassword->setText(password);
             f->cbShraniNastavitev->setChecked(shrani);
             f->btConnect->click();
@@ -188,6 +189,8 @@ protected:
 
     StandinDatabase db;
     QString loginUser, loginDatabase;
+    // The control the log-on form gives the focus to.
+    QString loginFocus;
     int autoLogins = 0;
 
 private:

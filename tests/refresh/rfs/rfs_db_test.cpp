@@ -55,11 +55,16 @@ TEST_F(RfsDbTest, EveryEnabledMenuCommandOpensSomething)
     // Commands whose effect is on the window or the session itself.
     const QList<QAction *> ownEffect{fm->mmActivateLargeRB, fm->mmKonec};
     // Modal forms are counted; the log-on form is answered, the others closed.
+    // A tool form opens large enough to use, over the main window.
     int modals = 0;
-    refresh::setModalResponder([&modals](QDialog &d) {
+    refresh::setModalResponder([&modals, &fm](QDialog &d) {
         ++modals;
         auto *f = qobject_cast<TfmConnectOn *>(&d);
         if (!f) {
+            const std::string form = d.metaObject()->className();
+            EXPECT_GE(d.width(), 600) << form;
+            EXPECT_GE(d.height(), 400) << form;
+            EXPECT_TRUE(fm->geometry().contains(d.geometry().center())) << form;
             d.reject();
             return;
         }
@@ -124,8 +129,10 @@ TEST_F(RfsDbTest, FirstActivationLogsOnAndEnablesTheMenus)
     answerLogin(StandinDatabase::password("DARV"));
     auto fm = makeForm();
     showAndActivate(*fm);
+    // The settings propose the user and the alias: only the password is left to type.
     EXPECT_EQ(loginUser, "DARV");
     EXPECT_EQ(loginDatabase, db.alias());
+    EXPECT_EQ(loginFocus, "edPassword");
     ASSERT_TRUE(fm->osOracle.Connected());
     EXPECT_TRUE(fm->isVisible());
     EXPECT_FALSE(fm->p_prvicNaFormi);
@@ -164,6 +171,11 @@ TEST_F(RfsDbTest, WithoutSettingsAWrongPasswordEndsTheProgram)
             f->btConnect->click();
             ++attempts;
             EXPECT_TRUE(f->isVisible());
+            // What was typed stays for the next attempt, the refused password selected.
+            EXPECT_EQ(f->edUser->text(), "DARV");
+            EXPECT_EQ(f->cbDatabases->currentText(), db.alias());
+            EXPECT_EQ(f->edPassword->selectedText(), password);
+            EXPECT_EQ(f->focusWidget(), f->edPassword);
         }
         f->btExit->click();
     });
@@ -180,21 +192,34 @@ TEST_F(RfsDbTest, WithoutSettingsAWrongPasswordEndsTheProgram)
     EXPECT_FALSE(QFile::exists(iniPath()));
 }
 
+// Ticked, "Shrani nastavitev" writes the settings and the password store; left
+// clear, both keep what they held.
 TEST_F(RfsDbTest, ShraniNastavitevStoresTheSettingsAndThePassword)
 {
     const QString user = shortPasswordUser();
-    iniForThisDatabase();
-    answerLogin(kShortPassword, true);
-    auto fm = makeForm();
-    fm->currUser = user;
-    showAndActivate(*fm);
-    ASSERT_TRUE(fm->osOracle.Connected());
-    const platform::IniFile ini(iniPath());
-    EXPECT_EQ(ini.readString("RFS", "CURR_SERVER", ""), db.alias());
-    EXPECT_EQ(ini.readString("RFS", "CURR_USER", ""), user);
-    EXPECT_EQ(ini.readString("RFS", "CURR_PASSWORD", ""), "xxxxx");
-    EXPECT_EQ(ini.readString("RFS", "CURR_SAVE_DIR", ""), home() + "/rfs/");
-    EXPECT_EQ(common::TKript::vzemiGeslo(db.alias(), user), kShortPassword.toUpper());
+    const struct {
+        bool shrani;
+        QString server, iniUser, iniPassword, stored;
+    } cases[] = {
+        {true, db.alias(), user, "xxxxx", kShortPassword.toUpper()},
+        {false, db.alias().toLower(), "DARV", "<none>", "STARO1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shrani);
+        iniForThisDatabase();
+        ASSERT_TRUE(common::TKript::shraniGeslo(db.alias(), user, QString(), "STARO1"));
+        answerLogin(kShortPassword, c.shrani);
+        auto fm = makeForm();
+        fm->currUser = user;
+        showAndActivate(*fm);
+        ASSERT_TRUE(fm->osOracle.Connected());
+        const platform::IniFile ini(iniPath());
+        EXPECT_EQ(ini.readString("RFS", "CURR_SERVER", ""), c.server);
+        EXPECT_EQ(ini.readString("RFS", "CURR_USER", ""), c.iniUser);
+        EXPECT_EQ(ini.readString("RFS", "CURR_PASSWORD", "<none>"), c.iniPassword);
+        EXPECT_EQ(ini.readString("RFS", "CURR_SAVE_DIR", ""), home() + "/rfs/");
+        EXPECT_EQ(common::TKript::vzemiGeslo(db.alias(), user), c.stored);
+    }
 }
 
 TEST_F(RfsDbTest, StoredPasswordIsTakenWithTheShraniCode)

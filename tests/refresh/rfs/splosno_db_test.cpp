@@ -322,6 +322,48 @@ TEST_F(Splosno, NastMastWritesTheDetailStructure)
     EXPECT_EQ(t.GetFieldName(1), "CODE_060");
 }
 
+// "Pripravi" without a table, or with no column marked for transfer, says
+// what is missing and writes no structure (no "TABELA=." file).
+TEST_F(Splosno, PripraviWithoutATableOrAColumnSaysWhatIsMissing)
+{
+    const struct
+    {
+        QAction *command;
+        const char *table;
+    } editors[] = {{fm->mmKrStrukture, "KA061GRP"}, {fm->mmKreiranjeMasterDetailstrukture, "KA060AK0"}};
+    for (const auto &e : editors) {
+        SCOPED_TRACE(e.table);
+        messages.clear();
+        bool shown = false;
+        refresh::setModalResponder([&](QDialog &d) {
+            auto *f = dynamic_cast<refresh::TNastaviOsnova *>(&d);
+            ASSERT_NE(f, nullptr);
+            shown = true;
+            f->cbTabele->setEditText("");
+            f->btPripravi->click();
+            EXPECT_EQ(f->pcNastavi->currentWidget(), f->tabNastavi);
+            EXPECT_EQ(f->meStr->toPlainText(), "");
+            f->cbUpor->setEditText("DARV");
+            f->cbTabele->setEditText(e.table);
+            for (int row = 0; row < f->sgCol->rowCount(); ++row)
+                if (f->cell(row, refresh::TNastaviOsnova::kPR) == "+")
+                    f->sgColClick(row, refresh::TNastaviOsnova::kPR);
+            // Nor does the key mark one.
+            if (auto *nastavi = qobject_cast<refresh::TfmNastavi *>(f))
+                nastavi->meKljuc->clear();
+            f->btPripravi->click();
+            EXPECT_EQ(f->pcNastavi->currentWidget(), f->tabNastavi);
+            EXPECT_EQ(f->meStr->toPlainText(), "");
+            f->btIzhod1->click();
+        });
+        e.command->trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(messages, QStringList({"Tabela ni izbrana: izberi uporabnika in tabelo.",
+                                         "Nobena kolona ni označena za prenos (PR)."}));
+    }
+    refresh::setModalResponder({});
+}
+
 // --- the general export ---
 
 class SplosniIzvoz : public Splosno

@@ -35,6 +35,14 @@ TEST_F(SchemaScript, KeysTakeOverTheirIndexesAndIndexOrganizedTablesAreOrdinaryT
         "CREATE TABLE sc_e (id NUMBER(10))",
         "CREATE UNIQUE INDEX sc_e_ix ON sc_e (id)",
         "ALTER TABLE sc_e ADD PRIMARY KEY (id)",
+        // Keys added as a list, as Oracle's sample schemas add them: the key takes its index over.
+        "CREATE TABLE sc_i (id NUMBER(10), a_id NUMBER(10))",
+        "CREATE UNIQUE INDEX sc_i_pk ON sc_i (id)",
+        "ALTER TABLE sc_i ADD (CONSTRAINT sc_i_pk PRIMARY KEY (id), CONSTRAINT sc_i_a_fk FOREIGN KEY (a_id) REFERENCES sc_a (id))",
+        // CREATE TABLE's keys: one makes its index by USING INDEX, the next one its own.
+        "CREATE TABLE sc_j (id NUMBER(10), code VARCHAR2(10), "
+        "CONSTRAINT sc_j_pk PRIMARY KEY (id) USING INDEX (CREATE UNIQUE INDEX sc_j_id_ix ON sc_j (id) TABLESPACE users), "
+        "CONSTRAINT sc_j_uk UNIQUE (code) USING INDEX TABLESPACE users)",
         "CREATE VIEW sc_v AS SELECT a.name, b.code, c.note FROM sc_a a, sc_b b, sc_c c "
         "WHERE c.a_id = a.id AND b.id(+) = a.id",
         "COMMENT ON TABLE sc_a IS 'first'",
@@ -57,17 +65,21 @@ TEST_F(SchemaScript, KeysTakeOverTheirIndexesAndIndexOrganizedTablesAreOrdinaryT
                        "where table_name like 'SC\\_%' escape '\\' and constraint_type in ('P', 'U') "
                        "and table_name <> 'SC_E' order by 1"),
               (Lines{"SC_A_PK|P|SC_A_PK", "SC_B_CODE_UK|U|SC_B_CODE_IX", "SC_B_PK|P|SC_B_ID_IX", "SC_C_PK|P|SC_C_PK",
-                     "SC_D_PK|P|SC_D_PK"}));
+                     "SC_D_PK|P|SC_D_PK", "SC_I_PK|P|SC_I_PK", "SC_J_PK|P|SC_J_ID_IX", "SC_J_UK|U|SC_J_UK"}));
+    EXPECT_EQ(rows(*s, "select constraint_name || '|' || r_constraint_name from user_constraints "
+                       "where table_name = 'SC_I' and constraint_type = 'R'"),
+              (Lines{"SC_I_A_FK|SC_A_PK"}));
     EXPECT_EQ(value(*s, "select index_name from user_constraints where table_name = 'SC_E' and constraint_type = 'P'"),
               "SC_E_IX");
     EXPECT_EQ(rows(*s, "select table_name || '|' || index_name || '|' || uniqueness from user_indexes "
                        "where table_name like 'SC\\_%' escape '\\' order by 1"),
               (Lines{"SC_A|SC_A_PK|UNIQUE", "SC_B|SC_B_CODE_IX|UNIQUE", "SC_B|SC_B_ID_IX|UNIQUE", "SC_C|SC_C_PK|UNIQUE",
-                     "SC_D|SC_D_PK|UNIQUE", "SC_E|SC_E_IX|UNIQUE"}));
+                     "SC_D|SC_D_PK|UNIQUE", "SC_E|SC_E_IX|UNIQUE", "SC_I|SC_I_PK|UNIQUE", "SC_J|SC_J_ID_IX|UNIQUE",
+                     "SC_J|SC_J_UK|UNIQUE"}));
     EXPECT_EQ(value(*s, "select column_name from user_ind_columns where index_name = 'SC_B_ID_IX'"), "ID");
     EXPECT_EQ(rows(*s, "select table_name || '|' || nvl(iot_type, '-') from all_tables "
                        "where owner = 'DARV' and table_name like 'SC\\_%' escape '\\' order by 1"),
-              (Lines{"SC_A|-", "SC_B|-", "SC_C|IOT", "SC_D|-", "SC_E|-"}));
+              (Lines{"SC_A|-", "SC_B|-", "SC_C|IOT", "SC_D|-", "SC_E|-", "SC_I|-", "SC_J|-"}));
     EXPECT_EQ(oraError([&] { exec(*s, "INSERT INTO sc_c (id, a_id) VALUES (11, 99)"); }).substr(0, 9), "ORA-02291");
 
     // A key over an index that was there before leaves it; one that made its own takes it along.
@@ -76,7 +88,7 @@ TEST_F(SchemaScript, KeysTakeOverTheirIndexesAndIndexOrganizedTablesAreOrdinaryT
     exec(*s, "ALTER TABLE sc_d DROP PRIMARY KEY");
     exec(*s, "ALTER TABLE sc_a DROP CONSTRAINT sc_a_pk CASCADE");
     EXPECT_EQ(rows(*s, "select index_name from user_indexes where table_name like 'SC\\_%' escape '\\' order by 1"),
-              (Lines{"SC_A_PK", "SC_B_CODE_IX", "SC_B_ID_IX", "SC_C_PK", "SC_E_IX"}));
+              (Lines{"SC_A_PK", "SC_B_CODE_IX", "SC_B_ID_IX", "SC_C_PK", "SC_E_IX", "SC_I_PK", "SC_J_ID_IX", "SC_J_UK"}));
     EXPECT_EQ(value(*s, "select count(*) from user_constraints where table_name in ('SC_A', 'SC_B', 'SC_D') "
                         "and constraint_type in ('P', 'U', 'R')"),
               "0");
@@ -106,6 +118,14 @@ TEST_F(SchemaScript, KeysTakeOverTheirIndexesAndIndexOrganizedTablesAreOrdinaryT
               "ORA-02264: name already used by an existing constraint");
     EXPECT_EQ(oraError([&] { exec(*s, "ALTER TABLE sc_e ADD CONSTRAINT sc_c_pk CHECK (id > 0)"); }),
               "ORA-02264: name already used by an existing constraint");
+    EXPECT_EQ(oraError([&] { exec(*s, "ALTER TABLE sc_e ADD (CONSTRAINT sc_e_uk UNIQUE (id), CONSTRAINT sc_c_pk CHECK (id > 0))"); }),
+              "ORA-02264: name already used by an existing constraint");
+    EXPECT_EQ(oraError([&] {
+                  exec(*s, "CREATE TABLE sc_g (id NUMBER, code VARCHAR2(9), CONSTRAINT sc_g_pk PRIMARY KEY (id), "
+                           "CONSTRAINT sc_c_pk UNIQUE (code) USING INDEX (CREATE UNIQUE INDEX sc_g_ix ON sc_g (code)))");
+              }),
+              "ORA-02264: name already used by an existing constraint");
+    EXPECT_EQ(value(*s, "select count(*) from user_constraints where constraint_name = 'SC_E_UK'"), "0");
     EXPECT_EQ(oraError([&] { exec(*s, "CREATE TABLE sc_g (id NUMBER CONSTRAINT sc_c_pk CHECK (id > 0))"); }),
               "ORA-02264: name already used by an existing constraint");
     EXPECT_EQ(value(*s, "select count(*) from user_tables where table_name = 'SC_G'"), "0");

@@ -111,6 +111,20 @@ TEST_F(StoredUnits, UnknownColumnsAndTablesAreCompileErrorsAtTheirPlace)
               (Lines{"4|10|PL/SQL: ORA-00904: \"NOSUCHCOL\": invalid identifier",
                      "5|15|PL/SQL: ORA-00942: table or view does not exist"}));
     EXPECT_EQ(value(*s, "select status from user_objects where object_name = 'P_BAD'"), "INVALID");
+    // Names the unit does not declare: assigned to, or read by a PL/SQL expression (not SQL).
+    EXPECT_EQ(run(*s, "create or replace procedure p_undeclared is\nbegin\n  x := 1;\nend;"), 24344);
+    EXPECT_EQ(run(*s, "create or replace procedure p_unread is\n"
+                      "  n number;\n"
+                      "begin\n"
+                      "  n := y + 1;\n"
+                      "  if nobody > 0 then null; end if;\n"
+                      "end;"),
+              24344);
+    EXPECT_EQ(rows(*s, "select name, line, position, text from all_errors where owner = 'DARV' "
+                       "and name in ('P_UNDECLARED', 'P_UNREAD') order by name, sequence"),
+              (Lines{"P_UNDECLARED|3|3|PLS-00201: identifier 'X' must be declared",
+                     "P_UNREAD|4|8|PLS-00201: identifier 'Y' must be declared",
+                     "P_UNREAD|5|6|PLS-00201: identifier 'NOBODY' must be declared"}));
 }
 
 TEST_F(StoredUnits, OwnerReadsItsTriggerBodyWithoutDictionaryRights)
@@ -178,6 +192,28 @@ TEST_F(StoredUnits, TriggerErrorsCountFromItsBody)
     EXPECT_EQ(value(*s, "select name from t_trg where id = 2"), "bo");
     EXPECT_EQ(run(*s, "drop trigger t_trg_bi"), 0);
     EXPECT_EQ(rows(*s, "select count(*) from user_objects where object_name = 'T_TRG_BI'"), (Lines{"0"}));
+}
+
+// A cursor attribute in a trigger's WHEN condition (SQL, where "%" is no character) is refused
+// with Oracle's error, by CREATE TRIGGER and by the server's translation of the text, and the
+// instance's other sessions go on.
+TEST_F(StoredUnits, CursorAttributeInATriggerHeaderIsRefused)
+{
+    auto s = logon();
+    auto other = logon(QStringLiteral("PLOMEK"));
+    auto darv = pg("DARV");
+    run(*s, "create table t_hdr (id number)");
+    for (const char *trigger : {"create trigger t_hdr_ad after delete on t_hdr for each row when (c%isopen) begin null; end;",
+                                "create trigger t_hdr_ad after delete on t_hdr for each row when (sql%rowcount > 0) begin null; end;"}) {
+        SCOPED_TRACE(trigger);
+        EXPECT_EQ(oraError([&] { run(*s, trigger); }), "ORA-00911: invalid character");
+        EXPECT_EQ(value(*s, "select count(*) from user_objects where object_name = 'T_HDR_AD'"), "0");
+        PgError err;
+        EXPECT_FALSE(darv->tryQuery("select sys.ora_plsql_unit($1)", {trigger}, &err));
+        EXPECT_EQ(err.message, "ORA-00911: invalid character");
+        EXPECT_EQ(value(*other, "select user from dual"), "PLOMEK");
+        EXPECT_EQ(value(*s, "select count(*) from t_hdr"), "0");
+    }
 }
 
 TEST_F(StoredUnits, SourceLinesCompileBackIntoTheSameUnit)
