@@ -45,22 +45,21 @@ inst=$(mktemp -d /tmp/tvsan.XXXXXX)
 chmod 755 "$inst"
 cleanup() { "$top/standin/tavo-standin" stop "$inst" >/dev/null 2>&1 || true; rm -rf "$inst"; }
 trap cleanup EXIT
+# Also for the install program that fills the template, which is sanitized too.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TAVO_BUILD_DIR=$build
 "$top/standin/tavo-standin" init "$inst"
 "$top/standin/tavo-standin" start "$inst"
-# The install program that fills the template is sanitized too.
-ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-    "$top/standin/tavo-standin" template "$inst"
+"$top/standin/tavo-standin" template "$inst"
 export TAVO_STANDIN_DIR=$inst
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=UTC
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 cd "$build"
 logs=$build/sanitize-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 rc=0
-ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" ctest --timeout 600 -j "$jobs" "$@" >"$logs/ctest.out" || rc=1
+ctest --timeout 600 -j "$jobs" "$@" >"$logs/ctest.out" || rc=1
 cp Testing/Temporary/LastTest.log "$logs/ctest.log" 2>/dev/null || true
 
 # The first report of each failing suite: a sanitizer's, else the first failed test.
