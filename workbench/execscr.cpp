@@ -821,7 +821,14 @@ bool TfmScript::shraniVTabelo()
             p_aImeVar << varName;
             p_aVredVar << varValue;
         } else {
-            text = scriptstore::replaceVariables(text, p_aImeVar, p_aVredVar);
+            const std::optional<QString> replaced = scriptstore::replaceVariables(text, p_aImeVar, p_aVredVar);
+            if (!replaced) {
+                showMessage(QStringLiteral("VARIABLES ADD OVER %1 CHARACTERS TO BLOCK:\r\n").arg(scriptstore::kMaxInsertedText) +
+                                raw,
+                            common::mtError);
+                return false;
+            }
+            text = *replaced;
             scriptstore::TIfDirective d;
             if (scriptstore::parseIf(text, &d)) {
                 bool condition = false;

@@ -55,19 +55,30 @@ bool parseDeclare(const QString &block, QString *name, QString *value)
     return true;
 }
 
-QString replaceVariables(const QString &text, const QStringList &names, const QStringList &values)
+std::optional<QString> replaceVariables(const QString &text, const QStringList &names, const QStringList &values)
 {
     if (names.isEmpty() || !text.contains(QStringLiteral(":VAR_")))
         return text;
+    const qsizetype limit = text.size() + kMaxInsertedText;
     QString s = text;
     for (qsizetype v = 0; v < names.size(); ++v) {
         const QString reference = u':' + names[v] + u':';
+        qsizetype at = s.indexOf(reference, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            continue;
+        // Built anew from the pieces between the references: replacing in place
+        // would move the whole rest of the text once for every reference.
+        QString next;
         qsizetype from = 0;
-        for (qsizetype at = s.indexOf(reference, from, Qt::CaseInsensitive); at >= 0;
-             at = s.indexOf(reference, from, Qt::CaseInsensitive)) {
-            s.replace(at, reference.size(), values[v]);
-            from = at + values[v].size();
+        for (; at >= 0; at = s.indexOf(reference, from, Qt::CaseInsensitive)) {
+            next += QStringView(s).mid(from, at - from);
+            next += values[v];
+            from = at + reference.size();
+            if (next.size() + (s.size() - from) > limit)
+                return std::nullopt;
         }
+        next += QStringView(s).mid(from);
+        s = std::move(next);
     }
     return s;
 }

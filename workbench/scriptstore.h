@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tavo::workbench::scriptstore {
 
 // The blocks of a script's lines: a line whose first non-blank character is
@@ -24,8 +26,13 @@ bool parseDeclare(const QString &block, QString *name, QString *value);
 
 // Every ":" + name + ":" (any case) replaced by its value, the variables in
 // order, when the text holds ":VAR_" as written. The search goes on after an
-// inserted value, so a value holding its own reference is inserted once.
-QString replaceVariables(const QString &text, const QStringList &names, const QStringList &values);
+// inserted value, so a value holding its own reference is inserted once; a
+// later variable is still replaced inside the values of earlier ones. Values
+// that name a later variable twice double the text with every variable, so
+// the values may add at most kMaxInsertedText characters to a block: nullopt
+// for a block they would make longer.
+inline constexpr qsizetype kMaxInsertedText = 100000;
+std::optional<QString> replaceVariables(const QString &text, const QStringList &names, const QStringList &values);
 
 // "#IF"/"#IFNOT" [n] query "#ENDIF" statement.
 struct TIfDirective

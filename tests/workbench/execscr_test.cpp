@@ -56,12 +56,47 @@ TEST(ScriptStoreText, DeclarationsAndReferences)
     EXPECT_EQ(value, "plain text");
     EXPECT_FALSE(ss::parseDeclare("#DECLAR x", &name, &value));
 
-    const QStringList names{"VAR_A", "VAR_S"}, values{"t1", ":VAR_S:x"};
-    // ":VAR_" as written turns the search on; the references ignore case.
-    EXPECT_EQ(ss::replaceVariables("select :var_a: from :VAR_A:", names, values), "select t1 from t1");
-    EXPECT_EQ(ss::replaceVariables("select :var_a: from dual", names, values), "select :var_a: from dual");
-    // A value holding its own reference goes in once.
-    EXPECT_EQ(ss::replaceVariables(":VAR_S:", names, values), ":VAR_S:x");
+}
+
+TEST(ScriptStoreText, VariableReferences)
+{
+    // Twenty-two declarations of VAR_A, each naming the variable twice, as a
+    // script of that many "#DECLARE VAR_A :VAR_A::VAR_A:" blocks leaves them.
+    const QStringList doubling(22, QStringLiteral(":VAR_A::VAR_A:"));
+    const QStringList doublingNames(22, QStringLiteral("VAR_A"));
+    const QString longest(ss::kMaxInsertedText + 7, u'x');
+    const struct
+    {
+        const char *what;
+        QString text;
+        QStringList names, values;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"the references ignore case once \":VAR_\" is written", "select :var_a: from :VAR_A:",
+         {"VAR_A", "VAR_S"}, {"t1", ":VAR_S:x"}, "select t1 from t1"},
+        {"without \":VAR_\" as written nothing is replaced", "select :var_a: from dual",
+         {"VAR_A", "VAR_S"}, {"t1", ":VAR_S:x"}, "select :var_a: from dual"},
+        {"a value holding its own reference goes in once", ":VAR_S:", {"VAR_A", "VAR_S"}, {"t1", ":VAR_S:x"},
+         ":VAR_S:x"},
+        {"a value naming a later variable gets its value", "select :VAR_A: from dual", {"VAR_A", "VAR_B"},
+         {":VAR_B:.t", "darv"}, "select darv.t from dual"},
+        {"a value naming an earlier variable keeps the reference", "select :VAR_B: from dual", {"VAR_A", "VAR_B"},
+         {"darv", ":VAR_A:.t"}, "select :VAR_A:.t from dual"},
+        {"a second declaration of a name finds its references gone", ":VAR_A:", {"VAR_A", "VAR_A"}, {"one", "two"},
+         "one"},
+        {"values may add the most there is room for", ":VAR_L:", {"VAR_L"}, {longest}, longest},
+        {"one character more is refused", ":VAR_L:", {"VAR_L"}, {longest + u'x'}, std::nullopt},
+        {"values doubling the references with every variable are refused", "select ':VAR_A:' from dual",
+         doublingNames, doubling, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<QString> result = ss::replaceVariables(c.text, c.names, c.values);
+        ASSERT_EQ(result.has_value(), c.expected.has_value()) << (result ? result->size() : 0);
+        if (result) {
+            EXPECT_EQ(*result, *c.expected);
+        }
+    }
 }
 
 TEST(ScriptStoreText, ConditionsFilesAndToleratedErrors)
@@ -243,6 +278,18 @@ TEST_F(ScriptRunnerTest, StoringCutsTheScriptAndDecidesItsDirectives)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("#DECLARE VAR_21 v")) << messages[0].toStdString();
     EXPECT_EQ(rows("STORE2"), QStringList{"1|N|select 1 from dual|"});
+
+    // Values that double the references with every variable stop the store
+    // at the block that uses them, with a message naming it.
+    messages.clear();
+    QString doubling;
+    for (int i = 1; i <= 20; ++i)
+        doubling += "#DECLARE VAR_A :VAR_A::VAR_A:\n/\n";
+    f->edSkripta->setText("STORE3");
+    f->meVse->setPlainText("select 1 from dual\n/\n" + doubling + "select ':VAR_A:' from dual\n/\nselect 2 from dual\n/\n");
+    f->btScriptPut->click();
+    EXPECT_EQ(messages, QStringList{"VARIABLES ADD OVER 100000 CHARACTERS TO BLOCK:\r\nselect ':VAR_A:' from dual\r\n"});
+    EXPECT_EQ(rows("STORE3"), QStringList{"1|N|select 1 from dual|"});
 }
 
 TEST_F(ScriptRunnerTest, AMultiInstallationRunStoresTheInstallationsSchemas)

@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             continue;
         }
-        block = replaceVariables(block, names, values);
+        const std::optional<QString> replaced = replaceVariables(block, names, values);
+        if (!replaced)
+            continue;
+        block = *replaced;
         TIfDirective d;
         if (parseIf(block, &d))
             block = d.statement;
