@@ -92,8 +92,8 @@ TEST(ScriptStoreText, VariableReferences)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::optional<QString> result = ss::replaceVariables(c.text, c.names, c.values);
-        ASSERT_EQ(result.has_value(), c.expected.has_value()) << (result ? result->size() : 0);
-        if (result) {
+        EXPECT_EQ(result.has_value(), c.expected.has_value()) << (result ? result->size() : 0);
+        if (result && c.expected) {
             EXPECT_EQ(*result, *c.expected);
         }
     }
