@@ -1,6 +1,6 @@
 // libFuzzer target for the lock page's reading of the lock report the server
 // package returns: every record becomes one row of exactly seven fields.
-#include "monitor/sistem.h"
+#include "monitor/sqlmonitor/sistem.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // libFuzzer target for the user list import file of the user administration:
 // the file as the import splits it, its header and every user line.
-#include "monitor/admin.h"
+#include "monitor/users/admin.h"
 #include "platform/codepage.h"
 
 #include <QByteArray>

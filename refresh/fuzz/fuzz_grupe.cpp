@@ -3,8 +3,8 @@
 // page's memo gives them), and the exchange files' date texts as the imports
 // compare and write them.
 #include "refresh/dbf/textlines.h"
-#include "refresh/grupe.h"
-#include "refresh/palete.h"
+#include "refresh/groups/grupe.h"
+#include "refresh/groups/palete.h"
 
 #include <QString>
 

@@ -7,8 +7,8 @@
 // list names: the list is a value of the statement, never part of it.
 #include "rfs_fuzz.h"
 
-#include "refresh/grupe.h"
-#include "refresh/grupe023.h"
+#include "refresh/groups/grupe.h"
+#include "refresh/groups/grupe023.h"
 
 #include <QAction>
 #include <QPushButton>

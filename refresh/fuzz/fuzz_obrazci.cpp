@@ -7,7 +7,7 @@
 // file name, the seed of the corpus in the input's form).
 #include "rfs_fuzz.h"
 
-#include "refresh/osvezifiksne.h"
+#include "refresh/imports/osvezifiksne.h"
 
 #include <QAction>
 #include <QCheckBox>

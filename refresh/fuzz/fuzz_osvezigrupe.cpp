@@ -6,7 +6,7 @@
 // transfers gives the seed (with TAVO_FUZZ_SEED set to a file name).
 #include "rfs_fuzz.h"
 
-#include "refresh/grupe.h"
+#include "refresh/groups/grupe.h"
 
 #include <QAction>
 #include <QPushButton>

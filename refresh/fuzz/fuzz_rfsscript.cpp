@@ -4,7 +4,7 @@
 // four parameters make the one command of a run without a script.
 #include "platform/codepage.h"
 #include "refresh/dbf/textlines.h"
-#include "refresh/mainwindow.h"
+#include "refresh/frame/mainwindow.h"
 
 #include <QString>
 

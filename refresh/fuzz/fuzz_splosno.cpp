@@ -11,8 +11,8 @@
 #include "rfs_fuzz.h"
 
 #include "oracle/oraclequery.h"
-#include "refresh/rfsui.h"
-#include "refresh/splosno.h"
+#include "refresh/frame/rfsui.h"
+#include "refresh/exports/splosno.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 // whose names are plain identifiers.
 #include "common/imessagedlg.h"
 #include "refresh/dbf/textlines.h"
-#include "refresh/rfscontext.h"
+#include "refresh/frame/rfscontext.h"
 #include "standin_database.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 #include "refresh/dbf/longtextstore.h"
 #include "refresh/dbf/textlines.h"
 #include "refresh/dbf/xbase1.h"
-#include "refresh/mainwindow.h"
-#include "refresh/rfsui.h"
+#include "refresh/frame/mainwindow.h"
+#include "refresh/frame/rfsui.h"
 #include "standin_database.h"
 
 #include <QAction>

@@ -464,7 +464,7 @@ extern "C" void tavo_job_worker(Datum)
 
 // sys.ora_job_wakeup(): the database's coordinator, started when none runs (a committed
 // SUBMIT calls it).
-extern "C" Datum ora_job_wakeup(PG_FUNCTION_ARGS)
+extern "C" Datum ora_job_wakeup([[maybe_unused]] PG_FUNCTION_ARGS)
 {
     startCoordinator(MyDatabaseId);
     PG_RETURN_VOID();

@@ -3,7 +3,7 @@
 // by statement as the program's installation does: a failing DROP is passed over; any other
 // failure, a unit compiled with errors too, stops the run and names the statement.
 // TAVO_INSTALL_USER names another user to run a script as (the demo's set-up scripts).
-#include "monitor/installscript.h"
+#include "monitor/frame/installscript.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"

@@ -271,13 +271,13 @@ SELECT s.owner, upper(c.relname)::varchar(30) AS table_name,
        2147483645::bigint AS max_extents, 0::bigint AS pct_increase, 1::bigint AS freelists,
        1::bigint AS freelist_groups, (CASE WHEN c.relpersistence = 'u' THEN 'NO' ELSE 'YES' END)::varchar(3) AS logging,
        'N'::varchar(1) AS backed_up,
-       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL
-             ELSE greatest(c.reltuples, 0)::bigint END) AS num_rows,
-       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL ELSE c.relpages::bigint END) AS blocks,
-       0::bigint AS empty_blocks, 0::bigint AS avg_space, 0::bigint AS chain_cnt, 0::bigint AS avg_row_len,
+       -- Statistics are those of ANALYZE TABLE only (its catalog fills them in, 460): PostgreSQL's
+       -- automatic analyze must not make a table look analysed.
+       NULL::bigint AS num_rows, NULL::bigint AS blocks,
+       NULL::bigint AS empty_blocks, NULL::bigint AS avg_space, NULL::bigint AS chain_cnt, NULL::bigint AS avg_row_len,
        '1'::varchar(10) AS degree, '1'::varchar(10) AS instances, 'N'::varchar(5) AS cache,
        'ENABLED'::varchar(8) AS table_lock,
-       greatest(st.last_analyze, st.last_autoanalyze)::timestamp(0) AS last_analyzed,
+       NULL::timestamp(0) AS last_analyzed,
        (CASE WHEN c.relkind = 'p' THEN 'YES' ELSE 'NO' END)::varchar(3) AS partitioned,
        (CASE WHEN EXISTS (SELECT FROM sys.ora_iot i WHERE i.rel = c.oid) THEN 'IOT' END)::varchar(12) AS iot_type,
        (CASE WHEN c.relpersistence = 't' THEN 'Y' ELSE 'N' END)::varchar(1) AS temporary,
@@ -289,7 +289,6 @@ SELECT s.owner, upper(c.relname)::varchar(30) AS table_name,
         OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, REFERENCES, TRIGGER')) AS accessible
   FROM pg_class c
   JOIN sys.ora_schemas s ON s.nspoid = c.relnamespace AND s.package IS NULL
-  LEFT JOIN pg_stat_all_tables st ON st.relid = c.oid
  WHERE c.relkind IN ('r', 'p');
 
 CREATE VIEW sys.all_tables AS
@@ -320,7 +319,7 @@ SELECT s.owner, upper(c.relname)::varchar(30) AS table_name, upper(a.attname)::v
              ELSE -ps.n_distinct * greatest(c.reltuples, 0) END)::bigint AS num_distinct,
        ps.null_frac::numeric AS density,
        (ps.null_frac * greatest(c.reltuples, 0))::bigint AS num_nulls,
-       (CASE WHEN ps.attname IS NOT NULL THEN greatest(st.last_analyze, st.last_autoanalyze) END)::timestamp(0) AS last_analyzed,
+       NULL::timestamp(0) AS last_analyzed,
        (CASE WHEN ty.data_type IN ('VARCHAR2', 'CHAR') THEN 'CHAR_CS' END)::varchar(44) AS character_set_name,
        (CASE WHEN ty.data_type IN ('VARCHAR2', 'CHAR') THEN ty.data_length END) AS char_col_decl_length,
        ps.avg_width::bigint AS avg_col_len,
@@ -333,7 +332,6 @@ SELECT s.owner, upper(c.relname)::varchar(30) AS table_name, upper(a.attname)::v
   CROSS JOIN LATERAL sys.ora_type(a.atttypid, a.atttypmod) ty
   LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum
   LEFT JOIN pg_stats ps ON ps.schemaname = s.nspname AND ps.tablename = c.relname AND ps.attname = a.attname
-  LEFT JOIN pg_stat_all_tables st ON st.relid = c.oid
  WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f');
 
 CREATE VIEW sys.all_tab_columns AS

@@ -238,14 +238,13 @@ SELECT s.owner, upper(sys.ora_index_name(ic.oid, ic.relname))::varchar(30) AS in
        1::bigint AS min_extents, 2147483645::bigint AS max_extents, 0::bigint AS pct_increase,
        NULL::bigint AS pct_threshold, NULL::bigint AS include_column, 1::bigint AS freelists,
        1::bigint AS freelist_groups, 10::bigint AS pct_free, 'YES'::varchar(3) AS logging,
-       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL ELSE 0 END)::bigint AS blevel,
-       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL ELSE ic.relpages END)::bigint AS leaf_blocks,
-       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL ELSE greatest(ic.reltuples, 0) END)::bigint AS distinct_keys,
+       -- PostgreSQL's figures of the index; shown only while ANALYZE TABLE has the table analysed (460).
+       0::bigint AS blevel, ic.relpages::bigint AS leaf_blocks, greatest(ic.reltuples, 0)::bigint AS distinct_keys,
        NULL::bigint AS avg_leaf_blocks_per_key, NULL::bigint AS avg_data_blocks_per_key, NULL::bigint AS clustering_factor,
        'VALID'::varchar(8) AS status,
-       (CASE WHEN st.last_analyze IS NULL AND st.last_autoanalyze IS NULL THEN NULL ELSE greatest(ic.reltuples, 0) END)::bigint AS num_rows,
+       greatest(ic.reltuples, 0)::bigint AS num_rows,
        NULL::bigint AS sample_size,
-       greatest(st.last_analyze, st.last_autoanalyze)::timestamp(0) AS last_analyzed,
+       NULL::timestamp(0) AS last_analyzed,
        '1'::varchar(40) AS degree, '1'::varchar(40) AS instances, 'NO'::varchar(3) AS partitioned,
        (CASE WHEN tc.relpersistence = 't' THEN 'Y' ELSE 'N' END)::varchar(1) AS temporary,
        (CASE WHEN EXISTS (SELECT FROM pg_constraint k WHERE k.conindid = ic.oid AND k.contype IN ('p', 'u')
@@ -261,8 +260,7 @@ SELECT s.owner, upper(sys.ora_index_name(ic.oid, ic.relname))::varchar(30) AS in
   FROM pg_index x
   JOIN pg_class ic ON ic.oid = x.indexrelid
   JOIN pg_class tc ON tc.oid = x.indrelid AND tc.relkind IN ('r', 'p', 'm')
-  JOIN sys.ora_user_schemas() s ON s.nspoid = tc.relnamespace
-  LEFT JOIN pg_stat_all_tables st ON st.relid = tc.oid;
+  JOIN sys.ora_user_schemas() s ON s.nspoid = tc.relnamespace;
 
 CREATE VIEW sys.all_indexes AS
 SELECT owner, index_name, index_type, table_owner, table_name, table_type, uniqueness, compression, prefix_length,

@@ -113,32 +113,38 @@ RETURN (SELECT s FROM sys.ora_table_stats s JOIN pg_class c ON c.oid = s.relid A
 
 GRANT EXECUTE ON FUNCTION sys.ora_table_stats_of(text, text) TO PUBLIC;
 
--- DBA_TABLES and DBA_TAB_COLUMNS keep their definitions; the statistics columns take the
--- catalog's figures where it has the table. Each view is wrapped around its own query, so it
--- keeps its columns and dependants.
+-- DBA_TABLES, DBA_TAB_COLUMNS and DBA_INDEXES keep their definitions; their statistics columns
+-- are those of this catalog alone. PostgreSQL's own analyze (autovacuum's among them) must not
+-- make a table look analysed, nor bring statistics back after DELETE STATISTICS: the figures
+-- PostgreSQL keeps of columns and indexes show only while the table's catalog row is dated.
+-- Each view is wrapped around its own query, so it keeps its columns and dependants.
 DO $$
 DECLARE
     v record;
     v_def text;
     v_cols text;
-    v_over jsonb;
 BEGIN
     FOR v IN SELECT * FROM (VALUES
-        ('sys.dba_tables', '{"num_rows": "num_rows", "blocks": "blocks", "empty_blocks": "empty_blocks",
-                             "avg_space": "avg_space", "chain_cnt": "chain_cnt", "avg_row_len": "avg_row_len",
-                             "sample_size": "sample_size", "last_analyzed": "last_analyzed"}'::jsonb),
-        ('sys.dba_tab_columns', '{"last_analyzed": "last_analyzed"}'::jsonb)) x(view, columns) LOOP
+        ('sys.dba_tables', 'owner', '{"num_rows": "(s.st).num_rows", "blocks": "(s.st).blocks",
+            "empty_blocks": "(s.st).empty_blocks", "avg_space": "(s.st).avg_space", "chain_cnt": "(s.st).chain_cnt",
+            "avg_row_len": "(s.st).avg_row_len", "last_analyzed": "(s.st).last_analyzed"}'::jsonb),
+        ('sys.dba_tab_columns', 'owner', '{"num_distinct": null, "density": null, "num_nulls": null,
+            "avg_col_len": null, "last_analyzed": "(s.st).last_analyzed"}'::jsonb),
+        ('sys.dba_indexes', 'table_owner', '{"blevel": null, "leaf_blocks": null, "distinct_keys": null,
+            "num_rows": null, "last_analyzed": "(s.st).last_analyzed"}'::jsonb)) x(view, owner_column, columns) LOOP
         v_def := rtrim(pg_get_viewdef(v.view::regclass), E'; \n');
-        v_over := v.columns;
-        SELECT string_agg(CASE WHEN v_over ? a.attname
-                               THEN format('(CASE WHEN (s.st).relid IS NULL THEN b.%1$I ELSE (s.st).%2$I END)::%3$s AS %1$I',
-                                           a.attname, v_over->>a.attname, format_type(a.atttypid, a.atttypmod))
+        -- A column given no expression keeps PostgreSQL's figure while the table is analysed.
+        SELECT string_agg(CASE WHEN v.columns ? a.attname
+                               THEN format('(%s)::%s AS %I',
+                                           coalesce(v.columns->>a.attname,
+                                                    format('CASE WHEN (s.st).last_analyzed IS NOT NULL THEN b.%I END', a.attname)),
+                                           format_type(a.atttypid, a.atttypmod), a.attname)
                                ELSE format('b.%I', a.attname) END, ', ' ORDER BY a.attnum)
           INTO v_cols
           FROM pg_attribute a WHERE a.attrelid = v.view::regclass AND a.attnum > 0 AND NOT a.attisdropped;
         EXECUTE format('CREATE OR REPLACE VIEW %s AS SELECT %s FROM (%s) b '
-                       'CROSS JOIN LATERAL (SELECT sys.ora_table_stats_of(b.owner, b.table_name) AS st) s',
-                       v.view, v_cols, v_def);
+                       'CROSS JOIN LATERAL (SELECT sys.ora_table_stats_of(b.%I, b.table_name) AS st) s',
+                       v.view, v_cols, v_def, v.owner_column);
     END LOOP;
 END
 $$;

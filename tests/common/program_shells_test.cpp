@@ -1,9 +1,9 @@
 // The three programs show their design caption followed by the version text
 // of the file that was built here.
 #include "common/ifileinfo.h"
-#include "monitor/monitor.h"
-#include "refresh/mainwindow.h"
-#include "workbench/mainwindow.h"
+#include "monitor/frame/monitor.h"
+#include "refresh/frame/mainwindow.h"
+#include "workbench/frame/mainwindow.h"
 
 #include <QRegularExpression>
 

@@ -4,9 +4,9 @@
 // the test in place of a user.
 #include "common/hostprogram.h"
 #include "common/imessagedlg.h"
-#include "monitor/connon.h"
-#include "monitor/dialogs.h"
-#include "monitor/monitorcontext.h"
+#include "monitor/frame/connon.h"
+#include "monitor/shared/dialogs.h"
+#include "monitor/frame/monitorcontext.h"
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
 #include "tests/platform/scoped_env.h"

@@ -68,7 +68,7 @@ TEST_F(StandinDictionary, AllViewsShowWhatTheUserMayUseAndUserViewsItsOwn)
     EXPECT_EQ(clerk->value("SELECT count(*) FROM all_users WHERE username LIKE '%$%'"), "0");
 }
 
-TEST_F(StandinDictionary, DdlTimesAndStatisticsFollowTheTable)
+TEST_F(StandinDictionary, DdlTimesFollowTheTable)
 {
     ASSERT_TRUE(db.ok());
     auto darv = as("DARV");
@@ -89,16 +89,57 @@ TEST_F(StandinDictionary, DdlTimesAndStatisticsFollowTheTable)
     const auto after = times();
     EXPECT_EQ(*after[0][0], *before[0][0]);
     EXPECT_GT(*after[0][1], *before[0][1]);
+}
 
-    EXPECT_EQ(darv->value("SELECT coalesce(num_rows::text, 'never') FROM user_tables WHERE table_name = 'TIME_PROBE'"),
-              "never");
-    darv->query("INSERT INTO darv.time_probe SELECT g, g FROM generate_series(1, 250) g");
-    darv->query("ANALYZE darv.time_probe");
-    EXPECT_EQ(darv->value("SELECT num_rows || '/' || (last_analyzed IS NOT NULL) FROM user_tables "
-                          "WHERE table_name = 'TIME_PROBE'"),
-              "250/true");
-    EXPECT_EQ(darv->value("SELECT num_distinct FROM user_tab_columns WHERE table_name = 'TIME_PROBE' AND column_name = 'A'"),
-              "250");
+// Statistics are those of ANALYZE TABLE alone: PostgreSQL's own analyze (what autovacuum runs on
+// a table that has just been filled, at any moment) neither dates a table nor brings back what
+// DELETE STATISTICS removed, in the table's, its columns' or its indexes' view.
+TEST_F(StandinDictionary, StatisticsComeOnlyFromAnalyzeTable)
+{
+    ASSERT_TRUE(db.ok());
+    auto darv = as("DARV");
+    Pg super(db.superConninfo());
+    ASSERT_TRUE(super.ok()) << super.error();
+    darv->query("CREATE TABLE darv.stat_probe (a integer, b integer)");
+    darv->query("CREATE INDEX stat_probe_a ON darv.stat_probe (a)");
+    darv->query("INSERT INTO darv.stat_probe SELECT g, g % 7 FROM generate_series(1, 250) g");
+    auto stats = [&] {
+        return darv->value("SELECT concat_ws(' | ', "
+                           "(SELECT coalesce(num_rows::text, '-') || ' ' || coalesce(blocks::text, '-') || ' ' || "
+                           "coalesce(avg_row_len::text, '-') || ' ' || (last_analyzed IS NOT NULL) "
+                           "FROM user_tables WHERE table_name = 'STAT_PROBE'), "
+                           "(SELECT string_agg(column_name || ' ' || coalesce(num_distinct::text, '-') || ' ' || "
+                           "(last_analyzed IS NOT NULL), ', ' ORDER BY column_id) "
+                           "FROM user_tab_columns WHERE table_name = 'STAT_PROBE'), "
+                           "(SELECT coalesce(num_rows::text, '-') || ' ' || coalesce(distinct_keys::text, '-') || ' ' || "
+                           "(last_analyzed IS NOT NULL) FROM user_indexes WHERE index_name = 'STAT_PROBE_A'))");
+    };
+    const std::string never = "- - - false | A - false, B - false | - - false";
+    const std::string analysed = "250 2 32 true | A 250 true, B 7 true | 250 250 true";
+
+    super.query("ANALYZE darv.stat_probe");
+    EXPECT_EQ(stats(), never);
+
+    darv->query("SELECT sys.ora_ddl('ANALYZE TABLE DARV.STAT_PROBE COMPUTE STATISTICS')");
+    EXPECT_EQ(stats(), analysed);
+    // A later automatic analyze leaves the figures of the last ANALYZE TABLE.
+    darv->query("INSERT INTO darv.stat_probe SELECT g, g FROM generate_series(251, 400) g");
+    super.query("ANALYZE darv.stat_probe");
+    EXPECT_EQ(darv->value("SELECT num_rows FROM user_tables WHERE table_name = 'STAT_PROBE'"), "250");
+
+    darv->query("SELECT sys.ora_ddl('ANALYZE TABLE DARV.STAT_PROBE DELETE STATISTICS')");
+    EXPECT_EQ(stats(), never);
+    super.query("ANALYZE darv.stat_probe");
+    EXPECT_EQ(stats(), never);
+
+    // Other tables keep their own state.
+    darv->query("CREATE TABLE darv.stat_other (a integer)");
+    darv->query("INSERT INTO darv.stat_other SELECT generate_series(1, 3)");
+    darv->query("SELECT sys.ora_ddl('ANALYZE TABLE DARV.STAT_OTHER COMPUTE STATISTICS')");
+    darv->query("SELECT sys.ora_ddl('ANALYZE TABLE DARV.STAT_PROBE DELETE STATISTICS')");
+    EXPECT_EQ(darv->value("SELECT num_rows || ' ' || (last_analyzed IS NOT NULL) FROM user_tables "
+                          "WHERE table_name = 'STAT_OTHER'"),
+              "3 true");
 }
 
 } // namespace

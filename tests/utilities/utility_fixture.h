@@ -4,7 +4,7 @@
 // questions answered as answerYes says.
 #include "tests/oracle/qstring_print.h"
 #include "tests/workbench/run_fixture.h"
-#include "utilities/commands.h"
+#include "utilities/frame/commands.h"
 
 #include <QAction>
 #include <QApplication>

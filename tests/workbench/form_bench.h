@@ -7,7 +7,7 @@
 #include "common/hostprogram.h"
 #include "common/imessagedlg.h"
 #include "standin_database.h"
-#include "workbench/maincontext.h"
+#include "workbench/frame/maincontext.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
 #include "tests/workbench/workbench_env.h"
-#include "workbench/connect.h"
-#include "workbench/mainwindow.h"
+#include "workbench/frame/connect.h"
+#include "workbench/frame/mainwindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>

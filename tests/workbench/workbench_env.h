@@ -6,7 +6,7 @@
 #include "common/settings.h"
 #include "platform/inifile.h"
 #include "tests/platform/scoped_env.h"
-#include "workbench/connect.h"
+#include "workbench/frame/connect.h"
 
 #include <QFile>
 #include <QLabel>

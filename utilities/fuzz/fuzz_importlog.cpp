@@ -2,7 +2,7 @@
 // CREATE TRIGGER statements (wrapped lines joined, nested blocks) that the
 // per-installation fixes run again.
 #include "platform/codepage.h"
-#include "utilities/moreinstall.h"
+#include "utilities/installations/moreinstall.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // named after "@" (read as the run reads it) and, split at blanks, the four
 // parameters of a command line; every command line goes through the
 // tokenizer. The parts must come from the line: no longer than it upper-cased.
-#include "workbench/cmdline.h"
+#include "workbench/frame/cmdline.h"
 
 #include <QByteArray>
 #include <QDir>

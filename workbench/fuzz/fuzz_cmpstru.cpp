@@ -2,7 +2,7 @@
 // scripts: the input is the reference script and the current one, split at
 // the first NUL byte; the comparison must end with at most its limit of
 // entries whatever the scripts hold.
-#include "workbench/cmpstrucompare.h"
+#include "workbench/schema/cmpstrucompare.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,9 +3,9 @@
 // it (blocks, #DECLARE, variables, #IF, #PL/SQL#, #ENABLE#/#DISABLE#, the
 // clean-up of a PL/SQL file) and an editor text as a worksheet sends it, with
 // an error place mapped back into the editor.
-#include "workbench/maincontext.h"
-#include "workbench/scriptstore.h"
-#include "workbench/worksheet.h"
+#include "workbench/frame/maincontext.h"
+#include "workbench/scripts/scriptstore.h"
+#include "workbench/worksheet/worksheet.h"
 
 #include <QRegularExpression>
 #include <QString>

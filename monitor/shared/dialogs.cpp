@@ -1,0 +1,170 @@
+#include "monitor/shared/dialogs.h"
+
+#include "oracle/dataset/oracledataset.h"
+#include "oracle/oracleerror.h"
+#include "platform/codepage.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace tavo::monitor {
+
+namespace {
+
+ModalHook &modalHook()
+{
+    static ModalHook hook;
+    return hook;
+}
+
+QString lineBreaks(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+SaveFileHook &saveFileHook()
+{
+    static SaveFileHook hook;
+    return hook;
+}
+
+PrintDialogHook &printDialogHook()
+{
+    static PrintDialogHook hook;
+    return hook;
+}
+
+OpenFileHook &openFileHook()
+{
+    static OpenFileHook hook;
+    return hook;
+}
+
+} // namespace
+
+void ShowMessage(const QString &Msg)
+{
+    common::IMessageDlg(lineBreaks(Msg), common::mtCustom, common::buttonSet(common::mbOK), 0);
+}
+
+int MessageDlg(const QString &Msg, common::TMsgDlgType DlgType, common::TMsgDlgButtons Buttons)
+{
+    return common::IMessageDlg(lineBreaks(Msg), DlgType, Buttons, 0);
+}
+
+bool guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const ora::EOracleError &e) {
+        ShowMessage(e.Message());
+    } catch (const ora::EDatabaseError &e) {
+        ShowMessage(e.Message());
+    }
+    return false;
+}
+
+ModalHook setModalHook(ModalHook hook)
+{
+    ModalHook old = std::move(modalHook());
+    modalHook() = std::move(hook);
+    return old;
+}
+
+int execModal(QDialog &form)
+{
+    if (const ModalHook hook = modalHook())
+        return hook(form);
+    return form.exec();
+}
+
+SaveFileHook setSaveFileHook(SaveFileHook hook)
+{
+    SaveFileHook old = std::move(saveFileHook());
+    saveFileHook() = std::move(hook);
+    return old;
+}
+
+QString askSaveFileName(QWidget *parent, const QString &folder, const QString &suggested, const QString &filter,
+                        const QString &defaultSuffix)
+{
+    if (const SaveFileHook hook = saveFileHook())
+        return hook(folder, suggested, filter);
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!suggested.isEmpty())
+        dialog.selectFile(suggested);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                  : QString();
+}
+
+bool writeAnsiText(const QString &file, const QString &text)
+{
+    const QByteArray bytes = platform::toAnsi(text);
+    const QFileInfo target(file);
+    bool ok = false;
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        // A device or a pipe cannot be replaced by a finished copy; it takes
+        // the bytes in place, and a short write or a failed flush is a failure.
+        QFile f(file);
+        ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+        f.close();
+        ok = ok && f.error() == QFileDevice::NoError;
+    } else {
+        // The old content stays until the new one is complete on disk.
+        QSaveFile f(file);
+        ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    }
+    if (!ok)
+        ShowMessage(QStringLiteral("Unable to write to ") + file);
+    return ok;
+}
+
+bool writeAnsiLines(const QString &file, const QStringList &lines)
+{
+    return writeAnsiText(file, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+OpenFileHook setOpenFileHook(OpenFileHook hook)
+{
+    OpenFileHook old = std::move(openFileHook());
+    openFileHook() = std::move(hook);
+    return old;
+}
+
+QString askOpenFileName(QWidget *parent, const QString &folder, const QString &filter, const QString &defaultSuffix)
+{
+    if (const OpenFileHook hook = openFileHook())
+        return hook(folder, filter);
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                  : QString();
+}
+
+PrintDialogHook setPrintDialogHook(PrintDialogHook hook)
+{
+    PrintDialogHook old = std::move(printDialogHook());
+    printDialogHook() = std::move(hook);
+    return old;
+}
+
+bool askPrint(QWidget *parent, QPrinter &printer)
+{
+    if (const PrintDialogHook hook = printDialogHook())
+        return hook(printer);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace tavo::monitor
