@@ -1,5 +1,6 @@
 #include "monitor/analyses/oraused.h"
 
+#include "common/dialoghooks.h"
 #include "monitor/shared/cthemeddbgrid.h"
 #include "monitor/shared/dialogs.h"
 #include "oracle/dataset/oracledatamodel.h"
@@ -200,8 +201,11 @@ void TfmOraUsed::btSavePripraviClick()
 
 void TfmOraUsed::saveMemo(QPlainTextEdit *memo, const QString &suggested)
 {
-    const QString file = askSaveFileName(this, m_fmMonitor.currMonInitDir, suggested, QStringLiteral("BAT (*.BAT)"),
-                                         QStringLiteral("BAT"));
+    const QString file = common::askFileName(this, {.save = true,
+                                                    .directory = m_fmMonitor.currMonInitDir,
+                                                    .filter = QStringLiteral("BAT (*.BAT)"),
+                                                    .defaultSuffix = QStringLiteral("BAT"),
+                                                    .proposedName = suggested});
     if (file.isEmpty())
         return;
     QString text = memo->toPlainText();

@@ -1,5 +1,6 @@
 #include "monitor/performance/choosestat.h"
 
+#include "common/dialoghooks.h"
 #include "monitor/shared/dialogs.h"
 #include "monitor/performance/perfsistem.h"
 #include "oracle/oraclequery.h"
@@ -80,8 +81,11 @@ void TfmChooseStat::btSaveClick()
     for (int i = 0; i < lbStat->count(); ++i)
         if (lbStat->item(i)->isSelected())
             lines << lbStat->item(i)->text();
-    const QString file = askSaveFileName(this, platform::mapWindowsPath(m_fmMonitor.currDir), m_fmMonitor.currStat,
-                                         QStringLiteral("sta (*.sta)"), QStringLiteral("sta"));
+    const QString file = common::askFileName(this, {.save = true,
+                                                    .directory = platform::mapWindowsPath(m_fmMonitor.currDir),
+                                                    .filter = QStringLiteral("sta (*.sta)"),
+                                                    .defaultSuffix = QStringLiteral("sta"),
+                                                    .proposedName = m_fmMonitor.currStat});
     if (file.isEmpty())
         return;
     if (!writeAnsiLines(file, lines))
@@ -91,8 +95,9 @@ void TfmChooseStat::btSaveClick()
 
 void TfmChooseStat::btLoadClick()
 {
-    const QString file = askOpenFileName(this, platform::mapWindowsPath(m_fmMonitor.currDir),
-                                         QStringLiteral("sta (*.sta)"), QStringLiteral("sta"));
+    const QString file = common::askFileName(this, {.directory = platform::mapWindowsPath(m_fmMonitor.currDir),
+                                                    .filter = QStringLiteral("sta (*.sta)"),
+                                                    .defaultSuffix = QStringLiteral("sta")});
     if (file.isEmpty())
         return;
     MonitorContext::FileDirName(file, m_fmMonitor.currStat, m_fmMonitor.currDir);

@@ -1,5 +1,6 @@
 #include "monitor/performance/mon.h"
 
+#include "common/dialoghooks.h"
 #include "monitor/shared/cthemeddbgrid.h"
 #include "monitor/shared/dialogs.h"
 #include "monitor/shared/edits.h"
@@ -839,8 +840,11 @@ QStringList TfmMon::monParameterLines() const
 
 void TfmMon::mnSaveParametersClick()
 {
-    const QString file = askSaveFileName(this, platform::mapWindowsPath(m_fmMonitor.currMonInitDir),
-                                         m_fmMonitor.currMonInitFile, QStringLiteral("MON (*.mon)"), QStringLiteral("mon"));
+    const QString file = common::askFileName(this, {.save = true,
+                                                    .directory = platform::mapWindowsPath(m_fmMonitor.currMonInitDir),
+                                                    .filter = QStringLiteral("MON (*.mon)"),
+                                                    .defaultSuffix = QStringLiteral("mon"),
+                                                    .proposedName = m_fmMonitor.currMonInitFile});
     if (file.isEmpty())
         return;
     if (!writeAnsiLines(file, monParameterLines()))
@@ -853,8 +857,9 @@ void TfmMon::mnSaveParametersClick()
 
 void TfmMon::mnLoadParametersClick()
 {
-    const QString file = askOpenFileName(this, platform::mapWindowsPath(m_fmMonitor.currMonInitDir),
-                                         QStringLiteral("MONITOR (*.MON *.mon)"), QStringLiteral("MON"));
+    const QString file = common::askFileName(this, {.directory = platform::mapWindowsPath(m_fmMonitor.currMonInitDir),
+                                                    .filter = QStringLiteral("MONITOR (*.MON *.mon)"),
+                                                    .defaultSuffix = QStringLiteral("MON")});
     if (file.isEmpty())
         return;
     QString dir;

@@ -1,5 +1,6 @@
 #include "monitor/performance/perfsistem.h"
 
+#include "common/dialoghooks.h"
 #include "monitor/performance/choosestat.h"
 #include "monitor/shared/cthemeddbgrid.h"
 #include "monitor/shared/dialogs.h"
@@ -815,8 +816,10 @@ void TfmPerfSistem::btReportClick()
     QStringList lines;
     if (!guarded([&] { lines = reportLines(); }))
         return;
-    const QString file = askSaveFileName(this, platform::mapWindowsPath(m_fmMonitor.currDir), QString(),
-                                         QStringLiteral("rep (*.rep)"), QStringLiteral("rep"));
+    const QString file = common::askFileName(this, {.save = true,
+                                                    .directory = platform::mapWindowsPath(m_fmMonitor.currDir),
+                                                    .filter = QStringLiteral("rep (*.rep)"),
+                                                    .defaultSuffix = QStringLiteral("rep")});
     if (file.isEmpty())
         return;
     writeAnsiLines(file, lines);

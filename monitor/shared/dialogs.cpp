@@ -5,9 +5,7 @@
 #include "platform/codepage.h"
 
 #include <QDialog>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -28,21 +26,9 @@ QString lineBreaks(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-SaveFileHook &saveFileHook()
-{
-    static SaveFileHook hook;
-    return hook;
-}
-
 PrintDialogHook &printDialogHook()
 {
     static PrintDialogHook hook;
-    return hook;
-}
-
-OpenFileHook &openFileHook()
-{
-    static OpenFileHook hook;
     return hook;
 }
 
@@ -85,27 +71,6 @@ int execModal(QDialog &form)
     return form.exec();
 }
 
-SaveFileHook setSaveFileHook(SaveFileHook hook)
-{
-    SaveFileHook old = std::move(saveFileHook());
-    saveFileHook() = std::move(hook);
-    return old;
-}
-
-QString askSaveFileName(QWidget *parent, const QString &folder, const QString &suggested, const QString &filter,
-                        const QString &defaultSuffix)
-{
-    if (const SaveFileHook hook = saveFileHook())
-        return hook(folder, suggested, filter);
-    QFileDialog dialog(parent, QString(), folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (!suggested.isEmpty())
-        dialog.selectFile(suggested);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                  : QString();
-}
-
 bool writeAnsiText(const QString &file, const QString &text)
 {
     const QByteArray bytes = platform::toAnsi(text);
@@ -131,25 +96,6 @@ bool writeAnsiText(const QString &file, const QString &text)
 bool writeAnsiLines(const QString &file, const QStringList &lines)
 {
     return writeAnsiText(file, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
-OpenFileHook setOpenFileHook(OpenFileHook hook)
-{
-    OpenFileHook old = std::move(openFileHook());
-    openFileHook() = std::move(hook);
-    return old;
-}
-
-QString askOpenFileName(QWidget *parent, const QString &folder, const QString &filter, const QString &defaultSuffix)
-{
-    if (const OpenFileHook hook = openFileHook())
-        return hook(folder, filter);
-    QFileDialog dialog(parent, QString(), folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(defaultSuffix);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                  : QString();
 }
 
 PrintDialogHook setPrintDialogHook(PrintDialogHook hook)

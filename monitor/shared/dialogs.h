@@ -1,8 +1,9 @@
 #pragma once
-// Message boxes and modal forms of TAVO_MON. Both go through hooks that tests
-// replace, so no test waits in a real modal loop: message boxes through the
-// message dialog's responder (common/imessagedlg.h), modal forms through the
-// hook below.
+// Message boxes, modal forms and the print dialog of TAVO_MON. All go through
+// hooks that tests replace, so no test waits in a real modal loop: message
+// boxes through the message dialog's responder (common/imessagedlg.h), modal
+// forms and the print dialog through the hooks below. File dialogs are
+// common/dialoghooks.h.
 #include "common/imessagedlg.h"
 
 #include <QString>
@@ -28,16 +29,11 @@ bool guarded(const std::function<void()> &action);
 
 // Runs a form modally and returns its result. With a hook set, the hook gets
 // the form in place of the user and returns the result; no modal loop runs.
+// (Unlike common::showModal: the monitor's tests answer for a form with its
+// result without showing it, so this hook decides the result itself.)
 using ModalHook = std::function<int(QDialog &form)>;
 ModalHook setModalHook(ModalHook hook);
 int execModal(QDialog &form);
-
-// A save dialog: the chosen file, or empty when cancelled. With a hook set,
-// the hook answers (folder, suggested name, filter) in place of the user.
-using SaveFileHook = std::function<QString(const QString &folder, const QString &suggested, const QString &filter)>;
-SaveFileHook setSaveFileHook(SaveFileHook hook);
-QString askSaveFileName(QWidget *parent, const QString &folder, const QString &suggested, const QString &filter,
-                        const QString &defaultSuffix);
 
 // Writes a text file as the old platform's tools read it: the lines in the ANSI
 // code page, each ended by CR LF (writeAnsiText: the text as it stands). The
@@ -45,12 +41,6 @@ QString askSaveFileName(QWidget *parent, const QString &folder, const QString &s
 // and the file name, and false is returned.
 bool writeAnsiText(const QString &file, const QString &text);
 bool writeAnsiLines(const QString &file, const QStringList &lines);
-
-// An open dialog: the chosen file, or empty when cancelled. With a hook set,
-// the hook answers (folder, filter) in place of the user.
-using OpenFileHook = std::function<QString(const QString &folder, const QString &filter)>;
-OpenFileHook setOpenFileHook(OpenFileHook hook);
-QString askOpenFileName(QWidget *parent, const QString &folder, const QString &filter, const QString &defaultSuffix);
 
 // The print dialog: true when the user chose to print on the printer. With a hook set,
 // the hook answers in place of the user (and may set the printer up).

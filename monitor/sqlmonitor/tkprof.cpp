@@ -1,5 +1,6 @@
 #include "monitor/sqlmonitor/tkprof.h"
 
+#include "common/dialoghooks.h"
 #include "common/exceptions.h"
 #include "common/runprocess.h"
 #include "monitor/shared/dialogs.h"
@@ -219,10 +220,13 @@ void TfmTrace::btOdpriClick()
 {
     const QString folder = edTraceDIR->text();
     QString file;
-    if (!edTraceFile->text().isEmpty() && !cbAll->isChecked())
+    if (!edTraceFile->text().isEmpty() && !cbAll->isChecked()) {
         file = QDir(folder).filePath(edTraceFile->text());
-    else
-        file = askOpenFileName(this, folder, QStringLiteral("TRC (*.trc)"), QStringLiteral("trc"));
+    } else {
+        file = common::askFileName(this, {.directory = folder,
+                                          .filter = QStringLiteral("TRC (*.trc)"),
+                                          .defaultSuffix = QStringLiteral("trc")});
+    }
     if (file.isEmpty())
         return;
     currTraceFile = file;

@@ -1,5 +1,6 @@
 #include "refresh/exports/nastavi.h"
 
+#include "common/dialoghooks.h"
 #include "oracle/oraclequery.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -326,7 +327,7 @@ void TNastaviOsnova::btPripraviClick()
 void TNastaviOsnova::btShraniClick()
 {
     predShranjevanjem();
-    const QString file = izberiDatoteko(
+    const QString file = common::askFileName(
         this, {true, QStringLiteral("Shrani strukturo"), rfsDir(fm.currSaveDir),
                m_master ? QStringLiteral("Strukture Master/Detail (*.mst)") : QStringLiteral("Strukture (*.str)"),
                m_master ? QStringLiteral("mst") : QStringLiteral("str"), cbTabele->currentText()});
@@ -348,7 +349,7 @@ void TNastaviOsnova::btShraniClick()
 
 void TNastaviOsnova::spOpenFileClick()
 {
-    const QString file = izberiDatoteko(
+    const QString file = common::askFileName(
         this, {false, QStringLiteral("Strukturna datoteka"), rfsDir(fm.currSaveDir),
                m_master ? QStringLiteral("Strukture Master/Detail (*.mst)") : QStringLiteral("Strukture (*.str)"),
                m_master ? QStringLiteral("mst") : QStringLiteral("STR"), QString()});

@@ -1,5 +1,6 @@
 #include "refresh/exports/splosno.h"
 
+#include "common/dialoghooks.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "platform/codepage.h"
@@ -70,7 +71,7 @@ QString opisAuto(const TfmRFS &fm)
 // listing (Windows-1250, CR LF), one record a line, fields separated by ";".
 void shraniIzpisSplosne(TfmRFS &fm)
 {
-    const QString file = izberiDatoteko(&fm, {true, QStringLiteral("Shrani"), rfsDir(fm.currSaveDir),
+    const QString file = common::askFileName(&fm, {true, QStringLiteral("Shrani"), rfsDir(fm.currSaveDir),
                                               QStringLiteral("*.txt"), QStringLiteral("txt"), QString()});
     if (file.isEmpty())
         return;
@@ -298,13 +299,13 @@ void zgradiSplosneStrani(TfmRFS &fm)
     QObject::connect(fm.mmKrStrukture, &QAction::triggered, &fm, [&fm] {
         runGuarded([&fm] {
             TfmNastavi f(fm, &fm);
-            execModal(f);
+            common::showModal(f);
         });
     });
     QObject::connect(fm.mmKreiranjeMasterDetailstrukture, &QAction::triggered, &fm, [&fm] {
         runGuarded([&fm] {
             TfmNastMast f(fm, &fm);
-            execModal(f);
+            common::showModal(f);
         });
     });
     QObject::connect(fm.mmOsvSplosne, &QAction::triggered, &fm, [&fm] {
@@ -328,7 +329,7 @@ void TfmRFS::spGetStrClick()
         strFilter = QStringLiteral("Strukture (*.str)");
         strKoncnica = QStringLiteral("str");
     }
-    const QString file = izberiDatoteko(this, {false, QStringLiteral("Strukturna datoteka"), rfsDir(currSaveDir),
+    const QString file = common::askFileName(this, {false, QStringLiteral("Strukturna datoteka"), rfsDir(currSaveDir),
                                                strFilter, strKoncnica, QString()});
     edSplosnoFilter->clear();
     edPrStevec->clear();
@@ -354,7 +355,7 @@ void TfmRFS::spGetStrClick()
 
 void TfmRFS::sbOsvGetStrClick()
 {
-    const QString file = izberiDatoteko(this, {false, QStringLiteral("Strukturna datoteka"), rfsDir(currSaveDir),
+    const QString file = common::askFileName(this, {false, QStringLiteral("Strukturna datoteka"), rfsDir(currSaveDir),
                                                strFilter, strKoncnica, QString()});
     if (file.isEmpty())
         return;

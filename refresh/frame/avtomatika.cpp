@@ -1,6 +1,7 @@
 // The unattended run of TAVO_RFS: the command line or an "@" script, run once
 // or once per installation of the instance, driving the same menu items and
 // buttons a user would press.
+#include "common/dialoghooks.h"
 #include "common/kript.h"
 #include "common/settings.h"
 #include "oracle/tnsnames.h"
@@ -279,7 +280,7 @@ void TfmRFS::ukazConnect(const QString &user, const QString &given, const QStrin
     f.cbDatabases->setCurrentIndex(f.cbDatabases->findText(currServer, Qt::MatchFixedString));
     f.btConnectClick();
     if (!osOracle.Connected())
-        execModal(f);
+        common::showModal(f);
     omogociMenije(osOracle.Connected());
     setWindowTitle(pOrgMainCaption + QStringLiteral("       ") + currUser.toUpper() + u'@' + currServer.toUpper()
                    + (aliJeVecInstacijNaTrenutniInstanci(currServer) ? QStringLiteral("  (MULTIUSER) ") : QString()));

@@ -1,5 +1,6 @@
 #include "refresh/frame/mainwindow.h"
 
+#include "common/dialoghooks.h"
 #include "common/ifileinfo.h"
 #include "common/imessagedlg.h"
 #include "common/settings.h"
@@ -411,7 +412,7 @@ void TfmRFS::prikaziPrijavo()
         p_autoConnect = pautoG;
         pautoG = false;
     }
-    execModal(*fmConnectOn);
+    common::showModal(*fmConnectOn);
     omogociMenije(osOracle.Connected());
     setWindowTitle(pOrgMainCaption + QStringLiteral("       ") + currServer.toUpper());
 }
@@ -635,7 +636,7 @@ void TfmRFS::btDBFPregledClick()
         }
     } closer{taDBF};
     TfmDBF fmDBF(taDBF, this);
-    execModal(fmDBF);
+    common::showModal(fmDBF);
 }
 
 void TfmRFS::closeEvent(QCloseEvent *e)

@@ -4,8 +4,6 @@
 #include "oracle/oracleerror.h"
 #include "refresh/dbf/xbase1.h"
 
-#include <QDialog>
-#include <QFileDialog>
 #include <QLineEdit>
 
 #include <stdexcept>
@@ -14,18 +12,6 @@
 namespace tavo::refresh {
 
 namespace {
-ModalResponder &responder()
-{
-    static ModalResponder r;
-    return r;
-}
-
-FileDialogResponder &fileResponder()
-{
-    static FileDialogResponder r;
-    return r;
-}
-
 TZajemNapak *&trenutniZajem()
 {
     static TZajemNapak *z = nullptr;
@@ -39,47 +25,6 @@ QLineEdit *stevec(QWidget *page, const char *name)
     e->setObjectName(QLatin1String(name));
     e->setReadOnly(true);
     return e;
-}
-
-ModalResponder setModalResponder(ModalResponder r)
-{
-    ModalResponder old = std::move(responder());
-    responder() = std::move(r);
-    return old;
-}
-
-int execModal(QDialog &dialog)
-{
-    if (!responder())
-        return dialog.exec();
-    dialog.setResult(QDialog::Rejected);
-    dialog.show();
-    responder()(dialog);
-    if (dialog.isVisible())
-        dialog.reject();
-    return dialog.result();
-}
-
-FileDialogResponder setFileDialogResponder(FileDialogResponder r)
-{
-    FileDialogResponder old = std::move(fileResponder());
-    fileResponder() = std::move(r);
-    return old;
-}
-
-QString izberiDatoteko(QWidget *parent, const TDatotecniDialog &d)
-{
-    if (fileResponder())
-        return fileResponder()(d);
-    QFileDialog dialog(parent, d.naslov, d.mapa, d.filter);
-    dialog.setAcceptMode(d.shrani ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(d.shrani ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(d.privzetaKoncnica);
-    if (!d.predlog.isEmpty())
-        dialog.selectFile(d.predlog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
 }
 
 bool runGuarded(const std::function<void()> &handler)

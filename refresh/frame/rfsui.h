@@ -1,43 +1,17 @@
 #pragma once
-// Small pieces the forms of TAVO_RFS share: showing a modal form (answerable
-// by tests), the program's error box around handlers, the read-only counter
-// edits of the pages and a memo that holds lines.
+// Small pieces the forms of TAVO_RFS share: the program's error box around
+// handlers, the read-only counter edits of the pages and a memo that holds
+// lines. Modal forms and file dialogs go through common/dialoghooks.h.
 #include <QPlainTextEdit>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
 
-class QDialog;
 class QLineEdit;
 class QWidget;
 
 namespace tavo::refresh {
-
-// Shows a form modally and returns its result. A responder, when set, gets the
-// shown form in place of the user and acts on it (clicks its buttons, runs
-// its timers through an event loop); a form it leaves open is cancelled.
-using ModalResponder = std::function<void(QDialog &)>;
-ModalResponder setModalResponder(ModalResponder responder);
-int execModal(QDialog &dialog);
-
-// A file dialog: open or save, its caption, starting folder, filter and
-// default extension, and the proposed file name of a save dialog.
-struct TDatotecniDialog
-{
-    bool shrani = false;
-    QString naslov;
-    QString mapa;
-    QString filter;
-    QString privzetaKoncnica;
-    QString predlog;
-};
-// Answers file dialogs in place of the user (tests): the chosen path, empty
-// for a cancelled dialog.
-using FileDialogResponder = std::function<QString(const TDatotecniDialog &)>;
-FileDialogResponder setFileDialogResponder(FileDialogResponder responder);
-// Shows the dialog; the chosen path, empty when cancelled.
-QString izberiDatoteko(QWidget *parent, const TDatotecniDialog &dialog);
 
 // Runs a handler; an error it does not catch itself is shown in the program's
 // error box (database, DBF engine and file errors alike). False after an error.

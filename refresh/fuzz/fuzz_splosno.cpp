@@ -10,8 +10,8 @@
 // written there as a seed in the input's form.
 #include "rfs_fuzz.h"
 
+#include "common/dialoghooks.h"
 #include "oracle/oraclequery.h"
-#include "refresh/frame/rfsui.h"
 #include "refresh/exports/splosno.h"
 
 #include <QAction>
@@ -73,9 +73,9 @@ void create(const QString &path, const QStringList &fields)
 // Loads a structure file through the page's file button, as a person picks it.
 void pick(QToolButton *button, const QString &path)
 {
-    refresh::setFileDialogResponder([path](const refresh::TDatotecniDialog &) { return path; });
+    common::setFileDialogHook([path](const common::FileDialogRequest &) { return path; });
     button->click();
-    refresh::setFileDialogResponder({});
+    common::setFileDialogHook({});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // The exchange files of an input are written as records of text fields, so
 // the input reaches the import's reading of the records past the DBF engine
 // (which has a fuzz target of its own).
+#include "common/dialoghooks.h"
 #include "common/hostprogram.h"
 #include "common/imessagedlg.h"
 #include "platform/codepage.h"
@@ -69,7 +70,7 @@ public:
             else if (QPushButton *ok = f.button(common::mbOK))
                 ok->click();
         });
-        refresh::setModalResponder([](QDialog &d) { d.reject(); });
+        common::setModalResponder([](QDialog &d) { d.reject(); });
         db_ = std::make_unique<test::StandinDatabase>();
         if (!db_->ok())
             std::abort();

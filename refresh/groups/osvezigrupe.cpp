@@ -1,5 +1,6 @@
 #include "refresh/groups/osvezigrupe.h"
 
+#include "common/dialoghooks.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "platform/codepage.h"
@@ -752,7 +753,7 @@ void koncajUvoz(TfmRFS &fm, TMemo &memo, bool lines, const QString &summary, con
     if (lines) {
         TfmResult viewer(&fm);
         viewer.naloziDatoteko(path);
-        execModal(viewer);
+        common::showModal(viewer);
     } else if (!(k.tihoPriPripravi && fm.p_autoPrepare)) {
         ShowMessage(k.sporocilo);
     }

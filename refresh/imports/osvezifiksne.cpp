@@ -1,5 +1,6 @@
 #include "refresh/imports/osvezifiksne.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
@@ -145,7 +146,7 @@ void osveziSkupino(TfmRFS &fm, const TSkupina &g, const std::function<void(TTekS
                     viewer.naloziDatoteko(rezName);
                 }
                 if (loaded)
-                    execModal(viewer);
+                    common::showModal(viewer);
             }
         } else {
             ShowMessage(g.niSprememb);

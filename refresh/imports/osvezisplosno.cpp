@@ -1,6 +1,7 @@
 // The general table import: refreshes one table of the destination
 // database from the data DBF of the general export, by the structure file's
 // keys, with lookup columns translated through their code tables.
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/loblocator.h"
 #include "oracle/oracleerror.h"
@@ -568,7 +569,7 @@ void osveziSplosno(TfmRFS &fm)
                    == common::mrYes) {
             TfmResult viewer(&fm);
             viewer.naloziDatoteko(rezName);
-            execModal(viewer);
+            common::showModal(viewer);
         }
     } else {
         fm.infoMessage(QStringLiteral("Konec osveževanja ") + fm.tabela);

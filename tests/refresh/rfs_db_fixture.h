@@ -1,6 +1,7 @@
 #pragma once
 // A TAVO_RFS test against its own stand-in database: superuser statements
 // past the access layer, a window logged on, the log-on form answered.
+#include "common/dialoghooks.h"
 #include "refresh/frame/connon.h"
 #include "standin_database.h"
 #include "tests/refresh/rfs_fixture.h"
@@ -67,7 +68,7 @@ protected:
     // Answers the log-on form with a password and, when connect, clicks Prijava.
     void answerLogin(const QString &password, bool shrani = false)
     {
-        refresh::setModalResponder([=, this](QDialog &d) {
+        common::setModalResponder([=, this](QDialog &d) {
             auto *f = qobject_cast<refresh::TfmConnectOn *>(&d);
             ASSERT_NE(f, nullptr);
             loginUser = f->edUser->text();
@@ -173,7 +174,7 @@ protected:
     // The log-on form is left to connect by itself; records whether it did.
     void awaitAutoLogin()
     {
-        refresh::setModalResponder([this](QDialog &d) {
+        common::setModalResponder([this](QDialog &d) {
             auto *f = qobject_cast<refresh::TfmConnectOn *>(&d);
             ASSERT_NE(f, nullptr);
             autoLogins += f->tiAuto->isActive() ? 1 : 0;

@@ -3,6 +3,7 @@
 // file), home folder (where the default drive paths map) and working folder
 // (vecInstalacij); message boxes answered and recorded, modal forms handed to
 // the test.
+#include "common/dialoghooks.h"
 #include "common/hostprogram.h"
 #include "common/imessagedlg.h"
 #include "refresh/frame/mainwindow.h"
@@ -46,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        refresh::setModalResponder({});
+        common::setModalResponder({});
         common::setMessageResponder({});
         QDir::setCurrent(m_oldCwd);
     }

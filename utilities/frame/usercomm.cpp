@@ -1,9 +1,9 @@
 #include "utilities/frame/usercomm.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -54,7 +54,7 @@ TfmComments::TfmComments(workbench::TMainContext &main, QWidget *parent) : QDial
 void TfmComments::open(workbench::TMainContext &main)
 {
     auto *form = new TfmComments(main);
-    workbench::showModal(*form);
+    common::showModal(*form);
 }
 
 QString TfmComments::commentFile() const

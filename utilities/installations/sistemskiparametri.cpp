@@ -1,12 +1,12 @@
 #include "utilities/installations/sistemskiparametri.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oraclenavigator.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "utilities/frame/widgets.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -267,7 +267,7 @@ TfmSistemskiParametri::TfmSistemskiParametri(workbench::TMainContext &main, QWid
 void TfmSistemskiParametri::open(workbench::TMainContext &main)
 {
     auto *form = new TfmSistemskiParametri(main);
-    workbench::showModal(*form);
+    common::showModal(*form);
 }
 
 void TfmSistemskiParametri::reopen(const QString &partner, const QString &ime)

@@ -1,8 +1,8 @@
 #include "utilities/logs/berifile.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,12 +180,12 @@ void TfmBeriFile::btExitClick()
 
 void TfmBeriFile::acSaveClick()
 {
-    workbench::FileDialogRequest request;
+    common::FileDialogRequest request;
     request.save = true;
     request.filter = QStringLiteral("Text (*.txt);;All files (*)");
     request.defaultSuffix = QStringLiteral("txt");
     request.directory = edFileName->text();
-    const QString name = workbench::askFileName(this, request);
+    const QString name = common::askFileName(this, request);
     if (name.isEmpty())
         return;
     QFile f(name);

@@ -1,12 +1,12 @@
 #include "utilities/logs/syscheck.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "utilities/frame/jobcontrol.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QDir>
 #include <QEvent>
@@ -180,7 +180,7 @@ void TfmSysCheck::runAutomatic(workbench::TMainContext &main, const QString &rep
     form->pAuto = true;
     form->edShrani->setText(report);
     form->edShraniSHR->setText(copy);
-    workbench::showModal(*form);
+    common::showModal(*form);
 }
 
 bool TfmSysCheck::event(QEvent *e)

@@ -1,11 +1,11 @@
 #include "utilities/logs/tavolog.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
 #include "platform/codepage.h"
 #include "utilities/frame/jobcontrol.h"
 #include "utilities/logs/stringgrid.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -136,7 +136,7 @@ void TfmTavoLog::runAutomatic(workbench::TMainContext &main, const QString &kind
     auto *form = new TfmTavoLog(main);
     form->cbKind->setCurrentText(kind);
     form->autoStart = true;
-    workbench::showModal(*form);
+    common::showModal(*form);
 }
 
 void TfmTavoLog::FormCreate()
@@ -280,11 +280,11 @@ void TfmTavoLog::btSaveClick()
         }
     }
     Memo1->setPlainText(out.join(u'\n'));
-    workbench::FileDialogRequest request;
+    common::FileDialogRequest request;
     request.save = true;
     request.filter = QStringLiteral("Text (*.txt)");
     request.defaultSuffix = QStringLiteral("txt");
-    const QString file = workbench::askFileName(this, request);
+    const QString file = common::askFileName(this, request);
     if (file.isEmpty())
         return;
     QFile f(file);

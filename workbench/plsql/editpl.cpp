@@ -1,5 +1,6 @@
 #include "workbench/plsql/editpl.h"
 
+#include "common/dialoghooks.h"
 #include "common/tabconte.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
@@ -10,7 +11,6 @@
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "workbench/plsql/errors.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/schema/tableref.h"
 
 #include <Qsci/qscilexersql.h>
@@ -435,13 +435,13 @@ void TfmEditPL::buildForm()
         common::TfmTableContent content(common::Program::Workbench, &m_main.osOracle, false, this);
         content.cUpor = lcbUsers->currentText();
         content.cTabela = lcbTables->currentText();
-        showModal(content);
+        common::showModal(content);
     });
     connect(btRef, &QPushButton::clicked, this, [this] {
         TfmRef ref(m_main, this);
         ref.currUser = lcbUsers->currentText();
         ref.currTable = lcbTables->currentText();
-        showModal(ref);
+        common::showModal(ref);
     });
     connect(btFindTpl, &QPushButton::clicked, this, &TfmEditPL::btFindTplClick);
     connect(btNew, &QPushButton::clicked, this, &TfmEditPL::btNewClick);
@@ -613,12 +613,12 @@ void TfmEditPL::spLoadClick()
         return;
     }
     lbHistFile->hide();
-    FileDialogRequest r;
+    common::FileDialogRequest r;
     r.caption = QStringLiteral("Load");
     r.filter = QStringLiteral("SQL Files (*.sql)");
     r.defaultSuffix = QStringLiteral("sql");
     r.directory = m_main.CurrentEditInitDir;
-    const QString file = askFileName(this, r);
+    const QString file = common::askFileName(this, r);
     if (file.isEmpty() || !naloziFile(file))
         return;
     QString name, folder;
@@ -668,13 +668,13 @@ bool TfmEditPL::spSaveClick()
 
 bool TfmEditPL::spSaveAsClick()
 {
-    FileDialogRequest r;
+    common::FileDialogRequest r;
     r.save = true;
     r.caption = QStringLiteral("Save As");
     r.filter = QStringLiteral("SQL Files (*.sql)");
     r.defaultSuffix = QStringLiteral("sql");
     r.directory = m_main.CurrentEditInitDir;
-    const QString file = askFileName(this, r);
+    const QString file = common::askFileName(this, r);
     if (file.isEmpty() || !writeTo(file))
         return false;
     QString name, folder;
@@ -699,11 +699,11 @@ void TfmEditPL::spNewClick()
 
 bool TfmEditPL::OpenFile()
 {
-    FileDialogRequest r;
+    common::FileDialogRequest r;
     r.caption = QStringLiteral("Open File");
     r.filter = QStringLiteral("SQL Files (*.sql)");
     r.directory = m_main.TmpCurrentEditInitDir;
-    const QString file = askFileName(this, r);
+    const QString file = common::askFileName(this, r);
     QFile f(file);
     if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
         meCompare->clear();

@@ -6,6 +6,7 @@
 // on their editor lines.
 #include "workbench/shared/macrokeys.h"
 #include "workbench/frame/maincontext.h"
+#include "workbench/shared/formdecls.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -14,27 +15,6 @@
 
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QStatusBar;
-class QTableView;
-class QTableWidget;
-class QToolButton;
-class QsciScintilla;
-
-namespace tavo::ora {
-class TOracleDataModel;
-class TOracleDataSet;
-class TOracleQuery;
-} // namespace tavo::ora
 
 namespace tavo::workbench {
 

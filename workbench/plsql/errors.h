@@ -5,27 +5,11 @@
 // interpreter's ERRORS drives it through IRunErrorList.
 #include "workbench/frame/cmdline.h"
 #include "workbench/frame/maincontext.h"
+#include "workbench/shared/formdecls.h"
 
 #include <QMainWindow>
 
 #include <memory>
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
-class QTableView;
-class QToolButton;
-
-namespace tavo::ora {
-class TOracleDataModel;
-class TOracleDataSet;
-class TOracleQuery;
-} // namespace tavo::ora
 
 namespace tavo::workbench {
 

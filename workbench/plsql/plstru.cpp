@@ -1,11 +1,11 @@
 #include "workbench/plsql/plstru.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "platform/codepage.h"
 #include "workbench/plsql/editpl.h"
-#include "workbench/shared/formhooks.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -230,13 +230,13 @@ void TfmplSQLStru::tvSQLClick(QTreeWidgetItem *node)
 
 void TfmplSQLStru::spButtonClick()
 {
-    FileDialogRequest r;
+    common::FileDialogRequest r;
     r.save = true;
     r.caption = QStringLiteral("Save");
     r.filter = QStringLiteral("SQL Files (*.sql)");
     r.defaultSuffix = QStringLiteral("sql");
     r.directory = m_main.CurrentEditInitDir;
-    const QString file = askFileName(this, r);
+    const QString file = common::askFileName(this, r);
     if (file.isEmpty())
         return;
     QSaveFile out(file);

@@ -1,12 +1,12 @@
 #include "workbench/refresh/refresh.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "platform/codepage.h"
 #include "workbench/shared/dbtext.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/frame/mainwindow.h"
 
 #include <QApplication>
@@ -950,12 +950,12 @@ void TfmRefresh::btRunSkriptClick()
     meErr->clear();
     meScriptErr->clear();
     runScript = true;
-    FileDialogRequest request;
+    common::FileDialogRequest request;
     request.caption = QStringLiteral("Refresh script");
     request.filter = QStringLiteral("REFRESH SCRIPTS (*.RFS *.rfs)");
     request.defaultSuffix = QStringLiteral("RFS");
     request.directory = m_main.currentRefreshDir;
-    const QString file = askFileName(this, request);
+    const QString file = common::askFileName(this, request);
     if (file.isEmpty())
         return;
     QString name, folder;

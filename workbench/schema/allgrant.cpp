@@ -1,9 +1,9 @@
 #include "workbench/schema/allgrant.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -200,7 +200,7 @@ void TfmGrantAll::runAutomatic(TMainContext &main, const QString &owner, const Q
     f.edOwner->setText(owner);
     f.edUporabnik->setText(grantee);
     f.pAuto = true;
-    showModal(f);
+    common::showModal(f);
 }
 
 void TfmGrantAll::showEvent(QShowEvent *event)

@@ -1,10 +1,10 @@
 #include "workbench/schema/cmpstru.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclepackage.h"
 #include "platform/codepage.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -352,7 +352,7 @@ bool TfmCmpStru::spSaveClick()
 {
     QString file = edfDest->text();
     if (!pAuto) {
-        file = askFileName(this, {true, QString(), kSfg, m_main.CurrentCheckInitDir, QStringLiteral("sfg")});
+        file = common::askFileName(this, {true, QString(), m_main.CurrentCheckInitDir, kSfg, QStringLiteral("sfg")});
         if (file.isEmpty())
             return false;
         QString name, dir;
@@ -372,7 +372,7 @@ bool TfmCmpStru::loadScript(bool source)
     QLineEdit *full = source ? edfSource : edfDest;
     QString file = full->text();
     if (!pAuto) {
-        file = askFileName(this, {false, QString(), kSfg, m_main.CurrentCheckInitDir, QStringLiteral("sfg")});
+        file = common::askFileName(this, {false, QString(), m_main.CurrentCheckInitDir, kSfg, QStringLiteral("sfg")});
         if (file.isEmpty())
             return false;
     }
@@ -460,7 +460,7 @@ void TfmCmpStru::btSaveDiffClick()
 {
     QString file = pShraniDir;
     if (!pAuto) {
-        file = askFileName(this, {true, QString(), kDfr, m_main.CurrentCheckInitDir, QStringLiteral("dfr")});
+        file = common::askFileName(this, {true, QString(), m_main.CurrentCheckInitDir, kDfr, QStringLiteral("dfr")});
         if (file.isEmpty()) {
             // Cancelling the dialog closes the form.
             close();

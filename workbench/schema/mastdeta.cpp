@@ -1,12 +1,12 @@
 #include "workbench/schema/mastdeta.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
 #include "platform/codepage.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -672,13 +672,13 @@ void TfmMasterDetail::spRollbackClick()
 
 void TfmMasterDetail::tbSaveClick()
 {
-    FileDialogRequest r;
+    common::FileDialogRequest r;
     r.save = true;
     r.caption = QStringLiteral("Save");
     r.filter = QStringLiteral("Master/Detail Files (*.mdq)");
     r.defaultSuffix = QStringLiteral("mdq");
     r.directory = m_main.CurrentMDQInitDir;
-    const QString file = askFileName(this, r);
+    const QString file = common::askFileName(this, r);
     if (file.isEmpty())
         return;
     TMainContext::FileDirName(file, m_main.CurrentMDQLast, m_main.CurrentMDQInitDir);
@@ -689,12 +689,12 @@ void TfmMasterDetail::tbSaveClick()
 
 void TfmMasterDetail::tbLoadClick()
 {
-    FileDialogRequest r;
+    common::FileDialogRequest r;
     r.caption = QStringLiteral("Load");
     r.filter = QStringLiteral("Master/Detail Files (*.mdq)");
     r.defaultSuffix = QStringLiteral("mdq");
     r.directory = m_main.CurrentMDQInitDir;
-    const QString file = askFileName(this, r);
+    const QString file = common::askFileName(this, r);
     if (file.isEmpty())
         return;
     if (!aQuerry[0].owner.isEmpty())

@@ -1,5 +1,6 @@
 #include "workbench/scripts/execscr.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
@@ -10,7 +11,6 @@
 #include "workbench/frame/cmdline.h"
 #include "workbench/shared/dbtext.h"
 #include "workbench/plsql/errors.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/scripts/scriptstore.h"
 #include "workbench/shared/formparts.h"
 
@@ -707,12 +707,12 @@ void TfmScript::btOpenFileClick()
     if (!dir.isEmpty() && !name.isEmpty())
         loaded = loadScriptFile(cmdline::argumentPath(dir + u'\\' + name + QStringLiteral(".sql")));
     if (!loaded) {
-        FileDialogRequest r;
+        common::FileDialogRequest r;
         r.caption = QStringLiteral("Open");
         r.directory = cmdline::argumentPath(dir);
         r.filter = QStringLiteral("SQL (*.sql *.SQL)");
         r.defaultSuffix = QStringLiteral("sql");
-        const QString path = askFileName(this, r);
+        const QString path = common::askFileName(this, r);
         if (!path.isEmpty() && loadScriptFile(path)) {
             QString fileName, folder;
             TMainContext::FileDirName(path, fileName, folder);

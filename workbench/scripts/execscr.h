@@ -6,6 +6,7 @@
 // script. Everything runs on the main session; a statement may run in a
 // worker thread while the form waits.
 #include "workbench/frame/maincontext.h"
+#include "workbench/shared/formdecls.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -13,26 +14,6 @@
 #include <QThread>
 
 #include <memory>
-
-class QCheckBox;
-class QEventLoop;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
-class QTableWidget;
-class QTimer;
-class QToolButton;
-
-namespace tavo::ora {
-class TOracleDataModel;
-class TOracleDataSet;
-class TOracleQuery;
-} // namespace tavo::ora
 
 namespace tavo::workbench {
 

@@ -1,5 +1,6 @@
 #include "workbench/scripts/partsql.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "common/settings.h"
 #include "platform/inifile.h"
@@ -9,7 +10,6 @@
 #include "oracle/oracleerror.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/shared/formparts.h"
 
 #include <Qsci/qscilexersql.h>
@@ -620,12 +620,12 @@ void TfmSQLPart::rememberFile(const QString &path)
 
 void TfmSQLPart::mmLoadClick()
 {
-    FileDialogRequest r;
+    common::FileDialogRequest r;
     r.caption = QStringLiteral("Open");
     r.directory = platform::mapWindowsPath(m_main.CurrentPartInitDir);
     r.filter = QStringLiteral("SQL (*.SQL *.sql)");
     r.defaultSuffix = QStringLiteral("SQL");
-    const QString path = askFileName(this, r);
+    const QString path = common::askFileName(this, r);
     if (path.isEmpty())
         return;
     // The file is read before the script is cleared, so a failure keeps it.
@@ -636,13 +636,13 @@ void TfmSQLPart::mmLoadClick()
 void TfmSQLPart::mmSaveAsClick()
 {
     currentFile.clear();
-    FileDialogRequest r;
+    common::FileDialogRequest r;
     r.save = true;
     r.caption = QStringLiteral("Save As");
     r.directory = platform::mapWindowsPath(m_main.CurrentPartInitDir);
     r.filter = QStringLiteral("sql (*.sql)");
     r.defaultSuffix = QStringLiteral("sql");
-    const QString path = askFileName(this, r);
+    const QString path = common::askFileName(this, r);
     if (path.isEmpty())
         return;
     QSaveFile f(path);

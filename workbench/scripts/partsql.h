@@ -5,27 +5,12 @@
 // session. The command interpreter drives it unattended: it loads a script,
 // runs it whole, writes the result memo to a file and closes itself.
 #include "workbench/frame/maincontext.h"
+#include "workbench/shared/formdecls.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
-
-class QAction;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
-class QTimer;
-class QToolButton;
-class QsciScintilla;
-
-namespace tavo::ora {
-class TOracleDataModel;
-class TOracleDataSet;
-class TOracleNavigator;
-} // namespace tavo::ora
 
 namespace tavo::workbench {
 

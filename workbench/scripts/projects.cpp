@@ -1,5 +1,6 @@
 #include "workbench/scripts/projects.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
@@ -13,7 +14,6 @@
 #include "workbench/scripts/crscript.h"
 #include "workbench/plsql/editpl.h"
 #include "workbench/plsql/errors.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/shared/uppercaseedit.h"
 
 #include <QApplication>
@@ -507,11 +507,11 @@ void TfmProject::tbInsertClick()
     }
     if (!quTAVO_PL->Active())
         return;
-    FileDialogRequest request;
+    common::FileDialogRequest request;
     request.caption = QStringLiteral("Open");
     request.filter = QStringLiteral("SQL Files (*.sql)");
     request.directory = platform::mapWindowsPath(m_main.CurrentEditInitDir);
-    const QStringList files = askFileNames(this, request);
+    const QStringList files = common::askFileNames(this, request);
     if (files.isEmpty())
         return;
     m_batch = true;
@@ -672,7 +672,7 @@ void TfmProject::BitBtn1Click()
 void TfmProject::tbGenerateClick()
 {
     TfmCreateScript form(m_main, *this, this);
-    showModal(form);
+    common::showModal(form);
 }
 
 bool TfmProject::eventFilter(QObject *watched, QEvent *event)

@@ -1,11 +1,11 @@
 #include "workbench/worksheet/getpict.h"
 
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/dataset/oraclefieldmapper.h"
 #include "oracle/oracleerror.h"
 #include "platform/codepage.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -119,7 +119,7 @@ void TfmGetPict::LoadButtonClick()
         return;
     }
     try {
-        FileDialogRequest r;
+        common::FileDialogRequest r;
         if (pImage) {
             if (m_dataSet.State() == ora::dsBrowse)
                 m_dataSet.Edit();
@@ -130,7 +130,7 @@ void TfmGetPict::LoadButtonClick()
             r.filter = QStringLiteral("teksti (*.txt)");
             r.defaultSuffix = QStringLiteral("txt");
         }
-        const QString file = askFileName(this, r);
+        const QString file = common::askFileName(this, r);
         if (file.isEmpty())
             return;
         QFile in(file);

@@ -6,6 +6,7 @@
 // The statement runs in a worker thread (worksheetthreads.h) while the window
 // stays responsive; the Execute button is the Break button meanwhile.
 #include "workbench/frame/maincontext.h"
+#include "workbench/shared/formdecls.h"
 #include "workbench/shared/macrokeys.h"
 
 #include <QDateTime>
@@ -16,33 +17,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
-class QTimer;
-class QToolButton;
-class QsciScintilla;
-
-namespace tavo::ora {
-class TOracleDataModel;
-class TOracleDataSet;
-class TOracleFieldMapper;
-class TOracleNavigator;
-class TOracleQuery;
-class TOracleSession;
-} // namespace tavo::ora
 
 namespace tavo::workbench {
 

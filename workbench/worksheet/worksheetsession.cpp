@@ -1,4 +1,5 @@
 // The worksheet's own log-on, Explain, session statistics, files and macros.
+#include "common/dialoghooks.h"
 #include "workbench/worksheet/worksheet.h"
 
 #include "common/imessagedlg.h"
@@ -11,7 +12,6 @@
 #include "platform/codepage.h"
 #include "workbench/frame/cmdline.h"
 #include "workbench/frame/connect.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QAction>
 #include <QFile>
@@ -401,12 +401,12 @@ void TfmWorkSheet::setCurrentFile(const QString &name)
 
 void TfmWorkSheet::mmOpenClick()
 {
-    FileDialogRequest r;
+    common::FileDialogRequest r;
     r.caption = QStringLiteral("Open");
     r.filter = QStringLiteral("SQL (*.sql);;All (*)");
     r.directory = cmdline::argumentPath(m_main.CurrentEditInitDir);
     r.defaultSuffix = QStringLiteral("sql");
-    const QString name = askFileName(this, r);
+    const QString name = common::askFileName(this, r);
     if (name.isEmpty())
         return;
     QFile f(name);
@@ -424,13 +424,13 @@ bool TfmWorkSheet::mmSaveClick()
     // The pane with the focus when the command was chosen.
     const bool output = focusWidget() == meRespSQL;
     if (currentFile.isEmpty()) {
-        FileDialogRequest r;
+        common::FileDialogRequest r;
         r.save = true;
         r.caption = QStringLiteral("Save");
         r.filter = QStringLiteral("SQL (*.sql);;All (*)");
         r.directory = cmdline::argumentPath(m_main.CurrentEditInitDir);
         r.defaultSuffix = QStringLiteral("sql");
-        const QString name = askFileName(this, r);
+        const QString name = common::askFileName(this, r);
         if (name.isEmpty())
             return false;
         setCurrentFile(name);

@@ -1,6 +1,7 @@
 // The worksheet's history page, its procedure-call and SELECT builders, the
 // text tools and the blob viewer's opening. Everything runs in the GUI
 // thread on the worksheet's session.
+#include "common/dialoghooks.h"
 #include "workbench/worksheet/getpict.h"
 #include "workbench/worksheet/worksheet.h"
 
@@ -9,7 +10,6 @@
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oracleerror.h"
 #include "oracle/oraclequery.h"
-#include "workbench/shared/formhooks.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -912,7 +912,7 @@ void TfmWorkSheet::dbgSelectDoubleClick(const QModelIndex &index)
     if (quDynWork->CurrentRow() != index.row())
         quDynWork->SetRecNo(index.row() + 1);
     TfmGetPict form(*quDynWork, quDynWork->Fields(field).FieldName(), m_main.slovenian(), this);
-    showModal(form);
+    common::showModal(form);
 }
 
 } // namespace tavo::workbench

@@ -3,6 +3,7 @@
 // and the cold-backup check (also as the "-b" start).
 #include "tests/monitor/monitor_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "monitor/users/backup.h"
 #include "monitor/frame/monitor.h"
 #include "monitor/analyses/oraused.h"
@@ -112,8 +113,8 @@ TEST_F(FilesTest, TheListAndItsScripts)
     EXPECT_EQ(copy.size(), count);
     QString suggested;
     const QString target = dir.filePath(QStringLiteral("SaveFils.BAT"));
-    monitor::SaveFileHook old = monitor::setSaveFileHook([&](const QString &, const QString &s, const QString &) {
-        suggested = s;
+    common::FileDialogHook old = common::setFileDialogHook([&](const common::FileDialogRequest &r) {
+        suggested = r.proposedName;
         return target;
     });
     f->btSaveShrani->click();
@@ -123,7 +124,7 @@ TEST_F(FilesTest, TheListAndItsScripts)
     EXPECT_EQ(platform::fromAnsi(saved.readAll()), copy.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     EXPECT_EQ(fm->ctx.currMonInitDir, dir.path() + u'/');
     // Cancelled: nothing written.
-    monitor::setSaveFileHook([](const QString &, const QString &, const QString &) { return QString(); });
+    common::setFileDialogHook([](const common::FileDialogRequest &) { return QString(); });
     f->cbSaveRest->setChecked(false);
     f->btSaveShrani->click();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("RestFils.BAT"))));
@@ -136,13 +137,13 @@ TEST_F(FilesTest, TheListAndItsScripts)
     for (const QString &target : {QStringLiteral("/dev/full"), folder}) {
         for (QPushButton *shrani : {f->btVerShrani, f->btSaveShrani}) {
             texts.clear();
-            monitor::setSaveFileHook([&](const QString &, const QString &, const QString &) { return target; });
+            common::setFileDialogHook([&](const common::FileDialogRequest &) { return target; });
             shrani->click();
             EXPECT_EQ(texts, QStringList{QStringLiteral("Unable to write to ") + target});
             EXPECT_EQ(fm->ctx.currMonInitDir, dir.path() + u'/');
         }
     }
-    monitor::setSaveFileHook(old);
+    common::setFileDialogHook(old);
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(active<TfmOraUsed>(), f);
 }

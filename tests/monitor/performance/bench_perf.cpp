@@ -3,7 +3,7 @@
 // pieces), against raw libpq running the same list and piece queries straight on
 // pg_stat_statements in the same run. Run by hand with TAVO_STANDIN_DIR set (and
 // QT_QPA_PLATFORM=offscreen without a display).
-#include "monitor/shared/dialogs.h"
+#include "common/dialoghooks.h"
 #include "monitor/frame/monitorcontext.h"
 #include "monitor/performance/perfsistem.h"
 #include "oracle/dataset/oracledataset.h"
@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     ctx->osOracle.LogOn(QStringLiteral("SYSTEM"), test::StandinDatabase::password("SYSTEM"), database.alias());
     ctx->currDir = dir.path() + u'/';
     const QString report = dir.path() + QStringLiteral("/bench.rep");
-    monitor::setSaveFileHook([report](const QString &, const QString &, const QString &) { return report; });
+    common::setFileDialogHook([report](const common::FileDialogRequest &) { return report; });
     fm = std::make_unique<monitor::TfmPerfSistem>(*ctx);
     fm->show();
     fm->FormCreate();

@@ -2,6 +2,7 @@
 // system analysis, against the stand-in with the install script's objects.
 #include "tests/monitor/monitor_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "monitor/shared/cthemeddbgrid.h"
 #include "monitor/performance/mon.h"
 #include "monitor/frame/monitor.h"
@@ -178,8 +179,7 @@ protected:
         MonServerTest::SetUp();
         ASSERT_TRUE(files.isValid());
         ctx.currMonInitDir = files.path();
-        m_oldSave = monitor::setSaveFileHook(nullptr);
-        m_oldOpen = monitor::setOpenFileHook(nullptr);
+        m_oldFileHook = common::setFileDialogHook(nullptr);
         m_oldPrint = monitor::setPrintDialogHook(nullptr);
         // Questions are answered Yes.
         m_oldResponder = common::setMessageResponder([this](common::TMessageForm &f) {
@@ -193,8 +193,7 @@ protected:
     void TearDown() override
     {
         fm.reset();
-        monitor::setSaveFileHook(m_oldSave);
-        monitor::setOpenFileHook(m_oldOpen);
+        common::setFileDialogHook(m_oldFileHook);
         monitor::setPrintDialogHook(m_oldPrint);
         common::setMessageResponder(m_oldResponder);
         MonServerTest::TearDown();
@@ -239,8 +238,7 @@ protected:
     std::unique_ptr<TfmMon> fm;
 
 private:
-    monitor::SaveFileHook m_oldSave;
-    monitor::OpenFileHook m_oldOpen;
+    common::FileDialogHook m_oldFileHook;
     monitor::PrintDialogHook m_oldPrint;
     common::MessageResponder m_oldResponder;
 };
@@ -493,7 +491,7 @@ TEST_F(MonFormTest, ParameterFilesRoundTripAndBadLines)
     fm->edInterval->setText("6");
     fm->edSession->setText("123");
     const QString file = files.path() + "/watch.mon";
-    monitor::setSaveFileHook([&](const QString &, const QString &, const QString &) { return file; });
+    common::setFileDialogHook([&](const common::FileDialogRequest &) { return file; });
     fm->mnSaveParameters->trigger();
     EXPECT_EQ(readAllOf(file), "INTERVAL:6\r\nSESSION:123\r\nEACH:NO\r\nCHOICE:4,201,\r\n");
     EXPECT_EQ(ctx.currMonInitDir, files.path());
@@ -504,7 +502,7 @@ TEST_F(MonFormTest, ParameterFilesRoundTripAndBadLines)
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const QString &target : {QStringLiteral("/dev/full"), folder}) {
         messages.texts.clear();
-        monitor::setSaveFileHook([&](const QString &, const QString &, const QString &) { return target; });
+        common::setFileDialogHook([&](const common::FileDialogRequest &) { return target; });
         fm->mnSaveParameters->trigger();
         EXPECT_EQ(messages.texts, QStringList{"Unable to write to " + target});
         EXPECT_EQ(ctx.currMonInitDir, files.path());
@@ -516,7 +514,7 @@ TEST_F(MonFormTest, ParameterFilesRoundTripAndBadLines)
     fm->edSession->clear();
     mark("4");
     mark("9");
-    monitor::setOpenFileHook([&](const QString &, const QString &) { return file; });
+    common::setFileDialogHook([&](const common::FileDialogRequest &) { return file; });
     fm->mnLoadParameters->trigger();
     EXPECT_EQ(fm->edInterval->text(), "6");
     EXPECT_EQ(fm->edSession->text(), "123");

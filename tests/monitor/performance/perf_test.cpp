@@ -4,6 +4,7 @@
 // PGA pages.
 #include "tests/monitor/monitor_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "monitor/performance/choosestat.h"
 #include "monitor/shared/cthemeddbgrid.h"
 #include "monitor/frame/monitor.h"
@@ -128,8 +129,7 @@ protected:
     void TearDown() override
     {
         fm.reset();
-        monitor::setSaveFileHook(m_oldSave);
-        monitor::setOpenFileHook(m_oldOpen);
+        common::setFileDialogHook(m_oldFileHook);
         MonitorTest::TearDown();
     }
     void open()
@@ -157,11 +157,11 @@ protected:
     qlonglong number(const QString &text) const { return QString(text).remove(u',').trimmed().toLongLong(); }
     void saveTo(const QString &path)
     {
-        monitor::setSaveFileHook([path](const QString &, const QString &, const QString &) { return path; });
+        common::setFileDialogHook([path](const common::FileDialogRequest &) { return path; });
     }
     void openFrom(const QString &path)
     {
-        monitor::setOpenFileHook([path](const QString &, const QString &) { return path; });
+        common::setFileDialogHook([path](const common::FileDialogRequest &) { return path; });
     }
 
     QTemporaryDir files;
@@ -169,8 +169,7 @@ protected:
     std::unique_ptr<TfmPerfSistem> fm;
 
 private:
-    monitor::SaveFileHook m_oldSave = monitor::setSaveFileHook(nullptr);
-    monitor::OpenFileHook m_oldOpen = monitor::setOpenFileHook(nullptr);
+    common::FileDialogHook m_oldFileHook = common::setFileDialogHook(nullptr);
 };
 
 TEST_F(PerfTest, RankingByExecuteCountWithOwnFiguresAndTheSummaryOfTheListed)

@@ -3,6 +3,7 @@
 // emptying or deleting the file; the sort form from the trace form.
 #include "tests/monitor/monitor_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "monitor/shared/cthemeddbgrid.h"
 #include "monitor/sqlmonitor/sistem.h"
 #include "monitor/sqlmonitor/tkprof.h"
@@ -193,12 +194,12 @@ TEST_F(TraceTest, SearchMatchesThePidInTheTwentyCharactersAfterTheFirstId)
 
     // "Vse trace dat." checked: the open dialog picks the file.
     QString askedIn;
-    const monitor::OpenFileHook old = monitor::setOpenFileHook([&](const QString &folder, const QString &) {
-        askedIn = folder;
+    const common::FileDialogHook old = common::setFileDialogHook([&](const common::FileDialogRequest &r) {
+        askedIn = r.directory;
         return traceDir() + "/b.trc";
     });
     tr->btOdpri->click();
-    monitor::setOpenFileHook(old);
+    common::setFileDialogHook(old);
     EXPECT_EQ(askedIn, traceDir());
     EXPECT_EQ(tr->currTraceFile, traceDir() + "/b.trc");
     EXPECT_TRUE(tr->wrTrace->toPlainText().contains("pid: 45,"));

@@ -2,6 +2,7 @@
 // and its column check, the structure editors and the general export.
 #include "tests/refresh/rfs_db_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "refresh/dbf/ibase64.h"
 #include "refresh/dbf/textlines.h"
 #include "refresh/dbf/xbase1.h"
@@ -205,7 +206,7 @@ TEST_F(Splosno, NastaviProposesWritesAndCreatesTheDbf)
     QString text, cancelledDbf;
     QStringList gridMarks;
     bool closedAfterCancel = true;
-    refresh::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *f = qobject_cast<refresh::TfmNastavi *>(&d);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->windowTitle(), "Nastavi strukturo prenosa");
@@ -229,14 +230,14 @@ TEST_F(Splosno, NastaviProposesWritesAndCreatesTheDbf)
         EXPECT_EQ(f->pcNastavi->currentWidget(), f->tabPregled);
         text = f->meStr->toPlainText();
         // cancelled: the DBF is made all the same and the form stays
-        refresh::setFileDialogResponder([](const refresh::TDatotecniDialog &) { return QString(); });
+        common::setFileDialogHook([](const common::FileDialogRequest &) { return QString(); });
         f->btShrani->click();
         closedAfterCancel = !f->isVisible();
         cancelledDbf = save() + "KA061GRP.DBF";
         // confirmed: the file is written and the form closes
-        refresh::setFileDialogResponder([this](const refresh::TDatotecniDialog &dd) {
-            EXPECT_TRUE(dd.shrani);
-            EXPECT_EQ(dd.predlog, "KA061GRP");
+        common::setFileDialogHook([this](const common::FileDialogRequest &dd) {
+            EXPECT_TRUE(dd.save);
+            EXPECT_EQ(dd.proposedName, "KA061GRP");
             return home() + "/druga/KA061GRP.str";
         });
         f->btShrani->click();
@@ -248,7 +249,7 @@ TEST_F(Splosno, NastaviProposesWritesAndCreatesTheDbf)
     const QString clobLength = super("SELECT data_length FROM sys.all_tab_columns WHERE table_name = 'KA061GRP' "
                                      "AND column_name = 'OPIS_061'");
     fm->mmKrStrukture->trigger();
-    refresh::setFileDialogResponder({});
+    common::setFileDialogHook({});
     EXPECT_EQ(gridMarks, QStringList({"SIFRA061=:10", "CODE_061=++:10", "NAZIV061=++:40", "STEV_061=++:10",
                                       "ZNES_061=++:11", "DATUM061=++:19", "OPIS_061=++:" + clobLength, "SIFRA060=++:10",
                                       "STAT_061=:1", "DOLGO_IME_061=++:10", "DATUMIPL=:19", "USER_IPL=:10"}));
@@ -280,7 +281,7 @@ TEST_F(Splosno, NastaviProposesWritesAndCreatesTheDbf)
 TEST_F(Splosno, NastaviWithTheSifraKeyProposesNoAutoNumber)
 {
     sql("create table ka062xy (sifra062 number(10), naziv062 varchar2(20), user_ varchar2(5))");
-    refresh::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *f = qobject_cast<refresh::TfmNastavi *>(&d);
         f->cbUpor->setEditText("DARV");
         f->cbUporExit();
@@ -300,7 +301,7 @@ TEST_F(Splosno, NastaviWithTheSifraKeyProposesNoAutoNumber)
 
 TEST_F(Splosno, NastMastWritesTheDetailStructure)
 {
-    refresh::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *f = qobject_cast<refresh::TfmNastMast *>(&d);
         ASSERT_NE(f, nullptr);
         f->cbUpor->setEditText("DARV");
@@ -309,11 +310,11 @@ TEST_F(Splosno, NastMastWritesTheDetailStructure)
         f->btPripravi->click();
         EXPECT_EQ(f->meStr->toPlainText(),
                   "TABELA=DARV.KA060AK0\nSTRUKTURA\nCODE_060,U,VARCHAR2,10,,,,\nNAZIV060,U,VARCHAR2,40,,,,");
-        refresh::setFileDialogResponder([this](const refresh::TDatotecniDialog &) { return save() + "KA060AK0.mst"; });
+        common::setFileDialogHook([this](const common::FileDialogRequest &) { return save() + "KA060AK0.mst"; });
         f->btShrani->click();
     });
     fm->mmKreiranjeMasterDetailstrukture->trigger();
-    refresh::setFileDialogResponder({});
+    common::setFileDialogHook({});
     EXPECT_TRUE(QFile::exists(save() + "KA060AK0.mst"));
     EXPECT_EQ(records(save() + "KA060AK0.DBF").size(), 0);
     dbf::TXBase t;
@@ -335,7 +336,7 @@ TEST_F(Splosno, PripraviWithoutATableOrAColumnSaysWhatIsMissing)
         SCOPED_TRACE(e.table);
         messages.clear();
         bool shown = false;
-        refresh::setModalResponder([&](QDialog &d) {
+        common::setModalResponder([&](QDialog &d) {
             auto *f = dynamic_cast<refresh::TNastaviOsnova *>(&d);
             ASSERT_NE(f, nullptr);
             shown = true;
@@ -361,7 +362,7 @@ TEST_F(Splosno, PripraviWithoutATableOrAColumnSaysWhatIsMissing)
         EXPECT_EQ(messages, QStringList({"Tabela ni izbrana: izberi uporabnika in tabelo.",
                                          "Nobena kolona ni označena za prenos (PR)."}));
     }
-    refresh::setModalResponder({});
+    common::setModalResponder({});
 }
 
 // --- the general export ---
@@ -407,10 +408,10 @@ protected:
     // Loads a structure file through the page's open button.
     void load(const QString &file)
     {
-        refresh::setFileDialogResponder([file](const refresh::TDatotecniDialog &) { return file; });
+        common::setFileDialogHook([file](const common::FileDialogRequest &) { return file; });
         fm->mmPriprSplosno->trigger();
         fm->spGetStr->click();
-        refresh::setFileDialogResponder({});
+        common::setFileDialogHook({});
     }
 };
 

@@ -3,6 +3,7 @@
 // loop, a failed CONNECT, REPLIKACIJA and the run history.
 #include "tests/refresh/rfs_db_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "common/settings.h"
 #include "platform/inifile.h"
 #include "platform/keyfile.h"
@@ -221,7 +222,7 @@ TEST_F(Avtomatika, FailedConnectShowsTheLogOnFormAndTheRunGoesOn)
         messages.clear();
         int shown = 0;
         QStringList captions;
-        refresh::setModalResponder([&](QDialog &d) {
+        common::setModalResponder([&](QDialog &d) {
             auto *f = qobject_cast<TfmConnectOn *>(&d);
             ASSERT_NE(f, nullptr);
             ++shown;

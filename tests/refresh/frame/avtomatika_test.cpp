@@ -3,6 +3,7 @@
 // save-folder switch of the long-text store and the result viewer.
 #include "tests/refresh/rfs_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "refresh/frame/connon.h"
 #include "refresh/frame/result.h"
 
@@ -72,7 +73,7 @@ TEST_F(Avtomatika, MissingOrEmptyScriptStopsBeforeTheLogOn)
     for (const char *param : {"@ni_skripte.txt", "@prazna.txt"}) {
         messages.clear();
         int logOns = 0;
-        refresh::setModalResponder([&](QDialog &) { ++logOns; });
+        common::setModalResponder([&](QDialog &) { ++logOns; });
         auto fm = makeForm({param});
         showAndActivate(*fm);
         EXPECT_EQ(logOns, 0) << param;
@@ -183,8 +184,8 @@ TEST_F(Avtomatika, ResultViewerShowsTheFile)
     EXPECT_TRUE(r.meResult->isReadOnly());
     r.naloziDatoteko(name);
     EXPECT_EQ(r.meResult->toPlainText(), "NOVO: čšž\nPOPR: x\n");
-    refresh::setModalResponder([](QDialog &d) { static_cast<refresh::TfmResult &>(d).btIzhod->click(); });
-    EXPECT_EQ(refresh::execModal(r), QDialog::Accepted);
+    common::setModalResponder([](QDialog &d) { static_cast<refresh::TfmResult &>(d).btIzhod->click(); });
+    EXPECT_EQ(common::showModal(r), QDialog::Accepted);
 
     EXPECT_THROW(r.naloziDatoteko(home() + "/ni.rez"), dbf::EStreamError);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

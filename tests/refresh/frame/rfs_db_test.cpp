@@ -2,6 +2,7 @@
 // history probe, the installation of the logged-on user, trigger switching,
 // the large rollback segment switch, the log package and generated exchange
 // files.
+#include "common/dialoghooks.h"
 #include "refresh/frame/connon.h"
 #include "refresh/frame/exchangedbf.h"
 #include "tests/refresh/rfs_db_fixture.h"
@@ -57,7 +58,7 @@ TEST_F(RfsDbTest, EveryEnabledMenuCommandOpensSomething)
     // Modal forms are counted; the log-on form is answered, the others closed.
     // A tool form opens large enough to use, over the main window.
     int modals = 0;
-    refresh::setModalResponder([&modals, &fm](QDialog &d) {
+    common::setModalResponder([&modals, &fm](QDialog &d) {
         ++modals;
         auto *f = qobject_cast<TfmConnectOn *>(&d);
         if (!f) {
@@ -158,7 +159,7 @@ TEST_F(RfsDbTest, FirstActivationLogsOnAndEnablesTheMenus)
 TEST_F(RfsDbTest, WithoutSettingsAWrongPasswordEndsTheProgram)
 {
     int attempts = 0;
-    refresh::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *f = qobject_cast<TfmConnectOn *>(&d);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->edUser->text(), "");
@@ -229,7 +230,7 @@ TEST_F(RfsDbTest, StoredPasswordIsTakenWithTheShraniCode)
     platform::IniFile(iniPath()).writeString("RFS", "CURR_USER", user);
     ASSERT_TRUE(common::TKript::shraniGeslo(db.alias(), user, "", kShortPassword));
     QString shownPassword;
-    refresh::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *f = qobject_cast<TfmConnectOn *>(&d);
         shownPassword = f->edPassword->text();
         // without an automatic log-on the form waits for the user
@@ -250,7 +251,7 @@ TEST_F(RfsDbTest, LogOnFormConnectsByItselfWhenAskedTo)
     fm->currPassword = StandinDatabase::password("DARV");
     fm->pautoG = true;  // as a script's CONNECT leaves it
     bool timerStarted = false;
-    refresh::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *f = qobject_cast<TfmConnectOn *>(&d);
         timerStarted = f->tiAuto->isActive();
         QEventLoop loop;
@@ -272,7 +273,7 @@ TEST_F(RfsDbTest, AutomaticLogOnNeedsAPassword)
     fm->currPassword.clear();
     fm->pautoG = true;
     bool timerStarted = true;
-    refresh::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *f = qobject_cast<TfmConnectOn *>(&d);
         timerStarted = f->tiAuto->isActive();
         f->btExit->click();

@@ -1,6 +1,7 @@
 // TAVO_RFS without a database: schema substitution, type mapping and exchange
 // files, the vecInstalacij test, settings and folders, the long-text store in
 // the save folder and the DBF viewer.
+#include "common/dialoghooks.h"
 #include "refresh/frame/connon.h"
 #include "refresh/frame/dbfazur.h"
 #include "refresh/frame/exchangedbf.h"
@@ -333,7 +334,7 @@ TEST_F(StartUp, FolderCheckThenAFailedLogOnEndsTheProgram)
         messages.clear();
         answerYes = yes;
         bool loginShown = false;
-        refresh::setModalResponder([&](QDialog &d) {
+        common::setModalResponder([&](QDialog &d) {
             auto *f = qobject_cast<refresh::TfmConnectOn *>(&d);
             ASSERT_NE(f, nullptr);
             loginShown = true;
@@ -442,7 +443,7 @@ TEST_F(DbfViewer, ShowsAndCorrectsTheRecordsOfTheLastExport)
     fm->taDBF.Close();
 
     int shown = 0;
-    refresh::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *v = qobject_cast<refresh::TfmDBF *>(&d);
         ASSERT_NE(v, nullptr);
         ++shown;
@@ -479,7 +480,7 @@ TEST_F(DbfViewer, AFileTheEngineCannotOpenShowsItsError)
     auto fm = makeForm();
     fm->taDBF.setFilename(home() + "/MANJKA.DBF");
     bool shown = false;
-    refresh::setModalResponder([&](QDialog &) { shown = true; });
+    common::setModalResponder([&](QDialog &) { shown = true; });
     EXPECT_FALSE(refresh::runGuarded([&] { fm->btDBFPregledClick(); }));
     EXPECT_FALSE(shown);
     ASSERT_EQ(messages.size(), 1);

@@ -1,6 +1,7 @@
 // The groups 023 and palette transfers against the stand-in: exported from
 // database A through the export pages, imported into database B (other ids)
 // through the import pages.
+#include "common/dialoghooks.h"
 #include "refresh/dbf/xbase1.h"
 #include "refresh/groups/grupe.h"
 #include "refresh/groups/palete.h"
@@ -26,7 +27,7 @@ protected:
         fm->Sedaj = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0)); };
         for (const auto &d : refresh::datotekeGrup023() + refresh::datotekePalet())
             ASSERT_TRUE(QFile::copy(QString(TAVO_RFS_PREDLOGE) + "/" + d.ime, save() + d.ime)) << d.ime;
-        refresh::setModalResponder([this](QDialog &d) {
+        common::setModalResponder([this](QDialog &d) {
             if (auto *r = qobject_cast<refresh::TfmResult *>(&d))
                 shown = r->meResult->toPlainText().split('\n');
             d.reject();

@@ -2,6 +2,7 @@
 // wrote from database A goes into database B, whose group tables start empty
 // and whose departments and services have other ids; driven through the
 // page's menu item and button.
+#include "common/dialoghooks.h"
 #include "refresh/dbf/xbase1.h"
 #include "refresh/groups/grupe.h"
 #include "refresh/groups/osvezigrupe.h"
@@ -40,7 +41,7 @@ protected:
         ASSERT_EQ(superOn(b, sql + "TRUNCATE darv.bt_sled"), "");
         seznam = {"###", "G01 STORITVE", "###", "H01 STORITVE"};
         // The result viewer: its lines are kept, the form closed.
-        refresh::setModalResponder([this](QDialog &d) {
+        common::setModalResponder([this](QDialog &d) {
             if (auto *r = qobject_cast<refresh::TfmResult *>(&d))
                 shown = r->meResult->toPlainText().split('\n');
             d.reject();

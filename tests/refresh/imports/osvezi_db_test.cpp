@@ -2,6 +2,7 @@
 // database (A) are imported into another (B) with other ids.
 #include "tests/refresh/rfs_db_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "common/settings.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
@@ -91,12 +92,12 @@ protected:
         for (const char *file : {"KA060AK0.mst", "KA061GRP.str"}) {
             const QString path = save() + file;
             fm->cbDetail->setChecked(QString(file).endsWith(".mst"));
-            refresh::setFileDialogResponder([path](const refresh::TDatotecniDialog &) { return path; });
+            common::setFileDialogHook([path](const common::FileDialogRequest &) { return path; });
             fm->mmPriprSplosno->trigger();
             fm->spGetStr->click();
             fm->btPrSplosno->click();
         }
-        refresh::setFileDialogResponder({});
+        common::setFileDialogHook({});
         fm->cbDetail->setChecked(false);
         messages.clear();
     }
@@ -120,10 +121,10 @@ protected:
     {
         naBazo(b);
         fm->p_rfsShrani = true;
-        refresh::setFileDialogResponder([this](const refresh::TDatotecniDialog &) { return save() + "KA061GRP.str"; });
+        common::setFileDialogHook([this](const common::FileDialogRequest &) { return save() + "KA061GRP.str"; });
         fm->mmOsvSplosne->trigger();
         fm->sbOsvGetStr->click();
-        refresh::setFileDialogResponder({});
+        common::setFileDialogHook({});
         fm->cbSamoPregled->setChecked(samoPregled);
         fm->btOsSplosno->click();
     }
@@ -221,7 +222,7 @@ TEST_F(SplosniUvoz, DateKeyWithTimeFindsItsRow)
                                      "NAZIV061,U,VARCHAR2,40,,,,"});
     ustvariDbf("DATUM", {"POPRAVI=C1", "DATUM061=C19", "NAZIV061=C40"});
     naBazo(db);
-    refresh::setFileDialogResponder([this](const refresh::TDatotecniDialog &) { return save() + "DATUM.str"; });
+    common::setFileDialogHook([this](const common::FileDialogRequest &) { return save() + "DATUM.str"; });
     fm->mmPriprSplosno->trigger();
     fm->spGetStr->click();
     fm->edSplosnoFilter->setText("where code_061 = 'A1'");
@@ -230,7 +231,7 @@ TEST_F(SplosniUvoz, DateKeyWithTimeFindsItsRow)
     sql("update ka061grp set datum061 = to_date('01.02.2026 13:45:10', 'DD.MM.YYYY HH24:MI:SS')");
     fm->mmOsvSplosne->trigger();
     fm->sbOsvGetStr->click();
-    refresh::setFileDialogResponder({});
+    common::setFileDialogHook({});
     messages.clear();
     answerYes = false;
     fm->btOsSplosno->click();
@@ -250,7 +251,7 @@ TEST_F(SplosniUvoz, EveryKeyColumnTellsTheRowsApart)
     sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (11, 'AK', 1, 'X', 'Prva')");
     sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (12, 'AK', 2, 'X', 'Druga')");
     sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (13, 'AK', 1, 'Y', 'Tretja')");
-    refresh::setFileDialogResponder([this](const refresh::TDatotecniDialog &) { return save() + "KLJUCI.str"; });
+    common::setFileDialogHook([this](const common::FileDialogRequest &) { return save() + "KLJUCI.str"; });
     fm->mmPriprSplosno->trigger();
     fm->spGetStr->click();
     fm->edSplosnoFilter->setText("where code_061 = 'AK'");
@@ -259,7 +260,7 @@ TEST_F(SplosniUvoz, EveryKeyColumnTellsTheRowsApart)
     sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (310, 'AK', 1, 'X', 'Stara')");
     fm->mmOsvSplosne->trigger();
     fm->sbOsvGetStr->click();
-    refresh::setFileDialogResponder({});
+    common::setFileDialogHook({});
     messages.clear();
     answerYes = false;
     fm->btOsSplosno->click();

@@ -3,6 +3,7 @@
 // another (B) that the test changed first.
 #include "tests/refresh/rfs_db_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "platform/formats.h"
 #include "refresh/dbf/xbase1.h"
 #include "refresh/frame/result.h"
@@ -23,7 +24,7 @@ protected:
         fm->edPotOBR->setText(save());
         fm->omogociMenije(true);
         // the change viewer a Yes to the end question opens
-        refresh::setModalResponder([](QDialog &d) { d.reject(); });
+        common::setModalResponder([](QDialog &d) { d.reject(); });
     }
 
     // Exports the groups from A (after A's changes) and logs on to B.

@@ -2,6 +2,7 @@
 // exported from one database (A) refresh another (B) that the test changed.
 #include "tests/refresh/rfs_db_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "platform/formats.h"
 #include "refresh/dbf/xbase1.h"
 #include "refresh/frame/result.h"
@@ -108,7 +109,7 @@ TEST_F(OsveziSKS, CheckOnlyListsAndOffersTheViewer)
     const QString before = aktivne(b);
     fm->cbSKSsamoPreverjanje->setChecked(true);
     QString shown;
-    refresh::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *r = qobject_cast<refresh::TfmResult *>(&d);
         ASSERT_NE(r, nullptr);
         shown = r->meResult->toPlainText();
@@ -126,7 +127,7 @@ TEST_F(OsveziSKS, FailedHeadInsertIsCountedListedAndAsked)
     // an inactive head: the lookup takes it as new, the primary key refuses it
     ASSERT_EQ(superOn(b, "UPDATE darv.ka000hed SET stat_000 = '0' WHERE sifra000 = 'G34'"), "");
     answerYes = true;
-    refresh::setModalResponder([](QDialog &d) { d.reject(); });
+    common::setModalResponder([](QDialog &d) { d.reject(); });
     fm->btOsveziSKS->click();
     ASSERT_GE(messages.size(), 3);
     EXPECT_TRUE(messages[0].startsWith("NAPAKA \r\nORA-00001")) << messages[0].toStdString();

@@ -3,10 +3,10 @@
 // Monitor need: before, the items say the set-up is missing; after, each opens its form with
 // the rows the set-up made.
 #include "tests/utilities/utility_fixture.h"
+#include "common/dialoghooks.h"
 #include "utilities/jobs/fmdt.h"
 #include "utilities/jobs/fmtavomon.h"
 #include "utilities/installations/sistemskiparametri.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QDate>
 #include <QDir>
@@ -22,7 +22,7 @@ class DemoSetupTest : public UtilityFormsTest
 protected:
     void TearDown() override
     {
-        workbench::setModalResponder({});
+        common::setModalResponder({});
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<utilities::TFmDolTabel *>(w) || qobject_cast<utilities::TfmTavoMonitor *>(w))
                 delete w;
@@ -70,7 +70,7 @@ TEST_F(DemoSetupTest, SystemParamsTableLengthAndMonitorOpenWithTheirRows)
 
     // System Params: the template partner's definitions, and a partner with its values.
     QStringList setup, partner;
-    workbench::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto *f = qobject_cast<utilities::TfmSistemskiParametri *>(&d);
         ASSERT_NE(f, nullptr);
         setup = column(f->quSisPar, "PARAM_IME");

@@ -1,11 +1,11 @@
 // System parameters per partner: the value checks, the check before a post of
 // a partner's values and the copy of the template to a partner, through the
 // main window's menu item against the stand-in.
+#include "common/dialoghooks.h"
 #include "oracle/dataset/oraclenavigator.h"
 #include "tests/workbench/workbench_db.h"
 #include "utilities/frame/commands.h"
 #include "utilities/installations/sistemskiparametri.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        workbench::setModalResponder({});
+        common::setModalResponder({});
         other.LogOff();
         WorkbenchDbTest::TearDown();
     }
@@ -63,7 +63,7 @@ protected:
     void withForm(const std::function<void(TfmSistemskiParametri &)> &act)
     {
         bool shown = false;
-        workbench::setModalResponder([&](QDialog &d) {
+        common::setModalResponder([&](QDialog &d) {
             auto *f = qobject_cast<TfmSistemskiParametri *>(&d);
             ASSERT_NE(f, nullptr);
             shown = true;

@@ -1,9 +1,9 @@
 // "Show Oracle's file": a text file the database server reads itself from its
 // allowed folder, opened through the main window's menu item.
 #include "tests/workbench/workbench_db.h"
+#include "common/dialoghooks.h"
 #include "utilities/logs/berifile.h"
 #include "utilities/frame/commands.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +24,7 @@ class BeriFileTest : public WorkbenchDbTest
 protected:
     void TearDown() override
     {
-        workbench::setFileDialogHook({});
+        common::setFileDialogHook({});
         for (const QString &f : written)
             QFile::remove(f);
         QList<QPointer<QWidget>> opened;
@@ -138,7 +138,7 @@ TEST_F(BeriFileTest, ThePaneSavesCopiesAndFinds)
     EXPECT_EQ(QApplication::clipboard()->text().replace(QChar::ParagraphSeparator, '\n'), "\nalfa\nbeta\ngama beta");
 
     const QString saved = progDir() + "/shranjeno.txt";
-    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &r) {
+    common::setFileDialogHook([&](const common::FileDialogRequest &r) {
         EXPECT_TRUE(r.save);
         return saved;
     });
@@ -146,7 +146,7 @@ TEST_F(BeriFileTest, ThePaneSavesCopiesAndFinds)
     QFile s(saved);
     ASSERT_TRUE(s.open(QIODevice::ReadOnly));
     EXPECT_EQ(s.readAll(), "\r\nalfa\r\nbeta\r\ngama beta");
-    workbench::setFileDialogHook([](const workbench::FileDialogRequest &) { return QString(); });
+    common::setFileDialogHook([](const common::FileDialogRequest &) { return QString(); });
     f->acSave->trigger();
     EXPECT_EQ(messages.size(), 1);
 }

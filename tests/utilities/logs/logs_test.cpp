@@ -1,6 +1,7 @@
 // The activity log, the application log and the system check report against
 // the stand-in: opened through the main window's commands (or its command
 // file), driven through their controls.
+#include "common/dialoghooks.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "tests/utilities/utility_fixture.h"
@@ -8,7 +9,6 @@
 #include "utilities/logs/stringgrid.h"
 #include "utilities/logs/syscheck.h"
 #include "utilities/logs/tavolog.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,8 +41,8 @@ protected:
         qDeleteAll(forms<TfmShowLog>());
         qDeleteAll(forms<TfmSysCheck>());
         qDeleteAll(forms<TfmTavoLog>());
-        workbench::setFileDialogHook({});
-        workbench::setModalResponder({});
+        common::setFileDialogHook({});
+        common::setModalResponder({});
         utilities::setDriveInfoFunction({});
         fm.reset();
         UtilityFormsTest::TearDown();
@@ -304,7 +304,7 @@ TEST_F(AppLogTest, ReadInPiecesListedSavedAndMissing)
     // Saved: the header row first, no empty description lines, CR LF, the
     // old platform's code page.
     QString chosen = m_folder + "/saved.txt";
-    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &r) {
+    common::setFileDialogHook([&](const common::FileDialogRequest &r) {
         EXPECT_TRUE(r.save);
         return chosen;
     });
@@ -354,7 +354,7 @@ TEST_F(AppLogTest, ShowlogCommandReadsAtItsFirstActivation)
     logFile(year, month, {"##03 09:00:00/ANA/PRIJAVA/", "opis"});
     int rows = 0;
     QString kind;
-    workbench::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto &f = static_cast<TfmTavoLog &>(d);
         rows = f.prikaz->rowCount();
         kind = f.cbKind->currentText();
@@ -523,7 +523,7 @@ TEST_F(SysCheckTest, SistemCommandWritesBothFilesAtItsFirstActivation)
 {
     QDir().mkpath(home() + "/rep");
     QStringList written;
-    workbench::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto &f = static_cast<TfmSysCheck &>(d);
         EXPECT_TRUE(f.pAuto);
         EXPECT_TRUE(within([&] { return !f.reportFile.isEmpty(); }));

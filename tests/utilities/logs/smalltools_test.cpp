@@ -1,5 +1,6 @@
 // The workbench's small utility forms against the stand-in, opened through
 // the main window's menu items.
+#include "common/dialoghooks.h"
 #include "platform/codepage.h"
 #include "tests/workbench/workbench_db.h"
 #include "utilities/frame/commands.h"
@@ -9,7 +10,6 @@
 #include "utilities/frame/usercomm.h"
 #include "utilities/installations/userinst.h"
 #include "oracle/dataset/oraclenavigator.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +38,7 @@ class SmallToolsTest : public WorkbenchDbTest
 protected:
     void TearDown() override
     {
-        workbench::setModalResponder({});
+        common::setModalResponder({});
         QList<QPointer<QWidget>> opened;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TfmLongLogins *>(w) || qobject_cast<TfmComments *>(w) ||
@@ -78,7 +78,7 @@ protected:
     void comments(const std::function<void(TfmComments &)> &act)
     {
         bool shown = false;
-        workbench::setModalResponder([&](QDialog &d) {
+        common::setModalResponder([&](QDialog &d) {
             auto *f = qobject_cast<TfmComments *>(&d);
             ASSERT_NE(f, nullptr);
             shown = true;

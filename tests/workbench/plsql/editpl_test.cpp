@@ -1,5 +1,6 @@
 // The PL/SQL editor (files, recent files, templates, twin finder, compile)
 // and the PL/SQL block browser, reached through the main window's commands.
+#include "common/dialoghooks.h"
 #include "oracle/oraclequery.h"
 #include "platform/codepage.h"
 #include "platform/inifile.h"
@@ -8,7 +9,6 @@
 #include "tests/workbench/workbench_env.h"
 #include "workbench/plsql/editpl.h"
 #include "workbench/plsql/errors.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/frame/mainwindow.h"
 #include "workbench/plsql/plstru.h"
 #include "workbench/schema/tableref.h"
@@ -148,7 +148,7 @@ protected:
     }
     void TearDown() override
     {
-        workbench::setFileDialogHook({});
+        common::setFileDialogHook({});
         for (const QPointer<TfmEditPL> &e : std::as_const(editors))
             if (e) {
                 e->close();
@@ -178,7 +178,7 @@ protected:
     // Offers the file to the next dialog; counts the dialogs.
     void offer(const QString &path)
     {
-        workbench::setFileDialogHook([this, path](const workbench::FileDialogRequest &) {
+        common::setFileDialogHook([this, path](const common::FileDialogRequest &) {
             ++dialogs;
             return path;
         });
@@ -337,7 +337,7 @@ class EditPLTest : public WorkbenchDbTest
 protected:
     void TearDown() override
     {
-        workbench::setFileDialogHook({});
+        common::setFileDialogHook({});
         for (const QPointer<QWidget> &w : std::as_const(forms))
             if (w) {
                 w->close();
@@ -601,13 +601,13 @@ TEST_F(EditPLTest, TemplatesAndTableStructure)
 
     // "Table Ref." opens the references modally for the chosen table.
     QStringList shown;
-    workbench::setModalResponder([&shown](QDialog &d) {
+    common::setModalResponder([&shown](QDialog &d) {
         auto &r = dynamic_cast<workbench::TfmRef &>(d);
         shown << r.edUser->text() << r.edTabela->text();
         r.btExit->click();
     });
     e.btRef->click();
-    workbench::setModalResponder({});
+    common::setModalResponder({});
     EXPECT_EQ(shown, QStringList({"DARV", "MURQ_LOG"}));
     EXPECT_TRUE(e.btConstraints->isEnabled());
 }

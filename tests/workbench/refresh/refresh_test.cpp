@@ -1,13 +1,13 @@
 // The table refresh form against the stand-in, opened through the main
 // window's command: runs on its second session with the progress pipe,
 // commit and rollback, failures, the procedure option and refresh scripts.
+#include "common/dialoghooks.h"
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
 #include "tests/oracle/qstring_print.h"
 #include "tests/support/refresh_blocks.h"
 #include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/frame/mainwindow.h"
 #include "workbench/refresh/refresh.h"
 
@@ -50,7 +50,7 @@ class RefreshTest : public RunTest
 protected:
     void TearDown() override
     {
-        workbench::setFileDialogHook({});
+        common::setFileDialogHook({});
         // The forms go before the main window whose session they use.
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *f = qobject_cast<TfmRefresh *>(w))
@@ -177,7 +177,7 @@ TEST_F(RefreshTest, StartRunsOnTheSecondSessionWithProgressThenCommits)
     const QStringList progress = startRecording(f, [&] {
         const bool buttonsOff = !f->btRefresh->isEnabled() && !f->btSkript->isEnabled() &&
                                 !f->btRunSkript->isEnabled() && !f->btExit->isEnabled();
-        workbench::setFileDialogHook([](const workbench::FileDialogRequest &) -> QString {
+        common::setFileDialogHook([](const common::FileDialogRequest &) -> QString {
             ADD_FAILURE() << "a script was asked for during a run";
             return {};
         });
@@ -543,7 +543,7 @@ TEST_F(RefreshScriptTest, RunSkriptRunsEverySectionOnItsOwnTable)
     TfmRefresh *f = openForm();
     fm->ctx.currentRefreshDir = home();
     QString askedIn;
-    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &r) {
+    common::setFileDialogHook([&](const common::FileDialogRequest &r) {
         askedIn = r.directory;
         EXPECT_EQ(r.defaultSuffix, "RFS");
         return home() + "/Rfs/THREE.RFS";
@@ -576,7 +576,7 @@ TEST_F(RefreshScriptTest, AScriptsLinkThatIsNotANameRunsNothing)
     writeFile(home() + "/Rfs/LINK.RFS", "#link\r\nOWNERS=DARV\r\nTABLES=T1D\r\nDBLD=NOLINK; delete from x\r\n"
                                         "OWNERD=DARV\r\nTABLED=T1S\r\nUNIQUE=K NUMBER\r\n#\r\n");
     TfmRefresh *f = openForm();
-    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &) { return home() + "/Rfs/LINK.RFS"; });
+    common::setFileDialogHook([&](const common::FileDialogRequest &) { return home() + "/Rfs/LINK.RFS"; });
     f->btRunSkript->click();
     ASSERT_FALSE(messages.isEmpty());
     for (const QString &m : std::as_const(messages))

@@ -1,12 +1,12 @@
 // The schema comparison form against the stand-in: scripts made through
 // TAVO_UTIL.PCKSTRUKTURE and saved, real schema changes compared, the
 // difference file and the print, COMPARE unattended, and its failures.
+#include "common/dialoghooks.h"
 #include "oracle/oraclequery.h"
 #include "platform/codepage.h"
 #include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"
 #include "workbench/schema/cmpstru.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,14 +41,14 @@ protected:
     {
         WorkbenchDbTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        m_oldHook = workbench::setFileDialogHook([this](const workbench::FileDialogRequest &r) {
+        m_oldHook = common::setFileDialogHook([this](const common::FileDialogRequest &r) {
             requests << r.filter + u'|' + r.directory;
             return answers.isEmpty() ? QString() : answers.takeFirst();
         });
     }
     void TearDown() override
     {
-        workbench::setFileDialogHook(m_oldHook);
+        common::setFileDialogHook(m_oldHook);
         workbench::setReportPreviewHook({});
         delete form.data();
         WorkbenchDbTest::TearDown();
@@ -90,7 +90,7 @@ protected:
     QPointer<TfmCmpStru> form;
 
 private:
-    workbench::FileDialogHook m_oldHook;
+    common::FileDialogHook m_oldHook;
 };
 
 TEST_F(CmpStruTest, ReferenceAgainstAChangedSchema)

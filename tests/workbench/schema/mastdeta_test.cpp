@@ -1,6 +1,7 @@
 // The master-detail browser against the stand-in, opened by the main
 // window's command: variables of the master query, the primary-key link of
 // the details, editing through ROWID, and query-set files.
+#include "common/dialoghooks.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
@@ -8,7 +9,6 @@
 #include "standin_database.h"
 #include "tests/workbench/workbench_db.h"
 #include "tests/workbench/workbench_env.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/frame/mainwindow.h"
 #include "workbench/schema/mastdeta.h"
 
@@ -81,7 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        workbench::setFileDialogHook({});
+        common::setFileDialogHook({});
         for (const QPointer<QWidget> &w : std::as_const(forms))
             if (w)
                 delete w.data();
@@ -230,7 +230,7 @@ TEST_F(MasterDetailTest, QuerySetsSaveLoadAndReopen)
         ASSERT_TRUE(m.quD[2]->Active()) << messages.join('|').toStdString();
         m.quD[0]->SetRecNo(2);
         EXPECT_EQ(column(*m.quD[2], "NOTE"), QStringList{"g100"});
-        workbench::setFileDialogHook([&file](const workbench::FileDialogRequest &) { return file; });
+        common::setFileDialogHook([&file](const common::FileDialogRequest &) { return file; });
         m.tbSave->trigger();
         m.close();
     }
@@ -252,7 +252,7 @@ TEST_F(MasterDetailTest, QuerySetsSaveLoadAndReopen)
 
     // A level without an owner is skipped.
     writeFile(file, "DARV\r\n\r\nMD_P\r\nSELECT * FROM DARV.MD_P\r\n#\r\n\r\nMD_P\r\nMD_C\r\nSELECT * FROM DARV.MD_C\r\n#\r\n");
-    workbench::setFileDialogHook([&file](const workbench::FileDialogRequest &) { return file; });
+    common::setFileDialogHook([&file](const common::FileDialogRequest &) { return file; });
     again.tbLoad->trigger();
     EXPECT_TRUE(again.quD[0]->Active());
     EXPECT_FALSE(again.quD[1]->Active());

@@ -1,11 +1,11 @@
 // Table tools of the workbench against the stand-in: the index drop utility,
 // the table utilities with the last-script memory, and the table references.
+#include "common/dialoghooks.h"
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
 #include "tests/workbench/workbench_db.h"
 #include "tests/workbench/workbench_env.h"
 #include "workbench/plsql/editpl.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/frame/mainwindow.h"
 #include "workbench/schema/sqlutl.h"
 #include "workbench/schema/tableref.h"
@@ -119,7 +119,7 @@ protected:
     }
     void TearDown() override
     {
-        workbench::setModalResponder({});
+        common::setModalResponder({});
         for (const QPointer<QWidget> &w : std::as_const(forms))
             if (w) {
                 w->close();
@@ -311,7 +311,7 @@ TEST_F(TableToolsTest, References)
     ref.currTable = "RF_CHILD";
     QStringList tree;
     QStringList dependences;
-    workbench::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto &r = dynamic_cast<TfmRef &>(d);
         EXPECT_EQ(r.edTabela->text(), r.currTable);
         r.btPrikazi->click();
@@ -324,7 +324,7 @@ TEST_F(TableToolsTest, References)
             dependences << (*it)->text(0);
         r.btExit->click();
     });
-    workbench::showModal(ref);
+    common::showModal(ref);
     // The parent referenced twice: expanded under the first key, marked
     // under the second.
     EXPECT_EQ(tree, QStringList({"  " + parentKey + "   RF_PARENT (DARV)  A,B", "    " + topKey + "   RF_TOP (DARV)  ID",
@@ -332,14 +332,14 @@ TEST_F(TableToolsTest, References)
 
     // A cycle ends.
     ref.currTable = "RF_X";
-    workbench::showModal(ref);
+    common::showModal(ref);
     ASSERT_EQ(tree.size(), 2);
     EXPECT_TRUE(tree[0].contains("RF_Y (DARV)  ID"));
     EXPECT_TRUE(tree[1].startsWith("  * ")) << tree[1].toStdString();
     EXPECT_TRUE(tree[1].contains("RF_X (DARV)  ID"));
 
     ref.currTable = "RF_PARENT";
-    workbench::showModal(ref);
+    common::showModal(ref);
     EXPECT_EQ(dependences, QStringList({parentKey + " (DARV)   A,B", "RF_CHILD", "RF_CHILD"}));
 }
 

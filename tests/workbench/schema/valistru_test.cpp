@@ -1,6 +1,7 @@
 // Structure validation and the constraints tree in tavo_sql, against the
 // stand-in: the menu command, CHECK_TABLES, the cascade check of an index
 // that disagrees with its rows, and the editor's "Table construct.".
+#include "common/dialoghooks.h"
 #include "common/tabconte.h"
 #include "common/valistru.h"
 #include "oracle/dataset/oracledatamodel.h"
@@ -9,7 +10,6 @@
 #include "tests/workbench/run_fixture.h"
 #include "tests/workbench/workbench_db.h"
 #include "workbench/plsql/editpl.h"
-#include "workbench/shared/formhooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -295,7 +295,7 @@ TEST_F(ValiStruTest, ConstraintsTreeFromTheEditor)
         shown << lines.join(u'\n');
         c.btExit->click();
     };
-    workbench::setModalResponder(tree);
+    common::setModalResponder(tree);
     e->lcbTables->setCurrentIndex(e->lcbTables->findText("VS_TAB"));
     e->lcbTablesChosen();
     ASSERT_TRUE(e->btConstraints->isEnabled());
@@ -303,7 +303,7 @@ TEST_F(ValiStruTest, ConstraintsTreeFromTheEditor)
     e->lcbTables->setCurrentIndex(e->lcbTables->findText("VS_BARE"));
     e->lcbTablesChosen();
     e->btConstraints->click();
-    workbench::setModalResponder({});
+    common::setModalResponder({});
     ASSERT_EQ(shown.size(), 2) << messages.join('|').toStdString();
     // The NOT NULL check has a system name.
     shown[0].replace(QRegularExpression("SYS_C\\d+"), "SYS_C#");

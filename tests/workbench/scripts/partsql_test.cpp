@@ -1,13 +1,13 @@
 // The script sheet: the statement at the caret over CR LF text, stepping,
 // running one statement or all of them on the main session, rows as text,
 // the unattended run of a script file, files, and the commit question.
+#include "common/dialoghooks.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "platform/codepage.h"
 #include "standin_database.h"
 #include "tests/workbench/workbench_db.h"
 #include "tests/workbench/workbench_env.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/scripts/partsql.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -184,8 +184,8 @@ TEST_F(ScriptSheetFormTest, FilesLoadSaveAndNew)
     writeFile(folder + "/one.sql", platform::toAnsi("select 'šč' from dual\r\n/\r\nselect 2 from dual"));
     sheet = new TfmSQLPart(ctx);
     QString answer;
-    QList<workbench::FileDialogRequest> asked;
-    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &r) {
+    QList<common::FileDialogRequest> asked;
+    common::setFileDialogHook([&](const common::FileDialogRequest &r) {
         asked << r;
         return answer;
     });
@@ -231,7 +231,7 @@ TEST_F(ScriptSheetFormTest, FilesLoadSaveAndNew)
     sheet->mmNew->trigger();
     EXPECT_EQ(sheet->scriptText(), "");
     EXPECT_EQ(ctx.CurrentPartFile, "");
-    workbench::setFileDialogHook({});
+    common::setFileDialogHook({});
 }
 
 // --- against the stand-in

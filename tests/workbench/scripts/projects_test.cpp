@@ -1,6 +1,7 @@
 // Projects: folder aliases, adding files, compiling one or all files,
 // searching the files, the rows' own rules, and the script generator, all
 // through the form the main window's Project item opens.
+#include "common/dialoghooks.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
@@ -9,7 +10,6 @@
 #include "tests/workbench/workbench_env.h"
 #include "workbench/scripts/crscript.h"
 #include "workbench/plsql/editpl.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/scripts/projects.h"
 
 #include <QAction>
@@ -50,8 +50,8 @@ protected:
     }
     void TearDown() override
     {
-        workbench::setFileDialogHook({});
-        workbench::setModalResponder({});
+        common::setFileDialogHook({});
+        common::setModalResponder({});
         closeAll<TfmEditPL>();
         closeAll<TfmProject>();
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -227,7 +227,7 @@ TEST_F(ProjectsTest, AddingFilesStoresPortableRows)
     fm->ctx.CurrentEditInitDir = root;
     int asked = 0;
     QString startFolder;
-    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &r) {
+    common::setFileDialogHook([&](const common::FileDialogRequest &r) {
         ++asked;
         startFolder = r.directory;
         return root + "/Proj/Lib/A1.sql\n" + root + "/Proj/Lib/Second.sql";
@@ -463,7 +463,7 @@ TEST_F(ProjectsTest, GeneratedScriptJoinsTheFilesWithSlashLines)
     TfmProject &f = openProject("GEN", "PROCEDURE");
 
     QString text;
-    workbench::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto &g = static_cast<TfmCreateScript &>(d);
         EXPECT_EQ(g.windowTitle(), "CREATE SCRIPT");
         text = g.meCreate->toPlainText();
@@ -488,7 +488,7 @@ TEST_F(ProjectsTest, GeneratedScriptJoinsTheFilesWithSlashLines)
     // A file that cannot be read ends the text with what came before it.
     QFile::remove(root + "/g/g2.sql");
     messages.clear();
-    workbench::setModalResponder([&](QDialog &d) { text = static_cast<TfmCreateScript &>(d).meCreate->toPlainText(); });
+    common::setModalResponder([&](QDialog &d) { text = static_cast<TfmCreateScript &>(d).meCreate->toPlainText(); });
     f.tbGenerate->click();
     EXPECT_EQ(text, "line a\nline b\n/");
     ASSERT_EQ(messages.size(), 1);

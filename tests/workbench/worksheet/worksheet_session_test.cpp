@@ -1,5 +1,6 @@
 // The worksheet's own log-on, Explain, statistics, files and macros against
 // the stand-in, through the worksheet's own menu items and buttons.
+#include "common/dialoghooks.h"
 #include "common/imessagedlg.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/oraclequery.h"
@@ -8,7 +9,6 @@
 #include "tests/workbench/workbench_env.h"
 #include "tests/workbench/worksheet/worksheet_fixture.h"
 #include "workbench/frame/connect.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/frame/maincontext.h"
 #include "workbench/worksheet/worksheet.h"
 
@@ -44,7 +44,7 @@ class WorkSheetSessionTest : public WorkSheetFixture
 protected:
     void TearDown() override
     {
-        workbench::setFileDialogHook({});
+        common::setFileDialogHook({});
         WorkSheetFixture::TearDown();
     }
     static QString cell(TfmWorkSheet &w)
@@ -213,7 +213,7 @@ TEST_F(WorkSheetSessionTest, FilesKeepTheirEncodings)
     const QString outputFile = progDir() + "/out.txt";
     QString answer = editorFile;
     int asked = 0;
-    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &r) {
+    common::setFileDialogHook([&](const common::FileDialogRequest &r) {
         ++asked;
         EXPECT_EQ(r.defaultSuffix, "sql");
         return answer;

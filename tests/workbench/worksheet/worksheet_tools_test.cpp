@@ -1,6 +1,7 @@
 // The worksheet's history page, its statement builders, text tools and the
 // blob viewer, against the stand-in, through the worksheet's own menus and
 // buttons.
+#include "common/dialoghooks.h"
 #include "oracle/dataset/oracledatamodel.h"
 #include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
@@ -8,7 +9,6 @@
 #include "standin_database.h"
 #include "tests/workbench/workbench_env.h"
 #include "tests/workbench/worksheet/worksheet_fixture.h"
-#include "workbench/shared/formhooks.h"
 #include "workbench/worksheet/getpict.h"
 #include "workbench/frame/maincontext.h"
 #include "workbench/worksheet/worksheet.h"
@@ -86,8 +86,8 @@ protected:
     }
     void TearDown() override
     {
-        workbench::setFileDialogHook({});
-        workbench::setModalResponder({});
+        common::setFileDialogHook({});
+        common::setModalResponder({});
         WorkSheetFixture::TearDown();
     }
     // What a second session sees (committed data only).
@@ -497,7 +497,7 @@ TEST_F(WorkSheetToolsTest, BlobViewer)
         QString memo;
     } seen;
     std::function<void(TfmGetPict &)> act;
-    workbench::setModalResponder([&](QDialog &d) {
+    common::setModalResponder([&](QDialog &d) {
         auto &f = dynamic_cast<TfmGetPict &>(d);
         ++seen.opened;
         seen.image = f.pImage;
@@ -535,7 +535,7 @@ TEST_F(WorkSheetToolsTest, BlobViewer)
     const QString notPicture = dir.filePath("fake.bmp");
     writeFile(notPicture, "not a picture at all");
     QString offered;
-    workbench::setFileDialogHook([&](const workbench::FileDialogRequest &r) {
+    common::setFileDialogHook([&](const common::FileDialogRequest &r) {
         const QString f = offered;
         offered.clear();
         return r.filter.contains("*.txt") || r.filter.contains("*.bmp") ? f : QString();

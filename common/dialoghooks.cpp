@@ -1,11 +1,11 @@
-#include "workbench/shared/formhooks.h"
+#include "common/dialoghooks.h"
 
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
 
-namespace tavo::workbench {
+namespace tavo::common {
 
 namespace {
 
@@ -19,6 +19,20 @@ ModalResponder &modalResponder()
 {
     static ModalResponder responder;
     return responder;
+}
+
+QStringList runFileDialog(QWidget *parent, const FileDialogRequest &request, QFileDialog::FileMode mode)
+{
+    QFileDialog dialog(parent, request.caption, request.directory, request.filter);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.proposedName.isEmpty())
+        dialog.selectFile(request.proposedName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 } // namespace
@@ -39,14 +53,9 @@ QString askFileName(QWidget *parent, const FileDialogRequest &request)
             return {};
         return chosen;
     }
-    QFileDialog dialog(parent, request.caption, request.directory, request.filter);
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    const QStringList chosen =
+        runFileDialog(parent, request, request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
 QStringList askFileNames(QWidget *parent, const FileDialogRequest &request)
@@ -58,14 +67,9 @@ QStringList askFileNames(QWidget *parent, const FileDialogRequest &request)
                 chosen << file;
         return chosen;
     }
-    QFileDialog dialog(parent, request.caption, request.directory, request.filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    FileDialogRequest open = request;
+    open.save = false;
+    return runFileDialog(parent, open, QFileDialog::ExistingFiles);
 }
 
 ModalResponder setModalResponder(ModalResponder responder)
@@ -89,4 +93,4 @@ int showModal(QDialog &dialog)
     return dialog.exec();
 }
 
-} // namespace tavo::workbench
+} // namespace tavo::common

@@ -1,7 +1,7 @@
 #pragma once
-// What the workbench's forms ask a person through standard dialogs: file
-// names and modal forms. A hook, when set, answers in place of the person
-// (the offscreen tests); without one the real dialog is shown.
+// What the programs' forms ask a person through standard dialogs: file names
+// and modal forms. A hook, when set, answers in place of the person (the
+// offscreen tests); without one the real dialog is shown.
 #include <QString>
 #include <QStringList>
 
@@ -10,16 +10,18 @@
 class QDialog;
 class QWidget;
 
-namespace tavo::workbench {
+namespace tavo::common {
 
 struct FileDialogRequest
 {
     bool save = false;
     QString caption;
+    QString directory;
     // Qt's filter form: "Text (*.txt);;Pictures (*.bmp *.jpg)".
     QString filter;
-    QString directory;
     QString defaultSuffix;
+    // The file name a save dialog proposes.
+    QString proposedName;
 };
 
 // Returns the chosen file, or an empty text when the dialog was cancelled;
@@ -33,10 +35,12 @@ QString askFileName(QWidget *parent, const FileDialogRequest &request);
 // the dialog gives them; empty when it was cancelled.
 QStringList askFileNames(QWidget *parent, const FileDialogRequest &request);
 
-// Shows a modal form and returns its result. A responder, when set, gets the
-// form while it is shown and acts in place of the person.
+// Shows a form modally and returns its result. A responder, when set, gets
+// the form once its modal loop runs and acts in place of the person (clicks
+// its buttons, waits for its timers); a form it leaves open is cancelled.
 using ModalResponder = std::function<void(QDialog &)>;
+// Returns the previous responder.
 ModalResponder setModalResponder(ModalResponder responder);
 int showModal(QDialog &dialog);
 
-} // namespace tavo::workbench
+} // namespace tavo::common
