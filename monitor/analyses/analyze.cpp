@@ -1,5 +1,6 @@
 #include "monitor/analyses/analyze.h"
 
+#include "common/dialoghooks.h"
 #include "common/tabconte.h"
 #include "monitor/shared/cthemeddbgrid.h"
 #include "monitor/shared/dialogs.h"
@@ -215,7 +216,7 @@ void TfmAnalyze::dbgTabelaDblClick()
     common::TfmTableContent fmTableContent(common::Program::Monitor, &m_fmMonitor.osOracle, m_fmMonitor.debugFlag, this);
     fmTableContent.cUpor = fieldText(quTabela, QStringLiteral("OWNER"));
     fmTableContent.cTabela = fieldText(quTabela, QStringLiteral("TABLE_NAME"));
-    execModal(fmTableContent);
+    common::showModal(fmTableContent);
 }
 
 void TfmAnalyze::analyze(const QString &action, const QString &status, const QString &hint)

@@ -1,5 +1,6 @@
 #include "monitor/frame/actparam.h"
 
+#include "common/dialoghooks.h"
 #include "common/kript.h"
 #include "monitor/shared/dialogs.h"
 #include "monitor/shared/edits.h"
@@ -107,7 +108,7 @@ void TfmActive::btTkprofSortClick()
 {
     TfmTkprofSort form(m_fmMonitor, this);
     form.edSort->setText(edTkprofSort->text());
-    execModal(form);
+    common::showModal(form);
     // "&Zapri" leaves the main window's list as it was, so the edit shows that one.
     edTkprofSort->setText(m_fmMonitor.currTkprofSort);
 }

@@ -1,5 +1,6 @@
 #include "monitor/frame/monitor.h"
 
+#include "common/dialoghooks.h"
 #include "common/ifileinfo.h"
 #include "common/valistru.h"
 #include "monitor/frame/about.h"
@@ -258,7 +259,7 @@ void TfmMonitor::FormActivate()
     {
         TfmConnectOn fmConnectOn(ctx, this);
         fmConnectOn.autoConnect = false;
-        execModal(fmConnectOn);
+        common::showModal(fmConnectOn);
     }
     if (!ctx.osOracle.Connected()) {
         close();
@@ -325,7 +326,7 @@ void TfmMonitor::mnPrijavaClick()
     {
         TfmConnectOn fmConnectOn(ctx, this);
         fmConnectOn.autoConnect = false;
-        execModal(fmConnectOn);
+        common::showModal(fmConnectOn);
         setLogonCaption();
     }
     openButtons();

@@ -1058,7 +1058,7 @@ void TfmMon::btClearStatClick()
     fmUtils.p_statNR = int(quDefView->FieldByName(QStringLiteral("STATNRX0")).AsInteger());
     fmUtils.setWindowTitle(QStringLiteral("DELETE STATISTICS"));
     fmUtils.pcUtils->setCurrentWidget(fmUtils.tsDelete);
-    execModal(fmUtils);
+    common::showModal(fmUtils);
     guarded([&] { showStatRange(); });
 }
 

@@ -575,7 +575,7 @@ void TfmPerfSistem::btLoadStatClick()
         TfmChooseStat fmChooseStat(m_fmMonitor, *this, this);
         if (!guarded([&] { fmChooseStat.FormCreate(); }))
             return;
-        execModal(fmChooseStat);
+        common::showModal(fmChooseStat);
     }
     showSessionDetails();
     guarded([&] { readStat(); });

@@ -15,12 +15,6 @@ namespace tavo::monitor {
 
 namespace {
 
-ModalHook &modalHook()
-{
-    static ModalHook hook;
-    return hook;
-}
-
 QString lineBreaks(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -55,20 +49,6 @@ bool guarded(const std::function<void()> &action)
         ShowMessage(e.Message());
     }
     return false;
-}
-
-ModalHook setModalHook(ModalHook hook)
-{
-    ModalHook old = std::move(modalHook());
-    modalHook() = std::move(hook);
-    return old;
-}
-
-int execModal(QDialog &form)
-{
-    if (const ModalHook hook = modalHook())
-        return hook(form);
-    return form.exec();
 }
 
 bool writeAnsiText(const QString &file, const QString &text)

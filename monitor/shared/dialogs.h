@@ -1,9 +1,8 @@
 #pragma once
-// Message boxes, modal forms and the print dialog of TAVO_MON. All go through
-// hooks that tests replace, so no test waits in a real modal loop: message
-// boxes through the message dialog's responder (common/imessagedlg.h), modal
-// forms and the print dialog through the hooks below. File dialogs are
-// common/dialoghooks.h.
+// Message boxes and the print dialog of TAVO_MON. Both go through hooks that
+// tests replace: message boxes through the message dialog's responder
+// (common/imessagedlg.h), the print dialog through the hook below. Modal forms
+// and file dialogs are common/dialoghooks.h.
 #include "common/imessagedlg.h"
 
 #include <QString>
@@ -11,7 +10,6 @@
 
 #include <functional>
 
-class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -26,14 +24,6 @@ int MessageDlg(const QString &Msg, common::TMsgDlgType DlgType, common::TMsgDlgB
 // Runs a database action; an Oracle or access-layer error is shown with its
 // message and false returned.
 bool guarded(const std::function<void()> &action);
-
-// Runs a form modally and returns its result. With a hook set, the hook gets
-// the form in place of the user and returns the result; no modal loop runs.
-// (Unlike common::showModal: the monitor's tests answer for a form with its
-// result without showing it, so this hook decides the result itself.)
-using ModalHook = std::function<int(QDialog &form)>;
-ModalHook setModalHook(ModalHook hook);
-int execModal(QDialog &form);
 
 // Writes a text file as the old platform's tools read it: the lines in the ANSI
 // code page, each ended by CR LF (writeAnsiText: the text as it stands). The

@@ -4,6 +4,8 @@
 // and the parameters ("Parameteri"). Filters are bind values; an empty filter binds what
 // each page's query takes as "no filter".
 #include "monitor/shared/cthemeddbgrid.h"
+
+#include "common/dialoghooks.h"
 #include "monitor/shared/dialogs.h"
 #include "monitor/shared/edits.h"
 #include "monitor/sqlmonitor/opencur.h"
@@ -373,7 +375,7 @@ void TfmSistem::dbgSlovarDblClick()
     fmPregled.quPregled->Close();
     fmPregled.quPregled->SQL() = QStringList{QStringLiteral("select * from ") + table};
     if (guarded([&] { fmPregled.quPregled->Open(); }))
-        execModal(fmPregled);
+        common::showModal(fmPregled);
 }
 
 void TfmSistem::parameteriRefresh()

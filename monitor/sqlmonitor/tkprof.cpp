@@ -243,7 +243,7 @@ void TfmTrace::btSortClick()
 {
     TfmTkprofSort form(m_fmMonitor, this);
     form.edSort->setText(edSort->text());
-    execModal(form);
+    common::showModal(form);
     edSort->setText(m_fmMonitor.currTkprofSort);
 }
 

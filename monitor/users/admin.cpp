@@ -1,5 +1,7 @@
 #include "monitor/users/admin.h"
 
+#include "common/dialoghooks.h"
+
 #include "monitor/shared/cthemeddbgrid.h"
 #include "monitor/shared/dialogs.h"
 #include "monitor/shared/edits.h"
@@ -997,7 +999,7 @@ void TfmAdmin::importUsers(const QString &file)
             if (!asked) {
                 asked = true;
                 TfmGesloUvoza fmGeslo(this);
-                if (execModal(fmGeslo) == QDialog::Accepted && !fmGeslo.edGeslo->text().contains(u'"'))
+                if (common::showModal(fmGeslo) == QDialog::Accepted && !fmGeslo.edGeslo->text().contains(u'"'))
                     runPassword = fmGeslo.edGeslo->text();
             }
             if (runPassword.isEmpty()) {

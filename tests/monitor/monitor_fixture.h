@@ -2,6 +2,7 @@
 // TAVO_MON's forms against a fresh stand-in database, with private settings
 // folders, every message box answered and recorded, and modal forms driven by
 // the test in place of a user.
+#include "common/dialoghooks.h"
 #include "common/hostprogram.h"
 #include "common/imessagedlg.h"
 #include "monitor/frame/connon.h"
@@ -76,22 +77,21 @@ class LogonScript
 public:
     LogonScript()
     {
-        m_old = monitor::setModalHook([this](QDialog &d) {
+        m_old = common::setModalResponder([this](QDialog &d) {
             auto &f = dynamic_cast<monitor::TfmConnectOn &>(d);
             ++shown;
             if (!queue.isEmpty())
                 typeLogon(f, queue.takeFirst());
             if (f.result() != QDialog::Accepted)
                 f.btExit->click();
-            return f.result();
         });
     }
-    ~LogonScript() { monitor::setModalHook(m_old); }
+    ~LogonScript() { common::setModalResponder(m_old); }
     QList<Logon> queue;
     int shown = 0;
 
 private:
-    monitor::ModalHook m_old;
+    common::ModalResponder m_old;
 };
 
 class MonitorTest : public FoldersFixture

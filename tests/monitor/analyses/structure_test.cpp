@@ -3,6 +3,7 @@
 // stand-in.
 #include "tests/monitor/monitor_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "common/tabconte.h"
 #include "common/valistru.h"
 #include "monitor/analyses/analyze.h"
@@ -115,17 +116,16 @@ TEST_F(StructureTest, DoubleClickInTheAnalysisShowsTheConstraints)
     ASSERT_TRUE(a->quTabela->Locate(QStringLiteral("TABLE_NAME"), QStringLiteral("MCUST")));
     fm->ctx.debugFlag = false;
     QStringList shown;
-    const monitor::ModalHook old = monitor::setModalHook([&shown](QDialog &d) {
+    const common::ModalResponder old = common::setModalResponder([&shown](QDialog &d) {
         auto &c = dynamic_cast<common::TfmTableContent &>(d);
         c.FormActivate();
         shown << c.windowTitle() << c.btExit->text();
         for (int i = 0; i < c.TvTable->topLevelItemCount(); ++i)
             for (int j = 0; j < c.heading(i)->childCount(); ++j)
                 shown << c.heading(i)->text(0) + u':' + c.heading(i)->child(j)->text(0);
-        return int(QDialog::Rejected);
     });
     a->dbgTabelaDblClick();
-    monitor::setModalHook(old);
+    common::setModalResponder(old);
     EXPECT_EQ(shown[0], QStringLiteral("Prikaz indeksov,primarnega ključa,odvisnosti..."));
     EXPECT_EQ(shown[1], QStringLiteral("&Izhod"));
     EXPECT_TRUE(shown.contains(QStringLiteral("primary key :DARV.MCUST_PKEY    (ID)"))) << shown.join(u'|').toStdString();

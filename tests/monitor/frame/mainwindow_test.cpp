@@ -2,6 +2,7 @@
 // connection-dependent commands, the server's version and the "Gesla" item.
 #include "tests/monitor/monitor_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "common/ifileinfo.h"
 #include "common/kript.h"
 #include "common/valistru.h"
@@ -148,16 +149,15 @@ TEST_F(MainWindowTest, LogonAgainStartsWithoutThePassword)
     start(fm, script);
     ASSERT_EQ(fm.ctx.currPassword, StandinDatabase::password("DARV"));
     QString shownPassword = "-";
-    monitor::ModalHook inner = monitor::setModalHook([&](QDialog &d) {
+    const common::ModalResponder inner = common::setModalResponder([&](QDialog &d) {
         auto &f = dynamic_cast<monitor::TfmConnectOn &>(d);
         f.FormActivate();
         shownPassword = f.edPassword->text();
         EXPECT_EQ(f.edUser->text(), "DARV");
         f.btExit->click();
-        return f.result();
     });
     fm.mnPrijava->trigger();
-    monitor::setModalHook(inner);
+    common::setModalResponder(inner);
     EXPECT_EQ(shownPassword, "");
     // Leaving the form keeps the earlier session.
     EXPECT_TRUE(fm.ctx.osOracle.Connected());
@@ -173,17 +173,15 @@ protected:
     void atFirstLogon(TfmMonitor &fm, const std::function<void(monitor::TfmConnectOn &)> &user)
     {
         bool closed = false;
-        const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+        const common::ModalResponder old = common::setModalResponder([&](QDialog &d) {
             auto &f = dynamic_cast<monitor::TfmConnectOn &>(d);
-            QTimer::singleShot(0, &f, [&] {
+            [&] {
                 ASSERT_TRUE(activate(f));
                 user(f);
-                if (f.isVisible())
-                    f.btExit->click();
-            });
-            const int r = d.exec();
+            }();
+            if (f.isVisible())
+                f.btExit->click();
             closed = true;
-            return r;
         });
         // Each message box is read once it is the active window, then closed with OK.
         const common::MessageResponder oldResponder = common::setMessageResponder([&](common::TMessageForm &box) {
@@ -194,7 +192,7 @@ protected:
         fm.show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }));
         common::setMessageResponder(oldResponder);
-        monitor::setModalHook(old);
+        common::setModalResponder(old);
     }
     static bool activate(QWidget &w)
     {
@@ -482,13 +480,10 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
     // Commands whose effect is on the main window or the session.
     const QList<QAction *> ownEffect{fm.mnOdjava, fm.mnDebug, fm.mnIzhod, fm.tbExit};
     QStringList modals;
-    const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+    const common::ModalResponder old = common::setModalResponder([&](QDialog &d) {
         modals << d.metaObject()->className();
-        if (auto *logon = dynamic_cast<monitor::TfmConnectOn *>(&d)) {
+        if (auto *logon = dynamic_cast<monitor::TfmConnectOn *>(&d))
             typeLogon(*logon, as("SYSTEM"));
-            return logon->result();
-        }
-        return int(QDialog::Rejected);
     });
     const auto visibleWindows = [] {
         QList<QWidget *> windows;
@@ -569,7 +564,7 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(fm.ctx.osOracle.Connected()) << name;
     }
-    monitor::setModalHook(old);
+    common::setModalResponder(old);
     EXPECT_GT(clicked, 0);
     EXPECT_EQ(disabled, QStringList{});
     EXPECT_EQ(formsOpened.size(), opensForm.size());
@@ -587,9 +582,8 @@ TEST_F(MainWindowTest, FormsBehindTheButtonsOfTheMenusFormsOpen)
     ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
     messages.texts.clear();
     QStringList modals;
-    const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+    const common::ModalResponder old = common::setModalResponder([&](QDialog &d) {
         modals << QString(d.metaObject()->className()).section("::", -1);
-        return int(QDialog::Rejected);
     });
 
     fm.mnPerformance->trigger();
@@ -615,7 +609,7 @@ TEST_F(MainWindowTest, FormsBehindTheButtonsOfTheMenusFormsOpen)
     ASSERT_TRUE(settings);
     settings->btTkprofSort->click();
     EXPECT_EQ(modals, QStringList{"TfmTkprofSort"});
-    monitor::setModalHook(old);
+    common::setModalResponder(old);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
 }
 

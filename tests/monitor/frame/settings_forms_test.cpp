@@ -2,6 +2,7 @@
 // the next start reads it back.
 #include "tests/monitor/monitor_fixture.h"
 
+#include "common/dialoghooks.h"
 #include "common/kript.h"
 #include "monitor/frame/actparam.h"
 #include "monitor/frame/gesla.h"
@@ -266,7 +267,7 @@ TEST_F(SettingsFormsTest, TkprofSortFormEditsTheSortListOfTheSettings)
         fm.ctx.currTkprofSort = c.before;
         active->edTkprofSort->setText(c.edit);
         int opened = 0;
-        const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+        const common::ModalResponder old = common::setModalResponder([&](QDialog &d) {
             ++opened;
             auto &f = dynamic_cast<TfmTkprofSort &>(d);
             EXPECT_EQ(f.windowTitle(), "TKPROF sortirni parametri");
@@ -276,10 +277,9 @@ TEST_F(SettingsFormsTest, TkprofSortFormEditsTheSortListOfTheSettings)
                 f.box(o)->click();
             EXPECT_EQ(f.edSort->text(), c.listAfter);
             (c.save ? f.btShrani : f.btZapri)->click();
-            return f.result();
         });
         active->btTkprofSort->click();
-        monitor::setModalHook(old);
+        common::setModalResponder(old);
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(fm.ctx.currTkprofSort, c.stored);
         EXPECT_EQ(active->edTkprofSort->text(), c.stored);

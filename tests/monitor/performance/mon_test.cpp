@@ -646,16 +646,15 @@ TEST_F(MonFormTest, StoredResultsOfTwoDaysAndTheirDeletion)
     }
 
     // The deletion form of the set.
-    monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+    const common::ModalResponder old = common::setModalResponder([&](QDialog &d) {
         auto &u = dynamic_cast<TfmUtils &>(d);
         EXPECT_EQ(u.windowTitle(), "DELETE STATISTICS");
         EXPECT_EQ(u.p_statNR, 6);
         u.edUntil->setText("02:03:2026");
         u.btClearStatistics->click();
-        return int(QDialog::Accepted);
     });
     fm->btClearStat->click();
-    monitor::setModalHook(old);
+    common::setModalResponder(old);
     EXPECT_EQ(messages.texts, QStringList{"DELETED!"});
     EXPECT_EQ(value("select count(*) from tavo_util.tavo_stat_rez where statnrx0 = 6"), "1");
     EXPECT_EQ(fm->edStatCount->text(), "1");

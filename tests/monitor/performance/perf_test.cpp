@@ -263,11 +263,11 @@ TEST_F(PerfTest, LoadStatisticsOpensTheChooserAndTheMonitorReadsItsChoice)
     const QString file = ctx.currDir + "chosen.sta";
     QStringList chosen;
     int shown = 0;
-    const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+    const common::ModalResponder old = common::setModalResponder([&](QDialog &d) {
         auto *ch = dynamic_cast<TfmChooseStat *>(&d);
         EXPECT_NE(ch, nullptr);
         if (!ch)
-            return 0;
+            return;
         ++shown;
         // The chooser starts on the current file's choice.
         const QList<QListWidgetItem *> selected = ch->lbStat->selectedItems();
@@ -282,10 +282,9 @@ TEST_F(PerfTest, LoadStatisticsOpensTheChooserAndTheMonitorReadsItsChoice)
         }
         saveTo(file);
         ch->btSave->click();
-        return 0;
     });
     fm->btLoadStat->click();
-    monitor::setModalHook(old);
+    common::setModalResponder(old);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(ctx.currStat, "chosen.sta");
     // Back in the monitor, the order box holds the entries just chosen.

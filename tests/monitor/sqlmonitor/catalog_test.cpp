@@ -260,10 +260,9 @@ TEST_F(CatalogTest, DictionaryColumnsPreviewAndParameters)
 
     // A double click previews the view, modally.
     int previewed = -1;
-    const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+    const common::ModalResponder old = common::setModalResponder([&](QDialog &d) {
         auto &p = dynamic_cast<monitor::TfmPregled &>(d);
         previewed = p.quPregled->Active() ? p.quPregled->RecordCount() : -1;
-        return int(QDialog::Accepted);
     });
     fm->cbTabela->click();
     fm->edSlovarFilter->setText("V$PARAMETER");
@@ -272,7 +271,7 @@ TEST_F(CatalogTest, DictionaryColumnsPreviewAndParameters)
     const QRect r = fm->pgSlovar.dbg->visualRect(fm->pgSlovar.dbg->model()->index(0, 0));
     QTest::mouseClick(fm->pgSlovar.dbg->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(fm->pgSlovar.dbg->viewport(), Qt::LeftButton, {}, r.center());
-    monitor::setModalHook(old);
+    common::setModalResponder(old);
     EXPECT_GT(previewed, 0);
 
     fm->pcGlavni->setCurrentWidget(fm->pgParameteri.tab);

@@ -414,16 +414,15 @@ TEST_F(TraceTest, SortButtonStoresTheListInTheMainWindowAndTheForm)
     tr->FormActivate();
     EXPECT_EQ(tr->edSort->text(), "EXECNT");
     for (bool save : {false, true}) {
-        const monitor::ModalHook old = monitor::setModalHook([&](QDialog &d) {
+        const common::ModalResponder old = common::setModalResponder([&](QDialog &d) {
             auto &f = dynamic_cast<monitor::TfmTkprofSort &>(d);
             f.show();
             EXPECT_EQ(f.edSort->text(), "EXECNT");
             f.box("FCHROW")->click();
             (save ? f.btShrani : f.btZapri)->click();
-            return f.result();
         });
         tr->btSort->click();
-        monitor::setModalHook(old);
+        common::setModalResponder(old);
         EXPECT_EQ(ctx.currTkprofSort, save ? "EXECNT,FCHROW" : "EXECNT");
         EXPECT_EQ(tr->edSort->text(), ctx.currTkprofSort);
     }

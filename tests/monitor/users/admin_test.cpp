@@ -473,12 +473,11 @@ TEST_F(AdminTest, ImportAndExportOfTheUserList)
     // existing user is reported and the next lines still run; a bad line is reported and skipped;
     // a line without a password takes the run's password, asked once.
     int asked = 0;
-    const monitor::ModalHook old = monitor::setModalHook([&](QDialog &dlg) {
+    const common::ModalResponder old = common::setModalResponder([&](QDialog &dlg) {
         ++asked;
         auto &g = dynamic_cast<monitor::TfmGesloUvoza &>(dlg);
         g.edGeslo->setText(QStringLiteral("runpw1"));
         g.btOK->click();
-        return dlg.result();
     });
     const QString file = writeFile(QStringLiteral("uvoz.txt"),
                                    QStringLiteral("Uvoz uporabnikov\r\nOTHER : x\r\nUPORABNIKI\r\n") + a
@@ -487,7 +486,7 @@ TEST_F(AdminTest, ImportAndExportOfTheUserList)
     texts.clear();
     ad->edDatoteka->setText(file);
     ad->btStart->click();
-    monitor::setModalHook(old);
+    common::setModalResponder(old);
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(texts.size(), 3) << texts.join(u'\n').toStdString();
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("SQL ERROR:CREATE USER ") + b + QStringLiteral(" IDENTIFIED BY ******** "
