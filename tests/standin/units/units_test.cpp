@@ -466,7 +466,7 @@ TEST_F(StoredUnits, CommentBeforeCreateIsNoPartOfTheUnit)
         {"FUNCTION", "F_CM", "/* the count\n   of rows */\n\ncreate function f_cm return number is\n  n number;\n"
                              "begin\n  select count(*) into n from t_cm;\n  return n;\nend;",
          "function f_cm return number is"},
-        {"PACKAGE", "PCK_CM", "-- the specification\n/* and a second comment */ create or replace package pck_cm as\n  procedure p;\nend pck_cm;",
+        {"PACKAGE", "PCK_CM", "-- the package header\n/* and a second comment */ create or replace package pck_cm as\n  procedure p;\nend pck_cm;",
          "package pck_cm as"},
         {"PACKAGE BODY", "PCK_CM", "--body\ncreate or replace package body pck_cm as\n  procedure p is begin null; end;\nend pck_cm;",
          "package body pck_cm as"},
