@@ -17,12 +17,12 @@ build=${TAVO_SANITIZE_DIR:-$top/build-asan}
 module=$build/server-module
 
 # A sanitized compile or suite takes up to about 1.5 GB: no more jobs than memory allows.
-cores=$(nproc)
-mem_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
-jobs=${TAVO_SANITIZE_JOBS:-$(( mem_gb * 2 / 3 < cores ? mem_gb * 2 / 3 : cores ))}
+source "$top/scripts/jobs.sh"
+job_count 1536
+jobs=${TAVO_SANITIZE_JOBS:-$jobs}
 (( jobs > 16 )) && jobs=16
 (( jobs < 1 )) && jobs=1
-echo "sanitize: $jobs jobs ($cores cores, $mem_gb GB free)"
+echo "sanitize: $jobs jobs ($cores cores, $free_mb MB free)"
 
 bash "$top/scripts/setup.sh"
 
