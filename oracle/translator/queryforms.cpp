@@ -23,6 +23,11 @@ struct Level {
     }
 };
 
+bool isSetOperator(const Rewriter &rw, int k)
+{
+    return rw.is(k, "union") || rw.is(k, "intersect") || rw.is(k, "minus") || rw.is(k, "except");
+}
+
 Level scanLevel(const Rewriter &rw, int select, int limit)
 {
     Level L;
@@ -74,7 +79,7 @@ Level scanLevel(const Rewriter &rw, int select, int limit)
             first(L.forUpdate);
         else if (rw.is(k, "into") && L.from < 0)
             continue;
-        else if (rw.is(k, "union") || rw.is(k, "intersect") || rw.is(k, "minus") || rw.is(k, "except")) {
+        else if (isSetOperator(rw, k)) {
             L.setop = k;
             L.end = k;
             break;
@@ -236,8 +241,7 @@ bool countsAfterTheLimit(const Rewriter &rw, const Level &L)
     if (L.setop >= 0 || aggregates(rw, L))
         return true;
     // the later branch of a set operator: a LIMIT at its end would cut the whole result
-    if (rw.is(L.select - 1, "union") || rw.is(L.select - 1, "all") || rw.is(L.select - 1, "intersect")
-        || rw.is(L.select - 1, "minus") || rw.is(L.select - 1, "except"))
+    if (isSetOperator(rw, L.select - 1) || rw.is(L.select - 1, "all"))
         return true;
     for (int k = L.select + 1; k < L.from; ++k) {
         if (rw.is(k, "over") && rw.isOp(k + 1, "("))
