@@ -812,14 +812,15 @@ $$;
 
 -- Keys and their indexes in Oracle's separate namespaces.
 --
--- One key of ALTER TABLE ... ADD, the tokens t[p_from..p_to] of
+-- One key of ALTER TABLE ... ADD (or one that sys.ora_create_table adds to the table it
+-- made) on table p_rel, the tokens t[p_from..p_to] of
 -- [CONSTRAINT name] PRIMARY KEY | UNIQUE (cols) [USING INDEX ...] [options]: a key whose
 -- columns already carry a usable index (unique, exactly those columns), or the index
 -- USING INDEX names or makes, takes that index over; the index keeps its own name in the
 -- dictionary and stays when the key is dropped. Otherwise the key makes its own index as
 -- PostgreSQL does. False, having done nothing, for another constraint or column, or a
 -- form not known here. Runs with the caller's rights.
-CREATE FUNCTION sys.ora_add_key(v_rel oid, t text[], p_from integer, p_to integer) RETURNS boolean
+CREATE FUNCTION sys.ora_add_key(p_rel oid, t text[], p_from integer, p_to integer) RETURNS boolean
 LANGUAGE plpgsql AS $$
 DECLARE
     i integer := p_from;
@@ -836,7 +837,7 @@ DECLARE
     v_found record;
 BEGIN
     IF t[i] = 'CONSTRAINT' THEN
-        PERFORM sys.ora_new_constraint_name(v_rel, t[i + 1]);
+        PERFORM sys.ora_new_constraint_name(p_rel, t[i + 1]);
         v_con := sys.ora_stored_name(t[i + 1]);
         i := i + 2;
     END IF;
@@ -855,7 +856,7 @@ BEGIN
         IF t[i] <> ',' THEN
             v_cols := v_cols || sys.ora_stored_name(t[i])::name;
             SELECT attnum INTO v_attnum FROM pg_attribute
-             WHERE attrelid = v_rel AND attname = sys.ora_stored_name(t[i]) AND attnum > 0 AND NOT attisdropped;
+             WHERE attrelid = p_rel AND attname = sys.ora_stored_name(t[i]) AND attnum > 0 AND NOT attisdropped;
             IF v_attnum IS NULL THEN
                 PERFORM sys.ora_raise('00904', format('"%s": invalid identifier', sys.ora_ident(t[i])), '42703');
             END IF;
@@ -881,7 +882,7 @@ BEGIN
                     k := k + 2;
                 END IF;
                 v_index := sys.ora_stored_name(t[k]);
-                v_create := v_create || format('%I ON %s (', v_index, sys.ora_qualified(v_rel));
+                v_create := v_create || format('%I ON %s (', v_index, sys.ora_qualified(p_rel));
                 WHILE t[k] IS NOT NULL AND t[k] <> '(' LOOP
                     k := k + 1;
                 END LOOP;
@@ -908,7 +909,7 @@ BEGIN
                 v_index := sys.ora_stored_name(t[i]);
                 i := i + 1;
                 IF NOT EXISTS (SELECT FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid
-                                WHERE x.indrelid = v_rel AND c.relname = v_index) THEN
+                                WHERE x.indrelid = p_rel AND c.relname = v_index) THEN
                     PERFORM sys.ora_raise('01418', 'specified index does not exist');
                 END IF;
             END IF;
@@ -937,7 +938,7 @@ BEGIN
     -- The index to take over: the one named, else one that fits.
     SELECT c.relname, x.indisunique, x.indexrelid INTO v_found
       FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid
-     WHERE x.indrelid = v_rel
+     WHERE x.indrelid = p_rel
        AND (c.relname = v_index
             OR (v_index IS NULL AND x.indexprs IS NULL AND x.indpred IS NULL
                 AND x.indnkeyatts = cardinality(v_attnums)
@@ -960,18 +961,18 @@ BEGIN
         v_create := regexp_replace(pg_get_indexdef(v_found.indexrelid), '^CREATE INDEX ', 'CREATE UNIQUE INDEX ');
         EXECUTE format('DROP INDEX %s', v_found.indexrelid::regclass);
         EXECUTE v_create;
-        EXECUTE format('ALTER TABLE %s ADD %s%s USING INDEX %I%s', sys.ora_qualified(v_rel),
+        EXECUTE format('ALTER TABLE %s ADD %s%s USING INDEX %I%s', sys.ora_qualified(p_rel),
                        CASE WHEN v_con IS NOT NULL THEN format('CONSTRAINT %I ', v_con) ELSE '' END,
                        v_kind, v_found.relname, v_opts);
-        PERFORM sys.ora_note_key_index(v_rel, coalesce(v_con, v_found.relname), v_found.relname, true);
+        PERFORM sys.ora_note_key_index(p_rel, coalesce(v_con, v_found.relname), v_found.relname, true);
     ELSIF v_found.relname IS NOT NULL AND v_found.indisunique THEN
-        EXECUTE format('ALTER TABLE %s ADD %s%s USING INDEX %I%s', sys.ora_qualified(v_rel),
+        EXECUTE format('ALTER TABLE %s ADD %s%s USING INDEX %I%s', sys.ora_qualified(p_rel),
                        CASE WHEN v_con IS NOT NULL THEN format('CONSTRAINT %I ', v_con) ELSE '' END,
                        v_kind, v_found.relname, v_opts);
-        PERFORM sys.ora_note_key_index(v_rel, coalesce(v_con, v_found.relname), v_found.relname, false);
+        PERFORM sys.ora_note_key_index(p_rel, coalesce(v_con, v_found.relname), v_found.relname, false);
     ELSE
         -- (A named index that is not of the key's columns: the key makes its own.)
-        EXECUTE format('ALTER TABLE %s ADD %s%s (%s)%s', sys.ora_qualified(v_rel),
+        EXECUTE format('ALTER TABLE %s ADD %s%s (%s)%s', sys.ora_qualified(p_rel),
                        CASE WHEN v_con IS NOT NULL THEN format('CONSTRAINT %I ', v_con) ELSE '' END,
                        v_kind, (SELECT string_agg(quote_ident(c), ', ') FROM unnest(v_cols) c), v_opts);
     END IF;
