@@ -93,12 +93,12 @@ void TfmActive::btShraniClick()
     m.currTkprofEXE = edTkprofExe->text();
 
     if (!m.writeSettings()) {
-        ShowMessage(QStringLiteral("Unable to write to ") + common::monitorIniPath(common::Program::Monitor));
+        showUnableToWrite(common::monitorIniPath(common::Program::Monitor));
         return;
     }
     if (cbShraniGeslo->isChecked()
         && !common::TKript::shraniGeslo(m.currServer, m.currUser, m.currUser, m.currPassword)) {
-        ShowMessage(QStringLiteral("Unable to write to ") + common::monitorIniPath(common::Program::Monitor));
+        showUnableToWrite(common::monitorIniPath(common::Program::Monitor));
         return;
     }
     close();

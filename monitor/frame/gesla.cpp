@@ -31,7 +31,7 @@ void TfmGesla::btShraniClick()
     // A password not stored is not taken as stored: the form stays open with
     // what was typed.
     if (!TKript::shraniGesla(m_fmMonitor.currServer, edDarv->text(), edTavoUtil->text(), edPlomek->text())) {
-        ShowMessage(QStringLiteral("Unable to write to ") + common::monitorIniPath(common::Program::Monitor));
+        showUnableToWrite(common::monitorIniPath(common::Program::Monitor));
         return;
     }
     close();

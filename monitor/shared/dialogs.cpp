@@ -51,6 +51,11 @@ bool guarded(const std::function<void()> &action)
     return false;
 }
 
+void showUnableToWrite(const QString &file)
+{
+    ShowMessage(QStringLiteral("Unable to write to ") + file);
+}
+
 bool writeAnsiText(const QString &file, const QString &text)
 {
     const QByteArray bytes = platform::toAnsi(text);
@@ -69,7 +74,7 @@ bool writeAnsiText(const QString &file, const QString &text)
         ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
     }
     if (!ok)
-        ShowMessage(QStringLiteral("Unable to write to ") + file);
+        showUnableToWrite(file);
     return ok;
 }
 

@@ -25,10 +25,14 @@ int MessageDlg(const QString &Msg, common::TMsgDlgType DlgType, common::TMsgDlgB
 // message and false returned.
 bool guarded(const std::function<void()> &action);
 
+// A file the program could not write, reported as every form of TAVO_MON
+// reports it: "Unable to write to " and the file name.
+void showUnableToWrite(const QString &file);
+
 // Writes a text file as the old platform's tools read it: the lines in the ANSI
 // code page, each ended by CR LF (writeAnsiText: the text as it stands). The
-// file is written whole or not at all; a failure shows "Unable to write to "
-// and the file name, and false is returned.
+// file is written whole or not at all; a failure is shown (showUnableToWrite)
+// and false is returned.
 bool writeAnsiText(const QString &file, const QString &text);
 bool writeAnsiLines(const QString &file, const QStringList &lines);
 

@@ -150,6 +150,11 @@ void TNastaviOsnova::setCell(int row, int column, const QString &text)
         sgCol->setItem(row, column, new QTableWidgetItem(text));
 }
 
+bool TNastaviOsnova::prenese(int row) const
+{
+    return cell(row, kPR) == kPlus && !cell(row, kKolona).isEmpty();
+}
+
 void TNastaviOsnova::cbUporExit()
 {
     cbUpor->setEditText(cbUpor->currentText().toUpper());
@@ -291,7 +296,7 @@ void TNastaviOsnova::btPripraviClick()
     pripraviKljuc();
     bool prenos = false;
     for (int row = 0; row < sgCol->rowCount() && !prenos; ++row)
-        prenos = cell(row, kPR) == kPlus && !cell(row, kKolona).isEmpty();
+        prenos = prenese(row);
     if (!prenos) {
         ShowMessage(QStringLiteral("Nobena kolona ni označena za prenos (PR)."));
         return;
@@ -302,7 +307,7 @@ void TNastaviOsnova::btPripraviClick()
     if (!m_master)
         prAStr << tipDBFStruktura{QStringLiteral("POPRAVI"), QStringLiteral("C"), 1, 0};
     for (int row = 0; row < sgCol->rowCount(); ++row) {
-        if (cell(row, kPR) != kPlus || cell(row, kKolona).isEmpty())
+        if (!prenese(row))
             continue;
         text << vrsticaStolpca(row);
         const QString original = cell(row, kTip);
@@ -537,7 +542,7 @@ void TfmNastavi::preveriOdvisne()
     int lookups = 0;
     for (int row = 0; row < sgCol->rowCount(); ++row) {
         const QString table = cell(row, kOdvTabela).trimmed();
-        if (cell(row, kPR) != u"+" || cell(row, kKolona).isEmpty() || table.isEmpty())
+        if (!prenese(row) || table.isEmpty())
             continue;
         ++lookups;
         prMastStr << table;

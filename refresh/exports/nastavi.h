@@ -56,6 +56,8 @@ public:
 
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
+    // The row names a column and is marked for the transfer (PR).
+    bool prenese(int row) const;
 
 protected:
     TNastaviOsnova(TfmRFS &fm, bool master, QWidget *parent);

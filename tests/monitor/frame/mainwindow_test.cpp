@@ -55,6 +55,13 @@ protected:
         fm.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return script.shown > 0; }));
     }
+    // Shows the window logged on as the user, past the first log-on form.
+    void startAs(TfmMonitor &fm, LogonScript &script, const QString &user)
+    {
+        script.queue << as(user);
+        ASSERT_NO_FATAL_FAILURE(start(fm, script));
+        ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+    }
     // The commands that follow the connection.
     static QList<QAction *> connectionCommands(TfmMonitor &fm)
     {
@@ -454,10 +461,8 @@ TEST_F(MainWindowTest, ChildFormsAreMdiChildrenThatGoWhenClosed)
 TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
 {
     LogonScript script;
-    script.queue << as("SYSTEM");
     TfmMonitor fm(TAVO_MON_FILE);
-    start(fm, script);
-    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAs(fm, script, "SYSTEM"));
     messages.texts.clear();
 
     QList<QAction *> commands;
@@ -576,10 +581,8 @@ TEST_F(MainWindowTest, EveryEnabledCommandOpensSomethingAndTheOthersSayWhy)
 TEST_F(MainWindowTest, FormsBehindTheButtonsOfTheMenusFormsOpen)
 {
     LogonScript script;
-    script.queue << as("SYSTEM");
     TfmMonitor fm(TAVO_MON_FILE);
-    start(fm, script);
-    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAs(fm, script, "SYSTEM"));
     messages.texts.clear();
     QStringList modals;
     const common::ModalResponder old = common::setModalResponder([&](QDialog &d) {
@@ -641,10 +644,8 @@ void expectValuesWhole(const QTableView &grid, const char *what)
 TEST_F(MainWindowTest, GridsShowTheirLongestValuesWhole)
 {
     LogonScript script;
-    script.queue << as("SYSTEM");
     TfmMonitor fm(TAVO_MON_FILE);
-    start(fm, script);
-    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAs(fm, script, "SYSTEM"));
 
     fm.mnSistem->trigger();
     auto *sistem = fm.findChild<monitor::TfmSistem *>();
@@ -686,10 +687,8 @@ TEST_F(MainWindowTest, GridsShowTheirLongestValuesWhole)
 TEST_F(MainWindowTest, FormsOpenWithTheirFiltersOnTop)
 {
     LogonScript script;
-    script.queue << as("SYSTEM");
     TfmMonitor fm(TAVO_MON_FILE);
-    start(fm, script);
-    ASSERT_TRUE(fm.ctx.osOracle.Connected()) << messages.texts.join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAs(fm, script, "SYSTEM"));
 
     fm.mnSpominObjekti->trigger();
     auto *memObj = fm.findChild<monitor::TfmMemObj *>();

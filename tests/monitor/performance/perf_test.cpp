@@ -155,11 +155,8 @@ protected:
         return out;
     }
     qlonglong number(const QString &text) const { return QString(text).remove(u',').trimmed().toLongLong(); }
-    void saveTo(const QString &path)
-    {
-        common::setFileDialogHook([path](const common::FileDialogRequest &) { return path; });
-    }
-    void openFrom(const QString &path)
+    // The file the next save or open dialogs choose.
+    void chooseFile(const QString &path)
     {
         common::setFileDialogHook([path](const common::FileDialogRequest &) { return path; });
     }
@@ -280,7 +277,7 @@ TEST_F(PerfTest, LoadStatisticsOpensTheChooserAndTheMonitorReadsItsChoice)
             ch->lbStat->item(i)->setSelected(true);
             chosen << ch->lbStat->item(i)->text();
         }
-        saveTo(file);
+        chooseFile(file);
         ch->btSave->click();
     });
     fm->btLoadStat->click();
@@ -307,7 +304,7 @@ TEST_F(PerfTest, ChooserSavesAndLoadsTheSelection)
 
     // Nothing selected: the comment line alone, which reads as no statistic.
     const QString empty = ctx.currDir + "empty.sta";
-    saveTo(empty);
+    chooseFile(empty);
     ch.edComment->setText("nothing");
     ch.btSave->click();
     EXPECT_EQ(readAll(empty), "nothing\r\n");
@@ -322,14 +319,14 @@ TEST_F(PerfTest, ChooserSavesAndLoadsTheSelection)
         chosen << ch.lbStat->item(i)->text();
     }
     const QString file = ctx.currDir + "three.sta";
-    saveTo(file);
+    chooseFile(file);
     ch.edComment->setText("three, čšž");
     ch.btSave->click();
     EXPECT_EQ(readAll(file), platform::toAnsi("three, čšž\r\n" + chosen.join("\r\n") + "\r\n"));
 
     ch.lbStat->clearSelection();
     ch.edComment->clear();
-    openFrom(file);
+    chooseFile(file);
     ch.btLoad->click();
     QStringList selected;
     for (QListWidgetItem *item : ch.lbStat->selectedItems())
@@ -380,7 +377,7 @@ TEST_F(PerfTest, SqlAreaFindsTheStatementRebuildsItsTextAndWritesTheReport)
     fm->btClipboard->click();
     EXPECT_EQ(QApplication::clipboard()->text(), sql);
 
-    saveTo(ctx.currDir + "area.rep");
+    chooseFile(ctx.currDir + "area.rep");
     fm->btReport->click();
     const QStringList lines = QString::fromLatin1(readAll(ctx.currDir + "area.rep")).split("\r\n");
     ASSERT_GE(lines.size(), 12);

@@ -85,19 +85,27 @@ protected:
             t.Close();
     }
 
+    // Exports, from the database the window is on, the rows of the structure
+    // file's table that the filter picks, through the page's controls.
+    void izvozi(const QString &file, const QString &filter = QString())
+    {
+        const QString path = save() + file;
+        common::setFileDialogHook([path](const common::FileDialogRequest &) { return path; });
+        fm->mmPriprSplosno->trigger();
+        fm->spGetStr->click();
+        fm->edSplosnoFilter->setText(filter);
+        fm->btPrSplosno->click();
+        common::setFileDialogHook({});
+    }
+
     // Exports the lookup table (as a detail) and the table from A.
     void izvoz()
     {
         naBazo(db);
         for (const char *file : {"KA060AK0.mst", "KA061GRP.str"}) {
-            const QString path = save() + file;
             fm->cbDetail->setChecked(QString(file).endsWith(".mst"));
-            common::setFileDialogHook([path](const common::FileDialogRequest &) { return path; });
-            fm->mmPriprSplosno->trigger();
-            fm->spGetStr->click();
-            fm->btPrSplosno->click();
+            izvozi(file);
         }
-        common::setFileDialogHook({});
         fm->cbDetail->setChecked(false);
         messages.clear();
     }
@@ -116,15 +124,22 @@ protected:
         t.Close();
     }
 
+    // Opens the import page on the structure file, for the database the window is on.
+    void odpriUvoz(const QString &file)
+    {
+        const QString path = save() + file;
+        common::setFileDialogHook([path](const common::FileDialogRequest &) { return path; });
+        fm->mmOsvSplosne->trigger();
+        fm->sbOsvGetStr->click();
+        common::setFileDialogHook({});
+    }
+
     // Imports into B through the page's controls.
     void uvoz(bool samoPregled = false)
     {
         naBazo(b);
         fm->p_rfsShrani = true;
-        common::setFileDialogHook([this](const common::FileDialogRequest &) { return save() + "KA061GRP.str"; });
-        fm->mmOsvSplosne->trigger();
-        fm->sbOsvGetStr->click();
-        common::setFileDialogHook({});
+        odpriUvoz("KA061GRP.str");
         fm->cbSamoPregled->setChecked(samoPregled);
         fm->btOsSplosno->click();
     }
@@ -222,16 +237,10 @@ TEST_F(SplosniUvoz, DateKeyWithTimeFindsItsRow)
                                      "NAZIV061,U,VARCHAR2,40,,,,"});
     ustvariDbf("DATUM", {"POPRAVI=C1", "DATUM061=C19", "NAZIV061=C40"});
     naBazo(db);
-    common::setFileDialogHook([this](const common::FileDialogRequest &) { return save() + "DATUM.str"; });
-    fm->mmPriprSplosno->trigger();
-    fm->spGetStr->click();
-    fm->edSplosnoFilter->setText("where code_061 = 'A1'");
-    fm->btPrSplosno->click();
+    izvozi("DATUM.str", "where code_061 = 'A1'");
     naBazo(b);
     sql("update ka061grp set datum061 = to_date('01.02.2026 13:45:10', 'DD.MM.YYYY HH24:MI:SS')");
-    fm->mmOsvSplosne->trigger();
-    fm->sbOsvGetStr->click();
-    common::setFileDialogHook({});
+    odpriUvoz("DATUM.str");
     messages.clear();
     answerYes = false;
     fm->btOsSplosno->click();
@@ -251,16 +260,10 @@ TEST_F(SplosniUvoz, EveryKeyColumnTellsTheRowsApart)
     sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (11, 'AK', 1, 'X', 'Prva')");
     sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (12, 'AK', 2, 'X', 'Druga')");
     sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (13, 'AK', 1, 'Y', 'Tretja')");
-    common::setFileDialogHook([this](const common::FileDialogRequest &) { return save() + "KLJUCI.str"; });
-    fm->mmPriprSplosno->trigger();
-    fm->spGetStr->click();
-    fm->edSplosnoFilter->setText("where code_061 = 'AK'");
-    fm->btPrSplosno->click();
+    izvozi("KLJUCI.str", "where code_061 = 'AK'");
     naBazo(b);
     sql("insert into ka061grp (sifra061, code_061, stev_061, stat_061, naziv061) values (310, 'AK', 1, 'X', 'Stara')");
-    fm->mmOsvSplosne->trigger();
-    fm->sbOsvGetStr->click();
-    common::setFileDialogHook({});
+    odpriUvoz("KLJUCI.str");
     messages.clear();
     answerYes = false;
     fm->btOsSplosno->click();
