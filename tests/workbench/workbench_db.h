@@ -1,6 +1,7 @@
 #pragma once
 // A main window logged on to a fresh stand-in database, and plain SQL on the
 // side (as the cluster's superuser or through the access layer).
+#include "oracle/dataset/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "standin_database.h"
 #include "tests/workbench/workbench_env.h"
@@ -67,6 +68,15 @@ protected:
         q.SetSession(&fm->ctx.osOracle);
         q.SetSQL(sql);
         q.Execute();
+    }
+    // A field's text in every row of a form's data set, all rows fetched.
+    static QStringList column(ora::TOracleDataSet &ds, const QString &field)
+    {
+        QStringList values;
+        ds.QueryAllRecords();
+        for (int r = 0; r < ds.BufferCount(); ++r)
+            values << ds.BufferText(r, ds.FieldByName(field).Index());
+        return values;
     }
     static QString value(ora::TOracleSession &s, const QString &sql)
     {

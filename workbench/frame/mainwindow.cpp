@@ -659,10 +659,8 @@ bool TfmMain::settleMainTransaction()
     // insert, say) is neither committed unasked nor lost without a word.
     if (!ctx.osOracle.InTransaction())
         return true;
-    const QString question =
-        ctx.slovenian() ? QStringLiteral("Shrani trenutno transakcijo?") : QStringLiteral("Commit current transaction");
     try {
-        if (common::IMessageDlg(question, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes)
+        if (common::IMessageDlg(TfmWorkSheet::commitQuestion(ctx.slovenian()), common::mtConfirmation, common::mbYesNo, 0) == common::mrYes)
             ctx.osOracle.Commit();
         else
             ctx.osOracle.Rollback();

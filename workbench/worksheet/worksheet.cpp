@@ -288,7 +288,7 @@ void TfmWorkSheet::setWorksheetTexts()
     const bool slo = m_main.slovenian();
     nizErrHist = slo ? QStringLiteral("Tabela za zgodovino ne obstaja (TAVO_UTIL.TAVO_HIST)")
                      : QStringLiteral("NO HISTORY TABLE (TAVO_UTIL.TAVO_HIST) DEFINED");
-    nizComCur = slo ? QStringLiteral("Shrani trenutno transakcijo?") : QStringLiteral("Commit current transaction");
+    nizComCur = commitQuestion(slo);
     nizCloseForm = slo ? QStringLiteral("Napaka pri zapiranju forme!") : QStringLiteral("Error on closing form !");
     nizSpExeHint = slo ? QStringLiteral("izvedi") : QStringLiteral("Execute");
     nizSpExeHintBreak = slo ? QStringLiteral("Prekini") : QStringLiteral("Break");
@@ -639,6 +639,11 @@ QString TfmWorkSheet::callRunningMessage(bool slovenian)
 {
     return slovenian ? QStringLiteral("Na tej seji se izvaja stavek drugega okna; najprej ga ustavite.")
                      : QStringLiteral("A statement of another window is running on this session; stop it first.");
+}
+
+QString TfmWorkSheet::commitQuestion(bool slovenian)
+{
+    return slovenian ? QStringLiteral("Shrani trenutno transakcijo?") : QStringLiteral("Commit current transaction");
 }
 
 bool TfmWorkSheet::callRunningOn(const ora::TOracleSession *session)

@@ -244,6 +244,8 @@ public:
     static bool callRunningOn(const ora::TOracleSession *session);
     // What a Disconnect says when it is refused for that.
     static QString callRunningMessage(bool slovenian);
+    // The question before open work on a session is committed or rolled back.
+    static QString commitQuestion(bool slovenian);
     // Whether this worksheet's statement is running.
     bool running() const { return m_thread != nullptr; }
 

@@ -47,14 +47,6 @@ protected:
             ASSERT_EQ(p.exitCode(), 0) << name.toStdString() << ": " << p.readAllStandardError().toStdString();
         }
     }
-    static QStringList column(ora::TOracleDataSet &ds, const QString &field)
-    {
-        QStringList values;
-        ds.QueryAllRecords();
-        for (int r = 0; r < ds.BufferCount(); ++r)
-            values << ds.BufferText(r, ds.FieldByName(field).Index());
-        return values;
-    }
 };
 
 TEST_F(DemoSetupTest, SystemParamsTableLengthAndMonitorOpenWithTheirRows)

@@ -92,14 +92,6 @@ protected:
         logOnAs(user, password);
         return open<TfmTavoMonitor>("mmMonitor");
     }
-    static QStringList column(ora::TOracleDataSet &ds, const QString &field)
-    {
-        QStringList values;
-        ds.QueryAllRecords();
-        for (int r = 0; r < ds.BufferCount(); ++r)
-            values << ds.BufferText(r, ds.FieldByName(field).Index());
-        return values;
-    }
     QString serverNext()
     {
         const QStringList now = sup("select to_char(sysdate, 'DD.MM.YYYY|HH24|MI') from dual").split('|');

@@ -66,14 +66,6 @@ protected:
         return found;
     }
     void asDarv(const QStringList &statements) { execAs("DARV", StandinDatabase::password("DARV"), statements); }
-    static QStringList column(ora::TOracleDataSet &ds, const QString &field)
-    {
-        QStringList values;
-        ds.QueryAllRecords();
-        for (int r = 0; r < ds.BufferCount(); ++r)
-            values << ds.BufferText(r, ds.FieldByName(field).Index());
-        return values;
-    }
     // Runs the comments item; act gets the form while it is shown.
     void comments(const std::function<void(TfmComments &)> &act)
     {
