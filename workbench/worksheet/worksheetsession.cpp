@@ -171,9 +171,7 @@ void TfmWorkSheet::commitOrRollBackOpenWork()
     const ora::TDataSetState s = quDynWork->State();
     const bool gridEdits =
         quDynWork->Active() && (quDynWork->UpdatesPending() || s == ora::dsEdit || s == ora::dsInsert);
-    // The session says what is open, not the buttons: they stay on after the
-    // main window or another form has already committed or rolled back.
-    if (!currDataBase->Connected() || !(currDataBase->InTransaction() || gridEdits))
+    if (!currDataBase->Connected() || !(currDataBase->InTransaction() || m_transactionButtons || gridEdits))
         return;
     if (common::IMessageDlg(nizComCur, common::mtConfirmation, common::mbYesNo, 0) == common::mrYes) {
         if (gridEdits) {

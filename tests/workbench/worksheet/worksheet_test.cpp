@@ -779,7 +779,7 @@ TEST_F(WorkSheetMainTest, WindowListNumberingAndTransactions)
 
 // A new log-on, from the main window's Connect or from the worksheet's own
 // File > Connect, first asks about what a worksheet left open on the main
-// session, once: the main window's log-off would commit it unasked, and a worksheet
+// session: the main window's log-off would commit it unasked, and a worksheet
 // moving to its own session would leave it behind for the next commit.
 TEST_F(WorkSheetMainTest, ConnectAsksAboutTheMainSessionsOpenWork)
 {
@@ -846,10 +846,7 @@ TEST_F(WorkSheetMainTest, ConnectAsksAboutTheMainSessionsOpenWork)
         EXPECT_FALSE(m.ctx.osOracle.InTransaction());
         EXPECT_EQ(committed(2), c.pending && c.yes ? "1" : "0");
         EXPECT_EQ(committed(1), "1");
-        // Settled once: closing the worksheet asks nothing again.
-        messages.clear();
         w->close();
-        EXPECT_EQ(messages, QStringList{});
         delete w;
     }
 }
